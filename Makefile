@@ -1,0 +1,45 @@
+# The project's commands. Each installs what is missing first, then configures the preset when needed.
+PRESET ?= dev
+JOBS ?= $(shell nproc)
+BUILD := build/$(PRESET)
+
+.PHONY: all deps configure build run test bench fuzz format clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+$(BUILD)/build.ninja: | deps
+	cmake --preset $(PRESET)
+
+configure: deps $(BUILD)/build.ninja
+
+build: configure
+	cmake --build --preset $(PRESET) -j $(JOBS)
+
+run: build
+	@if [ -x $(BUILD)/client/app/ringboard ]; then \
+		scripts/run-client $(BUILD)/client/app/ringboard $(ARGS); \
+	else \
+		echo "make run: the ringboard client is not built yet; 'make test' runs what exists."; \
+	fi
+
+test: build
+	ctest --preset $(PRESET) -j $(JOBS)
+
+bench: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	scripts/run-benchmarks build/release
+
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	scripts/run-fuzzers build/fuzz $(or $(FUZZ_SECONDS),60)
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build
