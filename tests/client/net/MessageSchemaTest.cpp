@@ -28,7 +28,9 @@ std::unique_ptr<Message> NewByName(const std::string& fullName) {
     return std::unique_ptr<Message>(MessageFactory::generated_factory()->GetPrototype(descriptor)->New());
 }
 
-std::string Bytes(std::initializer_list<unsigned char> bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string Bytes(std::initializer_list<unsigned char> bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 // The files that carry message ids, in the order their messages are numbered.
 const std::vector<std::string> kNumberedFiles = {"baseMsg.proto", "common.proto", "game.proto", "rpcMsg.proto"};
@@ -56,7 +58,7 @@ TEST(MessageSchema, IdsFollowDeclarationOrderAcrossFiles) {
     EXPECT_EQ(ecmd->value_count(), 100);
 
     const std::vector<std::pair<int, std::string>> landmarks = {
-        {10000, "ClientVertifyReq"}, {10019, "DebugCmd"},       {10020, "PVector3"},
+        {10000, "ClientVertifyReq"},   {10019, "DebugCmd"},       {10020, "PVector3"},
         {10023, "UserMainDataNotify"}, {10097, "PlayerRentResp"}, {10098, "SrvTimeRes"},
     };
     for (const auto& [id, name] : landmarks) {
