@@ -1,0 +1,110 @@
+#include "engine/Log.h"
+
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <map>
+
+namespace rb::engine {
+
+namespace {
+
+struct LogState {
+    std::mutex Mutex;
+    std::map<int, Log::Sink> Sinks;
+    int NextHandle = 1;
+    std::shared_ptr<spdlog::logger> Console = spdlog::stderr_color_mt("engine");
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+spdlog::level::level_enum ToSpd(LogLevel level) {
+    switch (level) {
+    case LogLevel::Info:
+        return spdlog::level::info;
+    case LogLevel::Warning:
+        return spdlog::level::warn;
+    case LogLevel::Error:
+        return spdlog::level::err;
+    }
+    return spdlog::level::err;
+}
+
+} // namespace
+
+void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
+void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+
+void Log::Write(LogLevel level, std::string_view text) {
+    auto& state = State();
+    std::lock_guard lock(state.Mutex);
+    state.Console->log(ToSpd(level), "{}", text);
+    const std::string line(text);
+    for (const auto& [handle, sink] : state.Sinks) {
+        sink(level, line);
+    }
+}
+
+int Log::AddSink(Sink sink) {
+    auto& state = State();
+    std::lock_guard lock(state.Mutex);
+    const int handle = state.NextHandle++;
+    state.Sinks.emplace(handle, std::move(sink));
+    return handle;
+}
+
+void Log::RemoveSink(int handle) {
+    auto& state = State();
+    std::lock_guard lock(state.Mutex);
+    state.Sinks.erase(handle);
+}
+
+void Log::SetConsoleLevel(LogLevel level) {
+    auto& state = State();
+    std::lock_guard lock(state.Mutex);
+    state.Console->set_level(ToSpd(level));
+}
+
+LogCapture::LogCapture()
+    : m_Handle(Log::AddSink([this](LogLevel level, const std::string& text) {
+          std::lock_guard lock(m_Mutex);
+          m_Lines.push_back({level, text});
+      })) {}
+
+LogCapture::~LogCapture() { Log::RemoveSink(m_Handle); }
+
+std::vector<LogCapture::Line> LogCapture::Lines() const {
+    std::lock_guard lock(m_Mutex);
+    return m_Lines;
+}
+
+std::vector<std::string> LogCapture::Texts(LogLevel level) const {
+    std::lock_guard lock(m_Mutex);
+    std::vector<std::string> texts;
+    for (const auto& line : m_Lines) {
+        if (line.Level == level) {
+            texts.push_back(line.Text);
+        }
+    }
+    return texts;
+}
+
+int LogCapture::Count(LogLevel level, std::string_view text) const {
+    std::lock_guard lock(m_Mutex);
+    int count = 0;
+    for (const auto& line : m_Lines) {
+        count += line.Level == level && line.Text == text ? 1 : 0;
+    }
+    return count;
+}
+
+void LogCapture::Clear() {
+    std::lock_guard lock(m_Mutex);
+    m_Lines.clear();
+}
+
+} // namespace rb::engine
