@@ -10,8 +10,12 @@ all: build
 deps:
 	@scripts/install-deps
 
-$(BUILD)/build.ninja: | deps
+# Areas add themselves when their CMakeLists.txt appears, so a new one must re-run the configure step.
+CMAKE_INPUTS := $(shell find . -path ./build -prune -o \( -name CMakeLists.txt -o -name '*.cmake' -o -name CMakePresets.json \) -print)
+
+$(BUILD)/build.ninja: $(CMAKE_INPUTS) | deps
 	cmake --preset $(PRESET)
+	touch $@
 
 configure: deps $(BUILD)/build.ninja
 
