@@ -17,13 +17,13 @@ constexpr int kMaxEventLoops = 16;
 const char* TypeName(AnimatorParameterType type) {
     switch (type) {
     case AnimatorParameterType::Float:
-        return "float";
+        return "Float";
     case AnimatorParameterType::Int:
-        return "integer";
+        return "Int";
     case AnimatorParameterType::Bool:
-        return "bool";
+        return "Bool";
     case AnimatorParameterType::Trigger:
-        return "trigger";
+        return "Trigger";
     }
     return "?";
 }
@@ -56,7 +56,7 @@ const AnimatorParameter* Animator::Find(const std::string& name, AnimatorParamet
         return nullptr;
     }
     if (parameter->Type != type) {
-        Log::Warning("Animator: " + name + " is not a " + TypeName(type) + " parameter");
+        Log::Warning("Animator: parameter " + name + " is not of type " + TypeName(type));
         return nullptr;
     }
     return parameter;
@@ -121,6 +121,9 @@ void Animator::AddState(const AnimatorState& state) {
     if (m_DefaultState.empty()) {
         m_DefaultState = state.Name;
     }
+    if (m_Current < 0) {
+        m_Current = 0;
+    }
 }
 
 void Animator::AddTransition(const AnimatorTransition& transition) {
@@ -129,6 +132,11 @@ void Animator::AddTransition(const AnimatorTransition& transition) {
 
 void Animator::SetDefaultState(const std::string& name) {
     m_DefaultState = name;
+    // Before the first step the animator still stands at its default.
+    const int index = StateIndex(name);
+    if (index >= 0 && m_StateTime == 0.0f) {
+        Enter(index);
+    }
 }
 
 const std::string& Animator::CurrentStateName() const {
@@ -283,7 +291,8 @@ void Animator::Step(float seconds) {
 }
 
 void Animator::Awake() {
-    if (m_Current < 0 && !m_States.empty()) {
+    // Authored fields arrive in any order; by now the default state is known.
+    if (!m_States.empty() && m_StateTime == 0.0f) {
         const int start = StateIndex(m_DefaultState);
         Enter(start >= 0 ? start : 0);
     }

@@ -38,7 +38,8 @@ void ParticleSystem::Play(bool withChildren) {
     for (ParticleSystem* system : Targets(withChildren)) {
         if (!system->m_bPlaying) {
             system->m_Time = 0.0f;
-            system->m_EmitDebt = 0.0f;
+            system->m_EmitTime = 0.0;
+            system->m_EmitCount = 0;
         }
         system->m_bPlaying = true;
         system->m_bEmitting = true;
@@ -97,7 +98,7 @@ void ParticleSystem::Simulate(float seconds) {
     }
     // Emission stops at the end of a non-looping duration; particles born inside the step age from birth.
     float emitting = seconds;
-    if (!m_bLooping && m_Time + seconds >= m_Duration) {
+    if (!m_bLooping && m_Time + seconds >= m_Duration - 1e-5f) {
         emitting = std::max(0.0f, m_Duration - m_Time);
         m_bEmitting = false;
     }
@@ -107,9 +108,9 @@ void ParticleSystem::Simulate(float seconds) {
     } else if (!m_bLooping) {
         m_Time = std::min(m_Time, m_Duration);
     }
-    m_EmitDebt += emitting * std::max(0.0f, m_EmissionRate);
-    while (m_EmitDebt >= 1.0f) {
-        m_EmitDebt -= 1.0f;
+    m_EmitTime += emitting;
+    const auto owed = static_cast<long long>(std::floor(m_EmitTime * std::max(0.0f, m_EmissionRate) + 1e-4));
+    for (; m_EmitCount < owed; ++m_EmitCount) {
         Emit();
     }
     if (!m_bEmitting && m_Particles.empty()) {
@@ -117,7 +118,7 @@ void ParticleSystem::Simulate(float seconds) {
     }
 }
 
-void ParticleSystem::Awake() {
+void ParticleSystem::Start() {
     if (m_bPlayOnAwake) {
         Play(false);
     }

@@ -58,7 +58,8 @@ public:
     // Advances the simulation by `seconds`; Update calls it with the frame's scaled delta.
     void Simulate(float seconds);
 
-    void Awake() override;
+    // Plays on awake (before the first Update, so code that adds the system can still configure it).
+    void Start() override;
     void Update() override;
 
     // Every system to draw now (enabled, on an active object, alive).
@@ -82,8 +83,9 @@ private:
     bool m_bPlaying = false;
     bool m_bEmitting = false;
     float m_Time = 0.0f;
-    // Fraction of a particle owed by the rate between frames.
-    float m_EmitDebt = 0.0f;
+    // Emitting seconds since Play and the particles they owed, so the count does not drift with rounding.
+    double m_EmitTime = 0.0;
+    long long m_EmitCount = 0;
     unsigned m_Emitted = 0;
     std::vector<Particle> m_Particles;
 };
