@@ -135,10 +135,12 @@ void Input::SetMouseButton(int button, bool down) {
 }
 
 void Input::SetMousePosition(const glm::vec2& position) {
+    FxPhase::Ensure();
     GetInput().Pointer = position;
 }
 
 void Input::AddScroll(const glm::vec2& delta) {
+    FxPhase::Ensure();
     auto& input = GetInput();
     if (input.ScrollFrame != NextFrame()) {
         input.ScrollFrame = NextFrame();
@@ -148,6 +150,7 @@ void Input::AddScroll(const glm::vec2& delta) {
 }
 
 void Input::AddText(const std::string& text) {
+    FxPhase::Ensure();
     auto& input = GetInput();
     if (input.TextFrame != NextFrame()) {
         input.TextFrame = NextFrame();

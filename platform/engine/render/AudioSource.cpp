@@ -61,6 +61,14 @@ void AudioSource::SetVolume(float volume) {
     m_Volume = std::clamp(volume, 0.0f, 1.0f);
 }
 
+void AudioSource::SetSpatialBlend(float blend) {
+    m_SpatialBlend = std::clamp(blend, 0.0f, 1.0f);
+}
+
+void AudioSource::SetPriority(int priority) {
+    m_Priority = std::clamp(priority, 0, 256);
+}
+
 void AudioSource::Send(AudioRequest::Kind kind, const std::string& clip, float volume, bool oneShot) {
     AudioRequest request;
     request.Type = kind;
@@ -69,6 +77,9 @@ void AudioSource::Send(AudioRequest::Kind kind, const std::string& clip, float v
     request.Volume = m_bMute ? 0.0f : volume;
     request.bLoop = m_bLoop && !oneShot;
     request.bOneShot = oneShot;
+    request.Pitch = m_Pitch;
+    request.SpatialBlend = m_SpatialBlend;
+    request.MaxDistance = m_MaxDistance;
     if (const Transform* transform = GetTransform()) {
         request.Position = transform->Position();
     }

@@ -22,6 +22,10 @@ struct AudioRequest {
     bool bLoop = false;
     // One-shots overlap what the source plays and are not stopped by Stop.
     bool bOneShot = false;
+    float Pitch = 1.0f;
+    // 0 plays flat (interface sounds), 1 fully at Position, fading out towards MaxDistance from the listener.
+    float SpatialBlend = 0.0f;
+    float MaxDistance = 500.0f;
     // The source's world position when the request was made.
     glm::vec3 Position{0.0f};
 };
@@ -48,6 +52,15 @@ public:
     void SetPlayOnAwake(bool play) { m_bPlayOnAwake = play; }
     bool Mute() const { return m_bMute; }
     void SetMute(bool mute) { m_bMute = mute; }
+    float Pitch() const { return m_Pitch; }
+    void SetPitch(float pitch) { m_Pitch = pitch; }
+    float SpatialBlend() const { return m_SpatialBlend; }
+    void SetSpatialBlend(float blend);
+    float MaxDistance() const { return m_MaxDistance; }
+    void SetMaxDistance(float distance) { m_MaxDistance = distance; }
+    // 0 is the most important, 256 the least; the front-end drops the least important when out of channels.
+    int Priority() const { return m_Priority; }
+    void SetPriority(int priority);
     int Id() const { return m_Id; }
 
     void Play();
@@ -82,6 +95,10 @@ private:
     bool m_bLoop = false;
     bool m_bPlayOnAwake = false;
     bool m_bMute = false;
+    float m_Pitch = 1.0f;
+    float m_SpatialBlend = 0.0f;
+    float m_MaxDistance = 500.0f;
+    int m_Priority = 128;
     int m_Id;
 
     bool m_bPlaying = false;

@@ -231,7 +231,11 @@ void RegisterFxComponents() {
         .Field("Volume", &AudioSource::m_Volume)
         .Field("Loop", &AudioSource::m_bLoop)
         .Field("PlayOnAwake", &AudioSource::m_bPlayOnAwake)
-        .Field("Mute", &AudioSource::m_bMute);
+        .Field("Mute", &AudioSource::m_bMute)
+        .Field("Pitch", &AudioSource::m_Pitch)
+        .Field("SpatialBlend", &AudioSource::m_SpatialBlend)
+        .Field("MaxDistance", &AudioSource::m_MaxDistance)
+        .Field("Priority", &AudioSource::m_Priority);
     ComponentRegistry::Register<AudioListener>("AudioListener");
 
     ComponentRegistry::Register<BoxCollider>("BoxCollider")

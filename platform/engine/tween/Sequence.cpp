@@ -1,5 +1,7 @@
 #include "engine/tween/Sequence.h"
 
+#include "engine/Log.h"
+
 #include <algorithm>
 
 namespace rb::engine {
@@ -22,6 +24,11 @@ Sequence::Sequence() : Tween(0.0) {
 
 Sequence& Sequence::Add(double at, std::shared_ptr<Tween> tween, Callback call) {
     at = std::max(0.0, at);
+    if (tween != nullptr && (tween.get() == this || tween->m_bNested)) {
+        // Two drivers would fight over it, and a sequence inside itself never ends.
+        Log::Error("Sequence: a tween can belong to one sequence only, and not to itself");
+        return *this;
+    }
     if (tween != nullptr) {
         // From now on only this sequence moves it, from its own start.
         tween->m_bNested = true;

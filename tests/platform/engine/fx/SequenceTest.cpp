@@ -1,5 +1,6 @@
 #include "FxTestSupport.h"
 
+#include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/tween/Tweens.h"
@@ -92,6 +93,20 @@ TEST_F(SequenceTest, KillingASequenceByItsTargetStopsEverythingInIt) {
     EXPECT_FLOAT_EQ(coin->Position().y, y);
     // The moves inside belong to the sequence, not to the coin's own tweens.
     EXPECT_EQ(Tweens::Kill(coin), 0);
+}
+
+TEST_F(SequenceTest, ATweenJoinsOneSequenceOnly) {
+    Transform* thing = GameObject::Create("Thing")->GetTransform();
+    LogCapture log;
+    Sequence& first = Tweens::NewSequence();
+    Sequence& second = Tweens::NewSequence();
+    Tween& move = Tweens::MoveX(thing, 10.0f, 1.0f).SetEase(Ease::Linear);
+    first.Append(move);
+    second.Append(move).Append(second);
+    EXPECT_EQ(log.Count(LogLevel::Error, "Sequence: a tween can belong to one sequence only, and not to itself"), 2);
+    EXPECT_FLOAT_EQ(second.Duration(), 0.0f);
+    Engine::RunFor(0.5);
+    EXPECT_NEAR(thing->Position().x, 5.0f, 1e-4f);
 }
 
 TEST_F(SequenceTest, CallbacksMayStartTweensThatOutliveTheSequence) {
