@@ -1,8 +1,11 @@
 #include "engine/ComponentRegistry.h"
+#include "engine/render/FxComponents.h"
 
 namespace rb::engine {
 
 // The engine's own authored component types.
-void RegisterEngineComponents() {}
+void RegisterEngineComponents() {
+    RegisterFxComponents();
+}
 
 } // namespace rb::engine
