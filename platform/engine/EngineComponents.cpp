@@ -1,8 +1,11 @@
 #include "engine/ComponentRegistry.h"
+#include "engine/ui/UIComponents.h"
 
 namespace rb::engine {
 
 // The engine's own authored component types.
-void RegisterEngineComponents() {}
+void RegisterEngineComponents() {
+    RegisterUIComponents();
+}
 
 } // namespace rb::engine
