@@ -9,7 +9,13 @@
 #include "cmd.pb.h"
 #include "engine/Log.h"
 #include "net/MsgDef.h"
+#include "framework/event/EventComponent.h"
+#include "framework/network/NetworkEvents.h"
+#include "net/EventArgs.h"
 #include "net/PacketHeader.h"
+#include "net/ProtoPacketHandler.h"
+#include "shell/GameEntry.h"
+#include "ui/UIMsgBox.h"
 
 namespace rb {
 
