@@ -1,7 +1,9 @@
 #include "net/ClientAPI.h"
 
 #include "engine/Log.h"
+#include "framework/network/NetworkComponent.h"
 #include "net/ProtoPacket.h"
+#include "shell/DeploymentSettings.h"
 #include "shell/GameEntry.h"
 
 namespace rb {
@@ -10,7 +12,7 @@ std::unique_ptr<ClientAPI> ClientAPI::client;
 
 ClientAPI& ClientAPI::Instance() {
     if (!client) {
-        client.reset(new ClientAPI(GameEntry::FindNetworkChannel("main")));
+        client.reset(new ClientAPI(MainChannel()));
     }
     return *client;
 }
@@ -19,14 +21,18 @@ void ClientAPI::Reset() {
     client.reset();
 }
 
+framework::INetworkChannel* ClientAPI::MainChannel() {
+    return GameEntry::Network != nullptr ? GameEntry::Network->GetNetworkChannel("main") : nullptr;
+}
+
 std::string ClientAPI::DebugToken() {
-    return GameEntry::GetSetting(DebugTokenSetting, DefaultDebugToken);
+    return DeploymentSettings::Get(DebugTokenSetting, DefaultDebugToken);
 }
 
 void ClientAPI::Send(ptm::ECmd cmd, std::shared_ptr<google::protobuf::Message> message) {
     // The singleton may outlive its channel; a request through a channel that is gone must fail, not write
     // through a dangling pointer.
-    if (mainChannel == nullptr || GameEntry::FindNetworkChannel("main") != mainChannel) {
+    if (mainChannel == nullptr || MainChannel() != mainChannel) {
         engine::Log::Error("ClientAPI: no network channel main for message " + std::to_string(cmd));
         return;
     }

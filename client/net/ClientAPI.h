@@ -18,7 +18,8 @@ namespace rb {
 class ClientAPI {
 public:
     static constexpr int MsgHeadSize = 6;
-    static constexpr const char* DebugTokenSetting = "Setting.DebugToken";
+    // The deployment setting that carries the debug-command token (environment RINGBOARD_DEBUG_TOKEN).
+    static constexpr const char* DebugTokenSetting = "DEBUG_TOKEN";
     static constexpr const char* DefaultDebugToken = "5731R^)%)!$wqzmcrt:ke";
 
     // Creating the singleton binds it to the channel named "main" at that moment.
@@ -63,6 +64,7 @@ private:
     void SendEmpty(ptm::ECmd cmd) {
         Send(cmd, std::make_shared<T>());
     }
+    static framework::INetworkChannel* MainChannel();
     static std::string DebugToken();
 
     static std::unique_ptr<ClientAPI> client;

@@ -89,7 +89,7 @@ std::vector<WireFrame> SplitFrames(const std::string& bytes) {
 std::string MakeFrame(int id, const std::string& body, int flag) {
     const std::size_t length = body.size() + 2;
     std::string frame = {static_cast<char>(length), static_cast<char>(length >> 8), static_cast<char>(length >> 16),
-                         static_cast<char>(flag), static_cast<char>(id), static_cast<char>(id >> 8)};
+                         static_cast<char>(flag),   static_cast<char>(id),          static_cast<char>(id >> 8)};
     return frame + body;
 }
 
