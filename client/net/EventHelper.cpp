@@ -12,7 +12,15 @@ bool EventHelper::Subscribe(int id, framework::EventHandler handler) {
         engine::Log::Error("EventHelper: event " + std::to_string(id) + " is already subscribed");
         return false;
     }
-    eventDict.emplace(id, GameEntry::Event->Subscribe(id, std::move(handler)));
+    if (GameEntry::Event == nullptr) {
+        engine::Log::Error("EventHelper: no event component for event " + std::to_string(id));
+        return false;
+    }
+    const auto handle = GameEntry::Event->Subscribe(id, std::move(handler));
+    if (handle == 0) {
+        return false;
+    }
+    eventDict.emplace(id, handle);
     return true;
 }
 

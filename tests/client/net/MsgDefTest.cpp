@@ -3,7 +3,10 @@
 #include <map>
 #include <string>
 
+#include "cmd.pb.h"
+#include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/Resources.h"
 #include "net/MsgDef.h"
 
 namespace {
@@ -75,6 +78,47 @@ TEST(MsgDef, LoadReplacesTheEarlierRegistry) {
     def.Load("10009:RPCMsg\n");
     EXPECT_EQ(def.GetMsgType(10003), nullptr);
     EXPECT_NE(def.GetMsgType(10009), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The shipped registry must name, for every id of the schema, the message of the same name; a misspelt line
+// would silently drop that message's frames.
+TEST(MsgDef, InitReadsTheShippedRegistryWithEveryIdOfTheSchema) {
+    rb::engine::Resources::ClearOverrides();
+    LogCapture log;
+    MsgDef::Instance().Init();
+    const auto* ecmd = ptm::ECmd_descriptor();
+    std::size_t ids = 0;
+    for (int i = 0; i < ecmd->value_count(); ++i) {
+        const auto* value = ecmd->value(i);
+        if (value->number() == 0) {
+            continue;
+        }
+        ++ids;
+        SCOPED_TRACE(value->name());
+        const auto* type = MsgDef::Instance().GetMsgType(value->number());
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ("Cmd_" + type->name(), value->name());
+    }
+    EXPECT_EQ(MsgDef::Instance().MsgDict.size(), ids);
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST(MsgDef, InitWithoutTheResourceRegistersNothingAndSaysSo) {
+    rb::engine::Resources::SetOverride("ClientMsgDef", "10003:HeartBeat\n");
+    MsgDef::Instance().Init();
+    EXPECT_NE(MsgDef::Instance().GetMsgType(10003), nullptr);
+    rb::engine::Resources::ClearOverrides();
+    const std::string root = rb::engine::Application::AssetRoot();
+    rb::engine::Application::SetAssetRoot("/nonexistent");
+    LogCapture log;
+    MsgDef::Instance().Init();
+    rb::engine::Application::SetAssetRoot(root);
+    EXPECT_TRUE(MsgDef::Instance().MsgDict.empty());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "MsgDef: no resource ClientMsgDef; no message id is registered"));
 }
 
 } // namespace
