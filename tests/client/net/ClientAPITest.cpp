@@ -148,8 +148,15 @@ TEST_F(ClientAPITest, SendToServerWrapsAnInnerFrameForTheCell) {
     ClientAPI::Instance().SendToServer(ptm::Cmd_DebugCmd, inner);
     ClientAPI::Instance().SendToServer(ptm::Cmd_ThrowDiceReq, ptm::ThrowDiceReq());
 
-    const auto frames = ReceivedFrames(2);
-    ASSERT_EQ(frames.size(), 2u);
+    // The one request the login sends itself, straight on the channel.
+    m_Channel->Send(
+        std::make_shared<rb::ProtoPacket>(ptm::Cmd_ClientVertifyReq, std::make_shared<ptm::ClientVertifyReq>()));
+
+    auto frames = ReceivedFrames(3);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(m_Peer->Received().substr(4, 2), Bytes({0x18, 0x27}));
+    EXPECT_EQ(m_Peer->Received().substr(m_Peer->Received().size() - 6), Bytes({0x02, 0x00, 0x00, 0x00, 0x10, 0x27}));
+    frames.pop_back();
     std::vector<std::string> contents;
     for (const auto& frame : frames) {
         EXPECT_EQ(frame.Id, 10008);
