@@ -10,6 +10,7 @@
 #include "cmd.pb.h"
 #include "engine/Log.h"
 #include "framework/event/EventComponent.h"
+#include "framework/localization/LocalizationComponent.h"
 #include "framework/network/NetworkEvents.h"
 #include "net/EventArgs.h"
 #include "net/MsgDef.h"
@@ -187,7 +188,14 @@ void NetworkChannelHelper::OnNetworkError(const void*, const framework::GameEven
         return;
     }
     UIMsgBox::Param param;
-    param.Content = GameEntry::GetRawString("UIMsgBox.Disconnect");
+    const std::string key = "UIMsgBox.Disconnect";
+    if (GameEntry::Localization != nullptr) {
+        param.Content = GameEntry::Localization->GetRawString(key);
+    } else {
+        // The player must still learn the connection is gone, if only by the key.
+        engine::Log::Error("OnNetworkError: no localisation component for " + key);
+        param.Content = key;
+    }
     // Nothing reconnects: the only way on is a full restart.
     param.OkCallback = [] {
         GameEntry::Restart();

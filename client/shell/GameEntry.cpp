@@ -12,12 +12,4 @@ void GameEntry::Restart() {
     RestartHook();
 }
 
-std::string GameEntry::GetRawString(const std::string& key) {
-    if (!RawStringHook) {
-        engine::Log::Warning("GameEntry: no dictionary for key " + key);
-        return key;
-    }
-    return RawStringHook(key);
-}
-
 } // namespace rb

@@ -12,6 +12,7 @@
 #include "engine/Time.h"
 #include "framework/FrameworkRegistry.h"
 #include "framework/event/EventComponent.h"
+#include "framework/localization/LocalizationComponent.h"
 #include "framework/network/NetworkComponent.h"
 #include "net/ClientAPI.h"
 #include "net/NetworkChannelHelper.h"
@@ -36,7 +37,8 @@ protected:
         GameEntry::Network = &m_Network;
         GameEntry::MsgBox = &m_MsgBox;
         GameEntry::RestartHook = [this] { ++m_Restarts; };
-        GameEntry::RawStringHook = [](const std::string& key) { return "[" + key + "]"; };
+        GameEntry::Localization = &m_Localization;
+        m_Localization.AddRawString("UIMsgBox.Disconnect", "网络连接已断开");
         engine::Resources::SetOverride("ClientMsgDef", Registry());
         ClientAPI::Reset();
     }
@@ -51,7 +53,7 @@ protected:
         GameEntry::Network = nullptr;
         GameEntry::MsgBox = nullptr;
         GameEntry::RestartHook = nullptr;
-        GameEntry::RawStringHook = nullptr;
+        GameEntry::Localization = nullptr;
         engine::Engine::Reset();
     }
 
@@ -87,6 +89,7 @@ protected:
     }
 
     framework::EventComponent m_Events;
+    framework::LocalizationComponent m_Localization;
     framework::NetworkComponent m_Network;
     UIMsgBox m_MsgBox;
     int m_Restarts = 0;

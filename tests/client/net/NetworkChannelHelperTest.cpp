@@ -288,7 +288,7 @@ TEST_F(ChannelHelper, BrokenInputShowsTheConnectionLostBoxWhoseOkRestarts) {
         if (!c.DecoderError.empty()) {
             EXPECT_EQ(log.Texts(LogLevel::Error).front(), c.DecoderError);
         }
-        EXPECT_EQ(m_MsgBox.param.Content, "[UIMsgBox.Disconnect]");
+        EXPECT_EQ(m_MsgBox.param.Content, "网络连接已断开");
         EXPECT_TRUE(m_MsgBox.IsCloseBtnShown());
         EXPECT_EQ(m_Restarts, 0);
         m_MsgBox.OnClickOkBtn();
