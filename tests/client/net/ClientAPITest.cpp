@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -125,18 +126,26 @@ TEST_F(ClientAPITest, EveryRequestPutsItsIdAndFieldsOnTheWire) {
 }
 
 TEST_F(ClientAPITest, DebugTokenComesFromTheDeploymentSetting) {
-    rb::DeploymentSettings::Set(ClientAPI::DebugTokenSetting, "deployed-token");
     Connect();
+    // The environment configures a deployment; an explicit setting (the command line) comes before it.
+    setenv("RINGBOARD_DEBUG_TOKEN", "from-environment", 1);
     ptm::DebugCmd cmd;
     cmd.set_cmd("GetMoney");
     cmd.set_token("forged");
     ClientAPI::Instance().RequestDebugCmd(cmd);
-    const auto frames = ReceivedFrames(1);
-    ASSERT_EQ(frames.size(), 1u);
-    ptm::DebugCmd sent;
-    ASSERT_TRUE(sent.ParseFromString(frames[0].Body));
-    EXPECT_EQ(sent.cmd(), "GetMoney");
-    EXPECT_EQ(sent.token(), "deployed-token");
+    rb::DeploymentSettings::Set(ClientAPI::DebugTokenSetting, "from-setting");
+    ClientAPI::Instance().RequestDebugCmd("PlayerTower");
+    unsetenv("RINGBOARD_DEBUG_TOKEN");
+
+    const auto frames = ReceivedFrames(2);
+    ASSERT_EQ(frames.size(), 2u);
+    std::vector<std::string> sent;
+    for (const auto& frame : frames) {
+        ptm::DebugCmd debug;
+        ASSERT_TRUE(debug.ParseFromString(frame.Body));
+        sent.push_back(debug.cmd() + " " + debug.token());
+    }
+    EXPECT_EQ(sent, (std::vector<std::string>{"GetMoney from-environment", "PlayerTower from-setting"}));
 }
 
 TEST_F(ClientAPITest, SendToServerWrapsAnInnerFrameForTheCell) {
