@@ -100,7 +100,7 @@ const Object* AsObject(const void* target, const IColorTarget* color, const ITex
 } // namespace
 
 void ClearTweens() {
-    GetState().Tweens.clear();
+    GetState() = State{};
 }
 
 Tween& Tweens::Move(Transform* target, const glm::vec3& to, float duration) {

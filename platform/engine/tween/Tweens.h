@@ -55,7 +55,7 @@ public:
     // Top-level tweens and sequences still running.
     static int ActiveCount();
 
-    // The ease of new tweens that set none.
+    // The ease of new tweens that set none (back to out-quadratic on Engine::Reset).
     static Ease DefaultEase();
     static void SetDefaultEase(Ease ease);
 
