@@ -1,8 +1,11 @@
 #include "engine/ui/Canvas.h"
 
 #include "engine/GameObject.h"
+#include "engine/Maths.h"
 #include "engine/RectTransform.h"
 #include "engine/ui/UISystem.h"
+
+#include <cmath>
 
 namespace rb::engine {
 
@@ -27,6 +30,26 @@ const Canvas* ParentCanvas(const Canvas& canvas) {
 void Canvas::SetRenderMode(RenderMode mode) {
     m_RenderMode = mode;
     FitToScreen();
+}
+
+void Canvas::SetReferenceResolution(const glm::vec2& resolution) {
+    m_ReferenceResolution = resolution;
+    FitToScreen();
+}
+
+void Canvas::SetMatchWidthOrHeight(float match) {
+    m_MatchWidthOrHeight = Maths::Clamp01(match);
+    FitToScreen();
+}
+
+float Canvas::ScaleFactor() const {
+    if (m_ReferenceResolution.x <= 0.0f || m_ReferenceResolution.y <= 0.0f) {
+        return 1.0f;
+    }
+    // Blended in log space, so that matching halfway between a wider and a taller screen is symmetric.
+    const float byWidth = std::log2(g_ScreenSize.x / m_ReferenceResolution.x);
+    const float byHeight = std::log2(g_ScreenSize.y / m_ReferenceResolution.y);
+    return std::exp2(byWidth + (byHeight - byWidth) * m_MatchWidthOrHeight);
 }
 
 bool Canvas::IsRootCanvas() const {
@@ -75,12 +98,13 @@ void Canvas::FitToScreen() {
     }
     RectTransform* rect = GetGameObject()->MakeRectTransform();
     rect->SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-    rect->SetLocalScale(glm::vec3(1.0f));
+    const float scale = ScaleFactor();
+    rect->SetLocalScale(glm::vec3(scale));
     rect->SetPivot({0.5f, 0.5f});
     rect->SetAnchorMin({0.5f, 0.5f});
     rect->SetAnchorMax({0.5f, 0.5f});
     // Children keep their anchored positions while the canvas takes the screen's size.
-    rect->SetSizeDelta(g_ScreenSize);
+    rect->SetSizeDelta(g_ScreenSize / scale);
     rect->SetPosition({g_ScreenSize.x * 0.5f, g_ScreenSize.y * 0.5f, 0.0f});
 }
 

@@ -23,6 +23,16 @@ public:
     int SortingOrder() const { return m_SortingOrder; }
     void SetSortingOrder(int order) { m_SortingOrder = order; }
 
+    // Scaling for a root screen-space canvas: laid out for `ReferenceResolution` and scaled to the screen,
+    // matching its width (0), its height (1) or between. A zero resolution (the default) is one unit per
+    // pixel.
+    glm::vec2 ReferenceResolution() const { return m_ReferenceResolution; }
+    void SetReferenceResolution(const glm::vec2& resolution);
+    float MatchWidthOrHeight() const { return m_MatchWidthOrHeight; }
+    void SetMatchWidthOrHeight(float match);
+    // Screen pixels per canvas unit.
+    float ScaleFactor() const;
+
     // No enabled canvas above it.
     bool IsRootCanvas() const;
     Canvas* RootCanvas();
@@ -46,6 +56,8 @@ private:
     RenderMode m_RenderMode = RenderMode::ScreenSpace;
     bool m_bOverrideSorting = false;
     int m_SortingOrder = 0;
+    glm::vec2 m_ReferenceResolution{0.0f};
+    float m_MatchWidthOrHeight = 0.0f;
 };
 
 } // namespace rb::engine

@@ -156,6 +156,16 @@ void EventSystem::CancelPointer() {
     }
 }
 
+void EventSystem::Scroll(const glm::vec2& position, const glm::vec2& delta) {
+    UISystem::EnsureInstalled();
+    g_Pointer.Position = position;
+    GameObject* target = UISystem::Raycast(position);
+    PointerEventData data = MakeData(position, delta);
+    data.Target = target;
+    Deliver<IScrollHandler>(FindHandler<IScrollHandler>(target),
+                            [&](IScrollHandler& handler) { handler.OnScroll(data); });
+}
+
 bool EventSystem::IsPointerDown() {
     return g_Pointer.bDown;
 }

@@ -28,6 +28,8 @@ public:
     static void PointerUp(const glm::vec2& position, int button = 0);
     // Drops the current press without a click (the window lost the pointer); a drag gets its end.
     static void CancelPointer();
+    // Wheel movement with the pointer at `position`, to the nearest scroll handler under it.
+    static void Scroll(const glm::vec2& position, const glm::vec2& delta);
     static bool IsPointerDown();
     static glm::vec2 PointerPosition();
 

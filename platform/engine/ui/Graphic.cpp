@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectMask2D.h"
 
 namespace rb::engine {
 
@@ -30,6 +31,10 @@ RectTransform* Graphic::GetRectTransform() const {
 Rect Graphic::WorldRect() const {
     const RectTransform* rect = GetRectTransform();
     return rect != nullptr ? rect->WorldRect() : Rect{};
+}
+
+std::optional<Rect> Graphic::ClipRect() const {
+    return RectMask2D::ClipRect(*GetGameObject());
 }
 
 bool Graphic::IsDrawn() const {

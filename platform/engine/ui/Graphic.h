@@ -4,6 +4,8 @@
 #include "engine/Maths.h"
 #include "engine/RectTransform.h"
 
+#include <optional>
+
 namespace rb::engine {
 
 class Canvas;
@@ -27,6 +29,9 @@ public:
     RectTransform* GetRectTransform() const;
     // Its rectangle in world space (screen pixels on a screen-space canvas).
     Rect WorldRect() const;
+
+    // Where drawing and hits are cut off by the masks above (RectMask2D); nothing when unclipped.
+    std::optional<Rect> ClipRect() const;
 
     // Drawn and hittable right now: active, enabled and under an enabled canvas.
     bool IsDrawn() const;

@@ -23,6 +23,16 @@ void LayoutGroup::Rebuild() {
     Place(*self, LayoutChildren());
 }
 
+glm::vec2 LayoutGroup::PreferredSize() const {
+    const RectTransform* self = GetGameObject()->GetRectTransform();
+    if (self == nullptr) {
+        return glm::vec2(0.0f);
+    }
+    const std::vector<RectTransform*> children = LayoutChildren();
+    const glm::vec2 block = children.empty() ? glm::vec2(0.0f) : BlockSize(*self, children);
+    return block + glm::vec2(m_Padding.Left + m_Padding.Right, m_Padding.Top + m_Padding.Bottom);
+}
+
 void LayoutGroup::PlaceChild(RectTransform& child, const Rect& rect) {
     child.SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, rect.Width);
     child.SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, rect.Height);

@@ -26,6 +26,8 @@ public:
     void SetChildAlignment(TextAlignment alignment) { m_ChildAlignment = alignment; }
 
     void Rebuild();
+    // The size the children need with the padding, for a ContentSizeFitter.
+    glm::vec2 PreferredSize() const;
 
     // The children that take part, in sibling order.
     std::vector<RectTransform*> LayoutChildren() const;
@@ -35,6 +37,8 @@ public:
 
 protected:
     virtual void Place(RectTransform& self, const std::vector<RectTransform*>& children) = 0;
+    // The block the children fill, without padding.
+    virtual glm::vec2 BlockSize(const RectTransform& self, const std::vector<RectTransform*>& children) const = 0;
     // Puts a child's rectangle at `rect` (in the parent's space), whatever its anchors and pivot.
     static void PlaceChild(RectTransform& child, const Rect& rect);
     // The area inside the padding, in the group's space.

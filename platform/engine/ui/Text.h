@@ -27,8 +27,9 @@ class Text : public Graphic {
 public:
     Text() { SetRaycastTarget(false); }
 
-    const std::string& GetText() const { return m_Text; }
-    void SetText(std::string text) { m_Text = std::move(text); }
+    // By value, as the tween module's text target has it.
+    std::string GetText() const { return m_Text; }
+    void SetText(const std::string& text) { m_Text = text; }
     const std::shared_ptr<Font>& GetFont() const { return m_Font; }
     void SetFont(std::shared_ptr<Font> font) { m_Font = std::move(font); }
     int FontSize() const { return m_FontSize; }

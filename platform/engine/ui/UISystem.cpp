@@ -4,6 +4,7 @@
 #include "engine/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/GraphicRaycaster.h"
@@ -101,6 +102,10 @@ std::vector<Graphic*> UISystem::RaycastAll(const glm::vec2& screenPoint) {
         if (!HasRaycaster(*graphic) || !CanvasGroup::EffectiveBlocksRaycasts(*graphic->GetGameObject())) {
             continue;
         }
+        const std::optional<Rect> clip = graphic->ClipRect();
+        if (clip && !clip->Contains(screenPoint)) {
+            continue;
+        }
         if (graphic->GetRectTransform()->ContainsWorldPoint(screenPoint)) {
             hits.push_back(graphic);
         }
@@ -124,16 +129,23 @@ void UISystem::FitScreenCanvases() {
 }
 
 void UISystem::UpdateLayouts() {
-    std::vector<LayoutGroup*> groups;
+    std::vector<GameObject*> laidOut;
     ForEachLiveObject([&](GameObject& object) {
-        for (LayoutGroup* group : object.GetComponents<LayoutGroup>()) {
-            if (group->Enabled()) {
-                groups.push_back(group);
-            }
+        if (object.GetComponent<LayoutGroup>() != nullptr || object.GetComponent<ContentSizeFitter>() != nullptr) {
+            laidOut.push_back(&object);
         }
     });
-    for (LayoutGroup* group : groups) {
-        group->Rebuild();
+    for (GameObject* object : laidOut) {
+        for (ContentSizeFitter* fitter : object->GetComponents<ContentSizeFitter>()) {
+            if (fitter->Enabled()) {
+                fitter->Fit();
+            }
+        }
+        for (LayoutGroup* group : object->GetComponents<LayoutGroup>()) {
+            if (group->Enabled()) {
+                group->Rebuild();
+            }
+        }
     }
 }
 
