@@ -170,6 +170,10 @@ bool EventSystem::IsPointerDown() {
     return g_Pointer.bDown;
 }
 
+GameObject* EventSystem::PressedObject() {
+    return g_Pointer.bDown && !g_Pointer.bDragging ? g_Pointer.ClickHandler.Get() : nullptr;
+}
+
 glm::vec2 EventSystem::PointerPosition() {
     return g_Pointer.Position;
 }
@@ -232,6 +236,7 @@ float EventSystem::DragThreshold() {
 }
 
 void EventSystem::SetDragThreshold(float pixels) {
+    UISystem::EnsureInstalled(); // so that Engine::Reset restores the default
     g_DragThreshold = pixels < 0.0f ? 0.0f : pixels;
 }
 

@@ -31,6 +31,8 @@ public:
     // Wheel movement with the pointer at `position`, to the nearest scroll handler under it.
     static void Scroll(const glm::vec2& position, const glm::vec2& delta);
     static bool IsPointerDown();
+    // The object that would take the click of the current press (null when none is held).
+    static GameObject* PressedObject();
     static glm::vec2 PointerPosition();
 
     static void TextInput(const std::string& utf8);

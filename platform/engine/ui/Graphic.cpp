@@ -4,12 +4,21 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectMask2D.h"
+#include "engine/ui/Selectable.h"
 
 namespace rb::engine {
 
 Color Graphic::DrawColor() const {
     Color color = m_Color;
     color.a *= CanvasGroup::EffectiveAlpha(*GetGameObject());
+    // A control targets a graphic on its own object or below it.
+    for (const Transform* at = GetTransform(); at != nullptr; at = at->Parent()) {
+        for (const Selectable* control : at->GetGameObject()->GetComponents<Selectable>()) {
+            if (control->TargetGraphic() == this) {
+                return color * control->CurrentTint();
+            }
+        }
+    }
     return color;
 }
 

@@ -17,7 +17,8 @@ public:
     void SetColor(const Color& color) { m_Color = color; }
     float GetAlpha() const { return m_Color.a; }
     void SetAlpha(float alpha) { m_Color.a = alpha; }
-    // The colour as drawn: alpha multiplied by the canvas groups above.
+    // The colour as drawn: alpha multiplied by the canvas groups above, and the state tint of a control
+    // that targets this graphic.
     Color DrawColor() const;
 
     // Whether the pointer can hit this graphic.

@@ -47,8 +47,8 @@ void ForEachLiveObject(Visit visit) {
     }
 }
 
-// Whether a canvas on the way up from the graphic carries an enabled raycaster.
-bool HasRaycaster(const Graphic& graphic) {
+// The enabled raycaster of the nearest canvas on the way up from the graphic that has one.
+const GraphicRaycaster* FindRaycaster(const Graphic& graphic) {
     for (const Transform* at = graphic.GetTransform(); at != nullptr; at = at->Parent()) {
         const GameObject* object = at->GetGameObject();
         if (object->GetComponent<Canvas>() == nullptr) {
@@ -56,11 +56,11 @@ bool HasRaycaster(const Graphic& graphic) {
         }
         for (const GraphicRaycaster* raycaster : object->GetComponents<GraphicRaycaster>()) {
             if (raycaster->Enabled()) {
-                return true;
+                return raycaster;
             }
         }
     }
-    return false;
+    return nullptr;
 }
 
 } // namespace
@@ -99,7 +99,11 @@ std::vector<Graphic*> UISystem::RaycastAll(const glm::vec2& screenPoint) {
             graphic->GetCanvas()->EffectiveRenderMode() != Canvas::RenderMode::ScreenSpace) {
             continue;
         }
-        if (!HasRaycaster(*graphic) || !CanvasGroup::EffectiveBlocksRaycasts(*graphic->GetGameObject())) {
+        const GraphicRaycaster* raycaster = FindRaycaster(*graphic);
+        if (raycaster == nullptr || !CanvasGroup::EffectiveBlocksRaycasts(*graphic->GetGameObject())) {
+            continue;
+        }
+        if (raycaster->bIgnoreTransparent && graphic->DrawColor().a <= 0.0f) {
             continue;
         }
         const std::optional<Rect> clip = graphic->ClipRect();

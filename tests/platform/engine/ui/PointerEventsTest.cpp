@@ -72,6 +72,8 @@ TEST_F(PointerEventsTest, TheTopmostTargetWinsByCanvasOrderThenHierarchy) {
     MakeImage("Disabled", top, {150, 150}, {100, 100})->SetEnabled(false);
     MakeImage("NoTarget", top, {150, 150}, {100, 100})->SetRaycastTarget(false);
     MakeBox("Label", top, {150, 150}, {100, 100})->AddComponent<Text>()->SetText("drawn, not hit");
+    top->GetGameObject()->GetComponent<GraphicRaycaster>()->bIgnoreTransparent = true;
+    MakeImage("Clear", top, {150, 150}, {100, 100})->SetAlpha(0.0f);
     Canvas* noRaycaster = MakeCanvas("Decor", 30);
     noRaycaster->GetGameObject()->GetComponent<GraphicRaycaster>()->SetEnabled(false);
     MakeImage("Sparkle", noRaycaster, {0, 0}, {1080, 1920});
