@@ -38,6 +38,11 @@ glm::vec2 GridLayoutGroup::BlockSize(const RectTransform& self, const std::vecto
             shape.UsedRows * m_CellSize.y + (shape.UsedRows - 1) * m_Spacing.y};
 }
 
+void GridLayoutGroup::AppendSettings(std::vector<float>& out) const {
+    out.insert(out.end(), {m_CellSize.x, m_CellSize.y, m_Spacing.x, m_Spacing.y, float(m_StartCorner),
+                           float(m_StartAxis), float(m_Constraint), float(m_ConstraintCount)});
+}
+
 void GridLayoutGroup::Place(RectTransform& self, const std::vector<RectTransform*>& children) {
     const int count = static_cast<int>(children.size());
     if (count == 0) {

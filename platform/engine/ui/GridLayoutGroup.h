@@ -27,6 +27,7 @@ public:
 protected:
     void Place(RectTransform& self, const std::vector<RectTransform*>& children) override;
     glm::vec2 BlockSize(const RectTransform& self, const std::vector<RectTransform*>& children) const override;
+    void AppendSettings(std::vector<float>& out) const override;
 
 private:
     struct Shape {

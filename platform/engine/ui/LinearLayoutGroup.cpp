@@ -40,6 +40,11 @@ glm::vec2 LinearLayoutGroup::BlockSize(const RectTransform& self, const std::vec
     return block;
 }
 
+void LinearLayoutGroup::AppendSettings(std::vector<float>& out) const {
+    out.insert(out.end(), {m_Spacing, float(bChildControlWidth), float(bChildControlHeight),
+                           float(bChildForceExpandWidth), float(bChildForceExpandHeight)});
+}
+
 void LinearLayoutGroup::Place(RectTransform& self, const std::vector<RectTransform*>& children) {
     if (children.empty()) {
         return;

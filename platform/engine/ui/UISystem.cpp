@@ -147,7 +147,7 @@ void UISystem::UpdateLayouts() {
         }
         for (LayoutGroup* group : object->GetComponents<LayoutGroup>()) {
             if (group->Enabled()) {
-                group->Rebuild();
+                group->RebuildIfChanged();
             }
         }
     }
