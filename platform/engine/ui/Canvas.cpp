@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/Maths.h"
 #include "engine/RectTransform.h"
+#include "engine/input/Screen.h"
 #include "engine/ui/UISystem.h"
 
 #include <cmath>
@@ -10,9 +11,6 @@
 namespace rb::engine {
 
 namespace {
-
-// A phone held upright, until the front-end says otherwise.
-glm::vec2 g_ScreenSize{1080.0f, 1920.0f};
 
 const Canvas* ParentCanvas(const Canvas& canvas) {
     for (const Transform* at = canvas.GetTransform()->Parent(); at != nullptr; at = at->Parent()) {
@@ -47,8 +45,9 @@ float Canvas::ScaleFactor() const {
         return 1.0f;
     }
     // Blended in log space, so that matching halfway between a wider and a taller screen is symmetric.
-    const float byWidth = std::log2(g_ScreenSize.x / m_ReferenceResolution.x);
-    const float byHeight = std::log2(g_ScreenSize.y / m_ReferenceResolution.y);
+    const glm::vec2 screen = ScreenSize();
+    const float byWidth = std::log2(screen.x / m_ReferenceResolution.x);
+    const float byHeight = std::log2(screen.y / m_ReferenceResolution.y);
     return std::exp2(byWidth + (byHeight - byWidth) * m_MatchWidthOrHeight);
 }
 
@@ -81,14 +80,11 @@ Canvas::RenderMode Canvas::EffectiveRenderMode() const {
 }
 
 glm::vec2 Canvas::ScreenSize() {
-    return g_ScreenSize;
+    return {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
 }
 
 void Canvas::SetScreenSize(const glm::vec2& size) {
-    if (size == g_ScreenSize) {
-        return;
-    }
-    g_ScreenSize = size;
+    Screen::SetSize(static_cast<int>(size.x), static_cast<int>(size.y));
     UISystem::FitScreenCanvases();
 }
 
@@ -104,8 +100,9 @@ void Canvas::FitToScreen() {
     rect->SetAnchorMin({0.5f, 0.5f});
     rect->SetAnchorMax({0.5f, 0.5f});
     // Children keep their anchored positions while the canvas takes the screen's size.
-    rect->SetSizeDelta(g_ScreenSize / scale);
-    rect->SetPosition({g_ScreenSize.x * 0.5f, g_ScreenSize.y * 0.5f, 0.0f});
+    const glm::vec2 screen = ScreenSize();
+    rect->SetSizeDelta(screen / scale);
+    rect->SetPosition({screen.x * 0.5f, screen.y * 0.5f, 0.0f});
 }
 
 void Canvas::Awake() {

@@ -42,7 +42,8 @@ public:
     // The render mode that applies: a nested canvas follows its root.
     RenderMode EffectiveRenderMode() const;
 
-    // The screen the screen-space canvases cover, in pixels (the front-end sets the window's size).
+    // The screen the screen-space canvases cover, in pixels: the engine's Screen (the front-end sets the
+    // window's size there; canvases follow in the next layout pass, or at once through SetScreenSize).
     static glm::vec2 ScreenSize();
     static void SetScreenSize(const glm::vec2& size);
     // Fits the rectangle of a root screen-space canvas to the screen (done on Awake, OnEnable and screen

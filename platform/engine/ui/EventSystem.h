@@ -12,8 +12,9 @@ namespace rb::engine {
 class GameObject;
 class InputField;
 
-// Turns raw pointer and text input into UI notifications. The front-end (or the input module, or a test)
-// calls these in the frame's input phase; each is handled at once.
+// Turns raw pointer and text input into UI notifications. In the frame's input phase it forwards what the
+// front-end fed to Input (primary button, pointer position, wheel, typed text, editing keys); tests may
+// instead call the pointer and text operations directly, each handled at once. Feed one or the other.
 //
 // A press goes to the topmost raycast target under the pointer; each notification then bubbles from that
 // element up to the nearest object with a handler for it. Moving further than the drag threshold while
@@ -44,6 +45,9 @@ public:
     // Pixels the pointer must move while pressed before a drag starts.
     static float DragThreshold();
     static void SetDragThreshold(float pixels);
+
+    // Passes this frame's Input state on (the input-phase hook calls it).
+    static void ForwardInput();
 
     // Back to no press, no focus (Engine::Reset does this).
     static void Clear();

@@ -133,6 +133,12 @@ void UISystem::FitScreenCanvases() {
 }
 
 void UISystem::UpdateLayouts() {
+    // The window may have been resized since the last pass.
+    static glm::vec2 s_FittedScreen{0.0f};
+    if (Canvas::ScreenSize() != s_FittedScreen) {
+        s_FittedScreen = Canvas::ScreenSize();
+        FitScreenCanvases();
+    }
     std::vector<GameObject*> laidOut;
     ForEachLiveObject([&](GameObject& object) {
         if (object.GetComponent<LayoutGroup>() != nullptr || object.GetComponent<ContentSizeFitter>() != nullptr) {
@@ -163,6 +169,7 @@ void UISystem::EnsureInstalled() {
     }
     if (!g_bInstalled) {
         g_bInstalled = true;
+        World::Get().AddHook(FramePhase::Input, [] { EventSystem::ForwardInput(); });
         World::Get().AddHook(FramePhase::AfterLate, [] { UpdateLayouts(); });
     }
 }
