@@ -217,7 +217,7 @@ void RegisterGraphics() {
     image.Setter("FillOrigin", Via(&Image::SetFillOrigin));
     image.Setter("FillAmount", Via(&Image::SetFillAmount));
     image.Setter("FillClockwise", Via(&Image::SetFillClockwise));
-    image.Setter("PreserveAspect", Via(&Image::SetPreserveAspect));
+    image.Setter("PreserveRatio", Via(&Image::SetPreserveRatio));
 
     auto chart = ComponentRegistry::Register<LineChart>("LineChart");
     GraphicFields(chart);
