@@ -1,7 +1,6 @@
 #include "engine/ui/EventSystem.h"
 
 #include "engine/GameObject.h"
-#include "engine/input/Input.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/UISystem.h"
 
@@ -239,33 +238,6 @@ float EventSystem::DragThreshold() {
 void EventSystem::SetDragThreshold(float pixels) {
     UISystem::EnsureInstalled(); // so that Engine::Reset restores the default
     g_DragThreshold = pixels < 0.0f ? 0.0f : pixels;
-}
-
-void EventSystem::ForwardInput() {
-    const glm::vec2 pointer(Input::MousePosition());
-    if (Input::GetMouseButtonDown(0)) {
-        PointerDown(pointer);
-    } else if (pointer != g_Pointer.Position) {
-        PointerMove(pointer);
-    }
-    if (const glm::vec2 wheel = Input::MouseScrollDelta(); wheel != glm::vec2(0.0f)) {
-        Scroll(pointer, wheel);
-    }
-    if (Input::GetMouseButtonUp(0)) {
-        PointerUp(pointer);
-    }
-    if (const std::string typed = Input::InputString(); !typed.empty()) {
-        TextInput(typed);
-    }
-    static constexpr std::pair<KeyCode, Key> kKeys[] = {
-        {KeyCode::Backspace, Key::Backspace}, {KeyCode::Delete, Key::Delete}, {KeyCode::LeftArrow, Key::Left},
-        {KeyCode::RightArrow, Key::Right},    {KeyCode::Return, Key::Enter},
-    };
-    for (const auto& [code, key] : kKeys) {
-        if (Input::GetKeyDown(code)) {
-            KeyDown(key);
-        }
-    }
 }
 
 void EventSystem::Clear() {

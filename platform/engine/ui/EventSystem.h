@@ -12,9 +12,9 @@ namespace rb::engine {
 class GameObject;
 class InputField;
 
-// Turns raw pointer and text input into UI notifications. In the frame's input phase it forwards what the
-// front-end fed to Input (primary button, pointer position, wheel, typed text, editing keys); tests may
-// instead call the pointer and text operations directly, each handled at once. Feed one or the other.
+// Turns raw pointer and text input into UI notifications. The front-end calls these as its events arrive
+// (beside feeding Input, which the UI does not read, so nothing arrives twice); tests call them directly or
+// through PointerDriver. Each is handled at once.
 //
 // A press goes to the topmost raycast target under the pointer; each notification then bubbles from that
 // element up to the nearest object with a handler for it. Moving further than the drag threshold while
@@ -45,9 +45,6 @@ public:
     // Pixels the pointer must move while pressed before a drag starts.
     static float DragThreshold();
     static void SetDragThreshold(float pixels);
-
-    // Passes this frame's Input state on (the input-phase hook calls it).
-    static void ForwardInput();
 
     // Back to no press, no focus (Engine::Reset does this).
     static void Clear();

@@ -169,7 +169,6 @@ void UISystem::EnsureInstalled() {
     }
     if (!g_bInstalled) {
         g_bInstalled = true;
-        World::Get().AddHook(FramePhase::Input, [] { EventSystem::ForwardInput(); });
         World::Get().AddHook(FramePhase::AfterLate, [] { UpdateLayouts(); });
     }
 }

@@ -1,11 +1,9 @@
 #include "UITestScene.h"
 
 #include "engine/Log.h"
-#include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ContentSizeFitter.h"
-#include "engine/ui/InputField.h"
 #include "engine/ui/LinearLayoutGroup.h"
 #include "engine/ui/PointerDriver.h"
 #include "engine/ui/RectMask2D.h"
@@ -224,44 +222,6 @@ TEST_F(PointerEventsTest, AScrollViewTakesDragsFromItsRowsAndClipsThem) {
     EventSystem::Scroll({200, 200}, {0, 1});
     EXPECT_EQ(contentRect->WorldRect().Y, 70.0f);
     EXPECT_EQ(HitName({200, 200}), "Row7");
-}
-
-TEST_F(PointerEventsTest, WhatTheFrontEndFeedsToInputReachesTheWidgets) {
-    Canvas* canvas = MakeCanvas("Canvas", 0);
-    GameObject* panel = MakeBox("Panel", canvas, {0, 0}, {400, 400});
-    auto* recorder = panel->AddComponent<Recorder>();
-    MakeImage("Grip", panel->GetRectTransform(), {0, 0}, {400, 400});
-    Image* box = MakeImage("Name", canvas, {500, 500}, {300, 60});
-    auto* field = box->GetGameObject()->AddComponent<InputField>();
-    std::vector<std::string> ends;
-    field->OnEndEdit().AddListener([&](const std::string& text) { ends.push_back(text); });
-
-    Input::Click({50, 60});
-    Engine::RunFrames(1);
-    EXPECT_EQ(recorder->Events, (std::vector<std::string>{"down 50,60", "up 50,60", "click 50,60"}));
-
-    recorder->Events.clear();
-    Input::SetMousePosition({100, 100});
-    Input::SetMouseButton(0, true);
-    Engine::RunFrames(1);
-    Input::SetMousePosition({100, 150});
-    Engine::RunFrames(1);
-    Input::SetMouseButton(0, false);
-    Engine::RunFrames(1);
-    EXPECT_EQ(recorder->Events, (std::vector<std::string>{"down 100,100", "begin 100,150", "drag 100,150 by 0,50",
-                                                          "up 100,150", "end 100,150"}));
-
-    Input::Click({600, 530});
-    Engine::RunFrames(1);
-    ASSERT_TRUE(field->IsFocused());
-    Input::AddText("ab");
-    Engine::RunFrames(1);
-    Input::SetKey(KeyCode::Backspace, true);
-    Engine::RunFrames(1);
-    Input::SetKey(KeyCode::Backspace, false);
-    Input::SetKey(KeyCode::Return, true);
-    Engine::RunFrames(1);
-    EXPECT_EQ(ends, (std::vector<std::string>{"a"}));
 }
 
 } // namespace
