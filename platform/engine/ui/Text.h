@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/tween/ITextTarget.h"
 #include "engine/ui/Graphic.h"
 
 #include <memory>
@@ -22,13 +23,13 @@ enum class TextAlignment {
 };
 
 // A text label: UTF-8 text drawn in its rectangle with a font, size, colour and alignment. Line feeds break
-// lines; the front-end wraps long lines at the rectangle's width.
-class Text : public Graphic {
+// lines; the front-end wraps long lines at the rectangle's width. Number counters write into it.
+class Text : public Graphic, public ITextTarget {
 public:
     Text() { SetRaycastTarget(false); }
 
-    const std::string& GetText() const { return m_Text; }
-    void SetText(std::string text) { m_Text = std::move(text); }
+    std::string GetText() const override { return m_Text; }
+    void SetText(const std::string& text) override { m_Text = text; }
     const std::shared_ptr<Font>& GetFont() const { return m_Font; }
     void SetFont(std::shared_ptr<Font> font) { m_Font = std::move(font); }
     int FontSize() const { return m_FontSize; }
