@@ -51,17 +51,26 @@ Frame ChildFrame(const Frame& parent, const Json& object) {
     return f;
 }
 
-bool IsActive(const Json& object) { return object.value("active", true); }
+bool IsActive(const Json& object) {
+    return object.value("active", true);
+}
+
+// The array under key, or an empty one; a reference, so that pointers into it outlive the call.
+const Json& ArrayOf(const Json& object, const char* key) {
+    static const Json empty = Json::array();
+    auto it = object.find(key);
+    return it != object.end() && it->is_array() ? *it : empty;
+}
 
 // Depth first over the object and its active descendants, as the client looks for the marker.
 const Json* FindMarker(const Json& object) {
-    for (const Json& c : object.value("components", Json::array())) {
+    for (const Json& c : ArrayOf(object, "components")) {
         const std::string type = c.value("type", std::string());
         if (type == "MapNode" || type == "Build") {
             return &c;
         }
     }
-    for (const Json& child : object.value("children", Json::array())) {
+    for (const Json& child : ArrayOf(object, "children")) {
         if (!IsActive(child)) {
             continue;
         }
@@ -88,7 +97,9 @@ void ReadMarker(const Json& marker, BoardNode& node) {
 
 } // namespace
 
-bool BoardNode::HasEvent(int32_t e) const { return std::find(Events.begin(), Events.end(), e) != Events.end(); }
+bool BoardNode::HasEvent(int32_t e) const {
+    return std::find(Events.begin(), Events.end(), e) != Events.end();
+}
 
 std::optional<Board> Board::Load(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
@@ -116,7 +127,7 @@ std::optional<Board> Board::Parse(const std::string& text, const std::string& fi
             return std::nullopt;
         }
         const Frame boardFrame = ChildFrame(Frame{}, *gridMap);
-        const Json children = gridMap->value("children", Json::array());
+        const Json& children = ArrayOf(*gridMap, "children");
         Board board;
         for (size_t i = 0; i < children.size(); ++i) {
             const std::string wanted = kItemName + std::to_string(i);
@@ -145,8 +156,8 @@ std::optional<Board> Board::Parse(const std::string& text, const std::string& fi
                     return std::nullopt;
                 }
                 if (node.Type < 0 || node.Type > 4) {
-                    error = fileName + ": node " + std::to_string(i) + " has an unknown type " +
-                            std::to_string(node.Type);
+                    error =
+                        fileName + ": node " + std::to_string(i) + " has an unknown type " + std::to_string(node.Type);
                     return std::nullopt;
                 }
             }

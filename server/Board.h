@@ -15,7 +15,7 @@ struct BoardNode {
     float X = 0; // stand point, as the client computes it (world x - 0.5, world z - 0.5)
     float Y = 0;
     bool HasMarker = false;
-    int32_t Type = 0; // EMapNode
+    int32_t Type = 0;            // EMapNode
     std::vector<int32_t> Events; // ENodeEvent
     float Price = 0;
     float Rent = 0;

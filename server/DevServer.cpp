@@ -45,13 +45,17 @@ std::vector<std::string> VersionsOfResource(const std::string& path) {
 
 } // namespace
 
-std::string DevServer::DefaultAssetRoot() { return RB_DEFAULT_ASSET_ROOT; }
+std::string DevServer::DefaultAssetRoot() {
+    return RB_DEFAULT_ASSET_ROOT;
+}
 
 DevServer::DevServer(ServerSettings settings, std::shared_ptr<const IClock> clock)
     : m_Settings(std::move(settings)), m_Clock(clock ? std::move(clock) : std::make_shared<SystemClock>()),
       m_GameMutex(std::make_unique<std::mutex>()) {}
 
-DevServer::~DevServer() { Stop(); }
+DevServer::~DevServer() {
+    Stop();
+}
 
 bool DevServer::Start() {
     if (m_Running) {
@@ -127,9 +131,13 @@ void DevServer::Stop() {
     m_Running = false;
 }
 
-uint16_t DevServer::LoginPort() const { return m_Login ? m_Login->Port() : 0; }
+uint16_t DevServer::LoginPort() const {
+    return m_Login ? m_Login->Port() : 0;
+}
 
-uint16_t DevServer::GatewayPort() const { return m_Gateway ? m_Gateway->Port() : 0; }
+uint16_t DevServer::GatewayPort() const {
+    return m_Gateway ? m_Gateway->Port() : 0;
+}
 
 std::string DevServer::LoginAddress() const {
     return AdvertisedHost(m_Settings.Host) + ":" + std::to_string(LoginPort());

@@ -50,9 +50,13 @@ Frame::Bytes Frame::Encode(uint16_t id, const google::protobuf::Message& msg) {
     return out;
 }
 
-uint32_t Frame::ReadLength(const uint8_t* h) { return h[0] | (h[1] << 8) | (static_cast<uint32_t>(h[2]) << 16); }
+uint32_t Frame::ReadLength(const uint8_t* h) {
+    return h[0] | (h[1] << 8) | (static_cast<uint32_t>(h[2]) << 16);
+}
 
-uint16_t Frame::ReadId(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t Frame::ReadId(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 std::unique_ptr<google::protobuf::Message> Frame::NewMessage(uint16_t id) {
     const auto* proto = Prototype(id);

@@ -57,8 +57,7 @@ ptm::PVector3 NodePos(const Board& b, uint32_t node) {
 
 GameState::GameState(const ServerSettings& settings, const Board& board, Storage& storage, const IClock& clock,
                      IMessageSink& sink)
-    : m_Settings(settings), m_Board(board), m_Storage(storage), m_Clock(clock), m_Sink(sink),
-      m_Rng(settings.Seed) {
+    : m_Settings(settings), m_Board(board), m_Storage(storage), m_Clock(clock), m_Sink(sink), m_Rng(settings.Seed) {
     for (auto& rec : m_Storage.LoadPlayers()) {
         Player p;
         p.Rec = std::move(rec);
@@ -302,9 +301,13 @@ std::string GameState::AoiRecord(const Player& p, bool enter) const {
     return out;
 }
 
-void GameState::Save(const Player& p) { m_Storage.SavePlayer(p.Rec); }
+void GameState::Save(const Player& p) {
+    m_Storage.SavePlayer(p.Rec);
+}
 
-void GameState::SaveStock(const StockRecord& s) { m_Storage.SaveStock(s); }
+void GameState::SaveStock(const StockRecord& s) {
+    m_Storage.SaveStock(s);
+}
 
 // ---- dispatch ----
 
@@ -453,7 +456,9 @@ void GameState::ExitCell(uint64_t pid) {
 
 // ---- the turn ----
 
-int GameState::RollDie() { return static_cast<int>(std::uniform_int_distribution<int>(1, 6)(m_Rng)); }
+int GameState::RollDie() {
+    return static_cast<int>(std::uniform_int_distribution<int>(1, 6)(m_Rng));
+}
 
 void GameState::ReleaseStop(Player& p) {
     p.Rec.StopUntilMs = 0;
@@ -560,7 +565,8 @@ void GameState::IntoNode(uint64_t pid, int32_t nodeId) {
         if (node.HasEvent(ptm::Reward)) {
             const double lo = std::max(0.0f, std::min(node.Money1, node.Money2));
             const double hi = std::max(0.0f, std::max(node.Money1, node.Money2));
-            const double reward = std::round(std::uniform_real_distribution<double>(lo, std::nextafter(hi, 1e300))(m_Rng));
+            const double reward =
+                std::round(std::uniform_real_distribution<double>(lo, std::nextafter(hi, 1e300))(m_Rng));
             p->Rec.Money += reward;
             changed |= PMoney;
             resp.set_event(ptm::Reward);
@@ -1055,7 +1061,8 @@ void GameState::Debug(uint64_t pid, const ptm::DebugCmd& cmd) {
     const std::string& got = cmd.token();
     unsigned diff = want.size() != got.size() ? 1u : 0u;
     for (size_t i = 0; i < got.size(); ++i) {
-        diff |= static_cast<unsigned char>(got[i]) ^ static_cast<unsigned char>(want[i % std::max<size_t>(1, want.size())]);
+        diff |=
+            static_cast<unsigned char>(got[i]) ^ static_cast<unsigned char>(want[i % std::max<size_t>(1, want.size())]);
     }
     if (diff != 0 || want.empty()) {
         spdlog::warn("debug command refused for player {}: wrong token", pid);
@@ -1073,8 +1080,9 @@ void GameState::Debug(uint64_t pid, const ptm::DebugCmd& cmd) {
         Save(*p);
         SyncProps(*p, PGridNode | PIntoNode);
     } else if (cmd.cmd() == "PlayerTower") {
-        spdlog::info("debug: player {} on node {}, {} players in the cell", pid, p->Rec.GridNode,
-                     std::count_if(m_Players.begin(), m_Players.end(), [](const auto& kv) { return kv.second.InCell; }));
+        spdlog::info(
+            "debug: player {} on node {}, {} players in the cell", pid, p->Rec.GridNode,
+            std::count_if(m_Players.begin(), m_Players.end(), [](const auto& kv) { return kv.second.InCell; }));
     } else {
         SendError(*p, ptm::InValidRequest);
     }

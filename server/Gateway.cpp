@@ -17,7 +17,9 @@ Gateway::Gateway(const ServerSettings& settings, GameState& game, std::mutex& ga
                  const IClock& clock)
     : m_Settings(settings), m_Game(game), m_GameMutex(gameMutex), m_Tokens(tokens), m_Clock(clock) {}
 
-Gateway::~Gateway() { Stop(); }
+Gateway::~Gateway() {
+    Stop();
+}
 
 bool Gateway::Start(const std::string& host, uint16_t port, std::string& error) {
     std::error_code ec;
@@ -65,7 +67,9 @@ void Gateway::Stop() {
     m_Thread.join();
 }
 
-size_t Gateway::ConnectionCount() const { return m_Count.load(); }
+size_t Gateway::ConnectionCount() const {
+    return m_Count.load();
+}
 
 void Gateway::Accept() {
     m_Acceptor.async_accept([this](std::error_code ec, asio::ip::tcp::socket socket) {

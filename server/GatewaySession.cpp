@@ -9,7 +9,9 @@ namespace rb::server {
 GatewaySession::GatewaySession(Gateway& gateway, asio::ip::tcp::socket socket, int64_t nowMs)
     : m_Gateway(gateway), m_Socket(std::move(socket)), m_LastReceiveMs(nowMs) {}
 
-void GatewaySession::Start() { ReadHeader(); }
+void GatewaySession::Start() {
+    ReadHeader();
+}
 
 void GatewaySession::ReadHeader() {
     asio::async_read(m_Socket, asio::buffer(m_Header), [self = shared_from_this()](std::error_code ec, size_t) {

@@ -27,11 +27,12 @@ std::string StringOr(const Json& j, const char* key) {
 
 } // namespace
 
-LoginService::LoginService(const ServerSettings& settings, GameState& game, std::mutex& gameMutex,
-                           TokenStore& tokens)
+LoginService::LoginService(const ServerSettings& settings, GameState& game, std::mutex& gameMutex, TokenStore& tokens)
     : m_Settings(settings), m_Game(game), m_GameMutex(gameMutex), m_Tokens(tokens) {}
 
-LoginService::~LoginService() { Stop(); }
+LoginService::~LoginService() {
+    Stop();
+}
 
 int LoginService::SrvInfo(const std::string& body, std::string& reply) const {
     Json out;

@@ -56,7 +56,9 @@ struct Reset {
     }
 };
 
-int64_t I64(sqlite3_stmt* st, int col) { return sqlite3_column_int64(st, col); }
+int64_t I64(sqlite3_stmt* st, int col) {
+    return sqlite3_column_int64(st, col);
+}
 
 std::string Text(sqlite3_stmt* st, int col) {
     const auto* p = sqlite3_column_text(st, col);
