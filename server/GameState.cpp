@@ -481,6 +481,11 @@ void GameState::ThrowDice(uint64_t pid) {
         SendError(*p, ptm::RoleStatusInValid);
         return;
     }
+    // Below this a player can only watch an ad or give up; the client offers nothing else.
+    if (p->Rec.Money < m_Settings.MinDiceMoney) {
+        SendError(*p, ptm::MoneyNotEnough);
+        return;
+    }
     const int steps = RollDie();
     const auto start = static_cast<int32_t>(p->Rec.GridNode);
     p->Rec.GridNode = static_cast<uint32_t>((start + steps) % m_Board.Size());

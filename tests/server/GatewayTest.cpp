@@ -173,6 +173,27 @@ TEST_F(Gateway, EnterAndLeaveRecordsReachTheOthers) {
     EXPECT_TRUE(AwaitRecord(a, b.EntityId, false));
 }
 
+TEST_F(Gateway, ComputerPlayersShareTheCellAndTakeTurns) {
+    Stop();
+    Settings.AiPlayers = 2;
+    Start();
+    TestPlayer p = Connect("A1");
+    p.Net->Send(ptm::Cmd_EnterCellReq, ptm::EnterCellReq());
+    const auto frame = p.Net->Await(ptm::Cmd_EntityAOIS);
+    ASSERT_TRUE(frame);
+    const auto records = Records(*frame);
+    ASSERT_EQ(records.size(), 2u);
+    for (const auto& r : records) {
+        EXPECT_TRUE(r.Enter);
+        EXPECT_EQ(r.Body.entitytype(), "PlayerAI");
+        EXPECT_FALSE(std::get<std::string>(ReadBlob(r.Body.propnum(), r.Body.properties()).at("Name")).empty());
+    }
+    Clock->Advance(Settings.AiTurnIntervalMs);
+    const auto turn = p.Net->Await<ptm::ThrowDiceResp>(ptm::Cmd_ThrowDiceResp);
+    ASSERT_TRUE(turn);
+    EXPECT_TRUE(turn->entityid() == records[0].Body.entityid() || turn->entityid() == records[1].Body.entityid());
+}
+
 TEST_F(Gateway, SecondLoginClosesTheFirst) {
     TestPlayer first = Connect("A1");
     TestPlayer second = Connect("A1");

@@ -431,7 +431,10 @@ TEST_F(Rules, BankruptcyOnlyWhenBrokeAndStartsAgain) {
         Bet(p, true, Money(p));
     }
     ASSERT_FLOAT_EQ(Money(p), 0);
-    // With no money there is no way to throw.
+    // With no money there is no way to throw, only to give up.
+    p.Net->Send(ptm::Cmd_ThrowDiceReq, ptm::ThrowDiceReq());
+    err = AwaitError(p);
+    EXPECT_TRUE(err && err->errcode() == ptm::MoneyNotEnough);
     p.Net->Send(ptm::Cmd_BrokenReq, ptm::BrokenReq());
     ASSERT_TRUE(p.Net->Await(ptm::Cmd_BrokenNotify));
     EXPECT_FLOAT_EQ(Money(p), Settings.StartMoney);
