@@ -35,9 +35,15 @@ spdlog::level::level_enum ToSpd(LogLevel level) {
 
 } // namespace
 
-void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Log::Warning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+void Log::Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
     auto& state = State();
@@ -75,7 +81,9 @@ LogCapture::LogCapture()
           m_Lines.push_back({level, text});
       })) {}
 
-LogCapture::~LogCapture() { Log::RemoveSink(m_Handle); }
+LogCapture::~LogCapture() {
+    Log::RemoveSink(m_Handle);
+}
 
 std::vector<LogCapture::Line> LogCapture::Lines() const {
     std::lock_guard lock(m_Mutex);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/Clock.h"
+
+#include <functional>
+#include <memory>
+
+namespace rb::engine {
+
+// Points in the frame where the front-end and the UI layer hook in.
+enum class FramePhase {
+    Input,     // after the engine's input state is updated: pointer events, UI hit tests
+    AfterLate, // after every LateUpdate, before timers and tweens
+    Draw,      // after end-of-frame destruction
+};
+
+// The frame loop: input, Start of new behaviours, fixed steps, next-frame calls, Update, LateUpdate, timers
+// and tweens, end-of-frame destruction, drawing.
+class Engine {
+public:
+    // Deletes every object at once (with OnDisable/OnDestroy), clears timers, tweens, scenes, hooks and input,
+    // and restarts time on `clock` (a fresh manual clock unless given).
+    static void Reset(std::shared_ptr<Clock> clock = nullptr);
+    static Clock& GetClock();
+    // The manual clock in use, or null under the real clock.
+    static ManualClock* GetManualClock();
+
+    static void Frame();
+    static void RunFrames(int count);
+    // Frames until the clock has moved `seconds` (exactly, on a manual clock).
+    static void RunFor(double seconds);
+    // Frames until `condition` holds (checked before each frame) or the clock has moved `limitSeconds`;
+    // answers whether it held.
+    static bool RunUntil(const std::function<bool()>& condition, double limitSeconds);
+    // The same with the bound in wall-clock seconds, for waits on real sockets.
+    static bool RunUntilReal(const std::function<bool()>& condition, double limitSeconds);
+
+    static int AddHook(FramePhase phase, std::function<void()> hook);
+    static void RemoveHook(int handle);
+
+    // Runs `call` in the next frame, before Update.
+    static void RunNextFrame(std::function<void()> call);
+};
+
+} // namespace rb::engine

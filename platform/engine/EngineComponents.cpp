@@ -1,0 +1,8 @@
+#include "engine/ComponentRegistry.h"
+
+namespace rb::engine {
+
+// The engine's own authored component types.
+void RegisterEngineComponents() {}
+
+} // namespace rb::engine

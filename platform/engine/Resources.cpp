@@ -1,0 +1,71 @@
+#include "engine/Resources.h"
+
+#include "engine/Application.h"
+#include "engine/Log.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+namespace rb::engine {
+
+namespace {
+
+struct Overrides {
+    std::mutex Mutex;
+    std::map<std::string, std::string> Texts;
+};
+
+Overrides& GetOverrides() {
+    static Overrides overrides;
+    return overrides;
+}
+
+} // namespace
+
+std::optional<std::string> Resources::LoadText(const std::string& name) {
+    {
+        auto& overrides = GetOverrides();
+        std::lock_guard lock(overrides.Mutex);
+        if (auto it = overrides.Texts.find(name); it != overrides.Texts.end()) {
+            return it->second;
+        }
+    }
+    const std::filesystem::path relative(name);
+    // Names are relative to the resources folder and stay inside it.
+    for (const auto& part : relative) {
+        if (part == "..") {
+            Log::Error("Resources: bad name " + name);
+            return std::nullopt;
+        }
+    }
+    if (name.empty() || relative.is_absolute()) {
+        Log::Error("Resources: bad name " + name);
+        return std::nullopt;
+    }
+    const std::filesystem::path path = std::filesystem::path(Application::AssetRoot()) / "Resources" / relative;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Log::Warning("Resources: cannot read " + name);
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Resources::SetOverride(const std::string& name, const std::string& text) {
+    auto& overrides = GetOverrides();
+    std::lock_guard lock(overrides.Mutex);
+    overrides.Texts[name] = text;
+}
+
+void Resources::ClearOverrides() {
+    auto& overrides = GetOverrides();
+    std::lock_guard lock(overrides.Mutex);
+    overrides.Texts.clear();
+}
+
+} // namespace rb::engine

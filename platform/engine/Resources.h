@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace rb::engine {
+
+// Text resources by name: Assets/Resources/<name> under the asset root.
+class Resources {
+public:
+    // The file's text, or nothing (logged) when it is missing or the name leaves the folder.
+    static std::optional<std::string> LoadText(const std::string& name);
+    // Tests supply a resource's text without touching the files.
+    static void SetOverride(const std::string& name, const std::string& text);
+    static void ClearOverrides();
+};
+
+} // namespace rb::engine

@@ -1,0 +1,471 @@
+#include "engine/World.h"
+
+#include "engine/Behaviour.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/RectTransform.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace rb::engine {
+
+namespace {
+
+// Comparisons of due times allow for the rounding of summed frame steps.
+constexpr double kEpsilon = 1e-9;
+// Bounds on work per frame, so a zero-rate repeat or a destroy loop cannot hang the frame.
+constexpr int kMaxCatchUp = 1000;
+constexpr int kMaxDestroyPasses = 32;
+// A long stall (a debugger, a slow load) drops fixed steps beyond this instead of running hundreds at once.
+constexpr int kMaxFixedSteps = 50;
+
+std::vector<std::function<void()>>& ResetListeners() {
+    static std::vector<std::function<void()>> listeners;
+    return listeners;
+}
+
+} // namespace
+
+World& World::Get() {
+    static World world;
+    return world;
+}
+
+World::World() : m_Clock(std::make_shared<RealClock>()) {}
+
+void World::AddResetListener(std::function<void()> listener) {
+    ResetListeners().push_back(std::move(listener));
+}
+
+GameObject* World::Adopt(std::unique_ptr<GameObject> object) {
+    m_Objects.push_back(std::move(object));
+    return m_Objects.back().get();
+}
+
+std::vector<GameObject*> World::Subtree(GameObject& root) {
+    // Depth first in sibling order: the order every walk over a tree promises.
+    std::vector<GameObject*> result;
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* at = stack.back();
+        stack.pop_back();
+        result.push_back(at);
+        const auto& children = at->GetTransform()->Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            stack.push_back((*it)->GetGameObject());
+        }
+    }
+    return result;
+}
+
+bool World::Runnable(const GameObject& object) {
+    if (!object.IsLive()) {
+        return false;
+    }
+    for (const Transform* at = object.GetTransform(); at != nullptr; at = at->Parent()) {
+        const GameObject* go = at->GetGameObject();
+        if (!go->ActiveSelf() || go->IsDestroying()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void World::Sync(GameObject& root) {
+    for (GameObject* object : Subtree(root)) {
+        for (Component* component : object->Components()) {
+            SyncComponent(*component);
+        }
+    }
+}
+
+void World::SyncComponent(Component& component) {
+    const GameObject* object = component.GetGameObject();
+    if (object == nullptr) {
+        return;
+    }
+    if (!component.m_bAwoken && !component.IsDestroying() && Runnable(*object)) {
+        component.m_bAwoken = true;
+        component.Awake();
+    }
+    if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
+        SyncBehaviour(*behaviour);
+    }
+}
+
+void World::SyncBehaviour(Behaviour& behaviour) {
+    const GameObject* object = behaviour.GetGameObject();
+    const bool want = object != nullptr && behaviour.m_bAwoken && behaviour.m_bEnabled && !behaviour.IsDestroying() &&
+                      Runnable(*object);
+    if (want && !behaviour.m_bEnableCalled) {
+        behaviour.m_bEnableCalled = true;
+        behaviour.OnEnable();
+    } else if (!want && behaviour.m_bEnableCalled) {
+        behaviour.m_bEnableCalled = false;
+        behaviour.OnDisable();
+    }
+}
+
+void World::MakeLive(GameObject& root, int sceneHandle) {
+    if (root.GetTransform()->Parent() == nullptr) {
+        root.m_SceneHandle = sceneHandle;
+    }
+    for (GameObject* object : Subtree(root)) {
+        object->m_bLive = true;
+    }
+    Sync(root);
+}
+
+void World::MarkDestroy(Object* object, float delay) {
+    if (object == nullptr || object->m_bDestroying) {
+        return;
+    }
+    if (dynamic_cast<Transform*>(object) != nullptr) {
+        Log::Error("Destroy: a transform goes with its object; destroy the game object instead");
+        return;
+    }
+    if (delay > 0.0f) {
+        m_DelayedDestroys.push_back({object, object->LifeToken(), ScaledTime + delay});
+        return;
+    }
+    object->m_bDestroying = true;
+    m_PendingDestroy.push_back({object, object->LifeToken()});
+}
+
+void World::UnregisterComponent(Component& component) {
+    if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
+        std::replace(m_Behaviours.begin(), m_Behaviours.end(), behaviour, static_cast<Behaviour*>(nullptr));
+    }
+}
+
+void World::ProcessDestroys() {
+    for (auto& delayed : m_DelayedDestroys) {
+        if (!delayed.Life.expired() && delayed.Due <= ScaledTime + kEpsilon) {
+            delayed.Life.reset();
+            MarkDestroy(delayed.Target, 0.0f);
+        }
+    }
+    std::erase_if(m_DelayedDestroys, [](const DelayedDestroy& d) { return d.Life.expired(); });
+
+    for (int pass = 0; pass < kMaxDestroyPasses && !m_PendingDestroy.empty(); ++pass) {
+        std::vector<Pending> batch;
+        batch.swap(m_PendingDestroy);
+
+        std::vector<GameObject*> objects;
+        std::unordered_set<const GameObject*> objectSet;
+        std::vector<Component*> components;
+        for (const Pending& pending : batch) {
+            if (pending.Life.expired()) {
+                continue;
+            }
+            if (auto* root = dynamic_cast<GameObject*>(pending.Target)) {
+                for (GameObject* object : Subtree(*root)) {
+                    if (objectSet.insert(object).second) {
+                        object->m_bDestroying = true;
+                        objects.push_back(object);
+                    }
+                }
+            } else if (auto* component = dynamic_cast<Component*>(pending.Target)) {
+                components.push_back(component);
+            }
+        }
+        // Components destroyed alone whose object goes too are handled with the object.
+        std::erase_if(components, [&](Component* c) { return objectSet.count(c->GetGameObject()) > 0; });
+
+        // Every OnDisable, then every OnDestroy, and only then deletion, so callbacks still see intact parents.
+        std::vector<Component*> all = components;
+        for (GameObject* object : objects) {
+            for (Component* component : object->Components()) {
+                all.push_back(component);
+            }
+        }
+        for (Component* component : all) {
+            if (auto* behaviour = dynamic_cast<Behaviour*>(component)) {
+                SyncBehaviour(*behaviour);
+            }
+        }
+        for (Component* component : all) {
+            if (component->m_bAwoken) {
+                component->m_bAwoken = false;
+                component->OnDestroy();
+            }
+        }
+        for (Component* component : all) {
+            UnregisterComponent(*component);
+        }
+
+        for (Component* component : components) {
+            component->GetGameObject()->RemoveComponent(*component);
+        }
+        for (GameObject* object : objects) {
+            Transform* transform = object->GetTransform();
+            if (transform->Parent() != nullptr && objectSet.count(transform->Parent()->GetGameObject()) == 0) {
+                transform->Unlink();
+            }
+        }
+        std::erase_if(m_Objects, [&](const std::unique_ptr<GameObject>& o) { return objectSet.count(o.get()) > 0; });
+    }
+    if (!m_PendingDestroy.empty()) {
+        Log::Error("Destroy: objects kept destroying others for too many passes; the rest waits a frame");
+    }
+}
+
+void World::DestroyAllNow() {
+    m_PendingDestroy.clear();
+    for (const auto& object : m_Objects) {
+        if (object->GetTransform()->Parent() == nullptr) {
+            object->m_bDestroying = true;
+            m_PendingDestroy.push_back({object.get(), object->LifeToken()});
+        }
+    }
+    ProcessDestroys();
+    // Whatever OnDestroy created meanwhile goes without callbacks.
+    m_PendingDestroy.clear();
+    for (const auto& object : m_Objects) {
+        object->GetTransform()->m_Parent = nullptr;
+        object->GetTransform()->m_Children.clear();
+    }
+    m_Objects.clear();
+    m_Behaviours.clear();
+}
+
+GameObject* World::Clone(const GameObject& original, Transform* parent,
+                         std::unordered_map<const Object*, Object*>& map) {
+    auto copy = std::unique_ptr<GameObject>(new GameObject(original.Name()));
+    copy->m_Tag = original.m_Tag;
+    copy->m_bActiveSelf = original.m_bActiveSelf;
+    std::unique_ptr<Transform> transform;
+    if (const RectTransform* rect = original.GetRectTransform()) {
+        transform = std::make_unique<RectTransform>(*rect);
+    } else {
+        transform = std::make_unique<Transform>(*original.GetTransform());
+    }
+    copy->m_Transform = transform.get();
+    copy->AttachComponent(std::move(transform), nullptr);
+    GameObject* raw = Adopt(std::move(copy));
+    if (parent != nullptr) {
+        raw->m_Transform->m_Parent = parent;
+        parent->m_Children.push_back(raw->m_Transform);
+    }
+    map[&original] = raw;
+    map[original.GetTransform()] = raw->m_Transform;
+
+    for (std::size_t i = 1; i < original.m_Components.size(); ++i) {
+        const auto& slot = original.m_Components[i];
+        if (slot.Clone == nullptr) {
+            Log::Warning("Instantiate: a component of " + original.Name() + " cannot be cloned and is left out");
+            continue;
+        }
+        if (Component* cloned = slot.Clone(*slot.Component, *raw)) {
+            map[slot.Component.get()] = cloned;
+        }
+    }
+    for (const Transform* child : original.GetTransform()->Children()) {
+        Clone(*child->GetGameObject(), raw->m_Transform, map);
+    }
+    return raw;
+}
+
+GameObject* World::Instantiate(const GameObject* original, Transform* parent, const glm::vec3* position,
+                               const glm::quat* rotation, std::unordered_map<const Object*, Object*>* mapOut) {
+    if (original == nullptr) {
+        Log::Error("Instantiate: the original is null");
+        return nullptr;
+    }
+    std::unordered_map<const Object*, Object*> map;
+    BeginBuild();
+    GameObject* clone = Clone(*original, nullptr, map);
+    ComponentRegistry::RemapReferences(map);
+    if (parent != nullptr) {
+        clone->GetTransform()->SetParent(parent, false);
+    }
+    // Posed before it goes live, so Awake already sees the final place.
+    if (position != nullptr) {
+        clone->GetTransform()->SetPosition(*position);
+    }
+    if (rotation != nullptr) {
+        clone->GetTransform()->SetRotation(*rotation);
+    }
+    EndBuild();
+    const bool live = parent == nullptr || parent->GetGameObject()->IsLive();
+    if (live && !IsBuilding()) {
+        MakeLive(*clone, m_ActiveScene);
+    }
+    if (mapOut != nullptr) {
+        *mapOut = std::move(map);
+    }
+    return clone;
+}
+
+void World::AddInvoke(Behaviour* owner, const std::string& name, double delay, double rate, bool repeating,
+                      std::function<void()> call) {
+    m_Invokes.push_back(
+        {owner, owner->LifeToken(), name, ScaledTime + std::max(0.0, delay), rate, repeating, false, std::move(call)});
+}
+
+void World::CancelInvoke(const Behaviour* owner, const std::string* name) {
+    for (auto& invocation : m_Invokes) {
+        if (invocation.Owner == owner && (name == nullptr || invocation.Name == *name)) {
+            invocation.bCancelled = true;
+        }
+    }
+}
+
+bool World::IsInvoking(const Behaviour* owner, const std::string* name) const {
+    return std::any_of(m_Invokes.begin(), m_Invokes.end(), [&](const Invocation& invocation) {
+        return invocation.Owner == owner && !invocation.bCancelled && !invocation.Life.expired() &&
+               (name == nullptr || invocation.Name == *name);
+    });
+}
+
+void World::AddNextFrame(const Object* owner, std::function<void()> call) {
+    m_NextFrame.push_back(
+        {owner, owner != nullptr ? owner->LifeToken() : std::weak_ptr<const void>{}, std::move(call)});
+}
+
+void World::RunInvokes() {
+    const std::size_t count = m_Invokes.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        for (int round = 0; round < kMaxCatchUp; ++round) {
+            // Calls may add invocations; index afresh after each one.
+            Invocation& invocation = m_Invokes[i];
+            if (invocation.bCancelled || invocation.Life.expired() || invocation.Owner->IsDestroying()) {
+                invocation.bCancelled = true;
+                break;
+            }
+            if (invocation.Due > ScaledTime + kEpsilon) {
+                break;
+            }
+            if (!invocation.bRepeating) {
+                invocation.bCancelled = true;
+            } else if (invocation.Rate > 0.0) {
+                invocation.Due += invocation.Rate;
+            } else {
+                // Rate 0: once per frame.
+                invocation.Due = ScaledTime + 2 * kEpsilon;
+            }
+            auto call = invocation.Call;
+            call();
+            if (!m_Invokes[i].bRepeating) {
+                break;
+            }
+        }
+    }
+    std::erase_if(m_Invokes, [](const Invocation& invocation) { return invocation.bCancelled; });
+}
+
+void World::RunBehaviours(void (Behaviour::*callback)()) {
+    // Behaviours created during this pass wait for their Start next frame.
+    const std::size_t count = m_Behaviours.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* behaviour = m_Behaviours[i];
+        if (behaviour != nullptr && behaviour->m_bStarted && behaviour->m_bEnableCalled && !behaviour->IsDestroying() &&
+            Runnable(*behaviour->GetGameObject())) {
+            (behaviour->*callback)();
+        }
+    }
+}
+
+int World::AddHook(FramePhase phase, std::function<void()> hook) {
+    const int handle = m_NextHook++;
+    m_Hooks.emplace(handle, std::make_pair(phase, std::move(hook)));
+    return handle;
+}
+
+void World::RemoveHook(int handle) {
+    m_Hooks.erase(handle);
+}
+
+void World::RunHooks(FramePhase phase) {
+    std::vector<int> handles;
+    for (const auto& [handle, hook] : m_Hooks) {
+        if (hook.first == phase) {
+            handles.push_back(handle);
+        }
+    }
+    for (int handle : handles) {
+        auto it = m_Hooks.find(handle);
+        if (it != m_Hooks.end()) {
+            auto hook = it->second.second;
+            hook();
+        }
+    }
+}
+
+void World::Reset(std::shared_ptr<Clock> clock) {
+    DestroyAllNow();
+    m_DelayedDestroys.clear();
+    m_Invokes.clear();
+    m_NextFrame.clear();
+    m_Hooks.clear();
+    m_Clock = clock != nullptr ? std::move(clock) : std::make_shared<ManualClock>();
+    m_ClockOrigin = m_Clock->Now();
+    m_LastNow = 0.0;
+    DeltaTime = UnscaledDeltaTime = ScaledTime = UnscaledTime = RealTime = FixedTime = 0.0;
+    TimeScale = 1.0;
+    FrameCount = 0;
+    bInFixedStep = false;
+    m_ActiveScene = 1;
+    for (const auto& listener : ResetListeners()) {
+        listener();
+    }
+}
+
+void World::Frame(double maxAdvance) {
+    m_Clock->BeginFrame(maxAdvance);
+    const double now = m_Clock->Now() - m_ClockOrigin;
+    UnscaledDeltaTime = std::max(0.0, now - m_LastNow);
+    m_LastNow = now;
+    DeltaTime = UnscaledDeltaTime * TimeScale;
+    ScaledTime += DeltaTime;
+    UnscaledTime += UnscaledDeltaTime;
+    RealTime = now;
+    ++FrameCount;
+
+    RunHooks(FramePhase::Input);
+
+    for (std::size_t i = 0; i < m_Behaviours.size(); ++i) {
+        Behaviour* behaviour = m_Behaviours[i];
+        if (behaviour != nullptr && !behaviour->m_bStarted && behaviour->m_bEnableCalled &&
+            !behaviour->IsDestroying() && Runnable(*behaviour->GetGameObject())) {
+            behaviour->m_bStarted = true;
+            behaviour->Start();
+        }
+    }
+
+    int steps = 0;
+    while (FixedTime + FixedStep <= ScaledTime + kEpsilon) {
+        if (++steps > kMaxFixedSteps) {
+            FixedTime = ScaledTime;
+            break;
+        }
+        FixedTime += FixedStep;
+        bInFixedStep = true;
+        RunBehaviours(&Behaviour::FixedUpdate);
+        bInFixedStep = false;
+    }
+
+    std::vector<Deferred> deferred;
+    deferred.swap(m_NextFrame);
+    for (auto& call : deferred) {
+        const bool owned = call.Owner != nullptr;
+        if (!owned || (!call.Life.expired() && !call.Owner->IsDestroying())) {
+            call.Call();
+        }
+    }
+
+    RunBehaviours(&Behaviour::Update);
+    RunBehaviours(&Behaviour::LateUpdate);
+    RunHooks(FramePhase::AfterLate);
+
+    RunInvokes();
+
+    ProcessDestroys();
+    std::erase(m_Behaviours, nullptr);
+
+    RunHooks(FramePhase::Draw);
+}
+
+} // namespace rb::engine

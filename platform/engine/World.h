@@ -1,0 +1,133 @@
+#pragma once
+
+#include "engine/Clock.h"
+#include "engine/Engine.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace rb::engine {
+
+class Behaviour;
+class Component;
+class GameObject;
+class Object;
+class Transform;
+
+// The engine's state behind the public classes: the objects it owns, the behaviour list, timers and time.
+// Engine code only; client code goes through GameObject, Behaviour, Engine and Time.
+class World {
+public:
+    static World& Get();
+
+    // Object ownership and life cycle.
+    GameObject* Adopt(std::unique_ptr<GameObject> object);
+    void RegisterBehaviour(Behaviour* behaviour) { m_Behaviours.push_back(behaviour); }
+    // Awake and OnEnable/OnDisable brought in line with each object's state, over the subtree.
+    void Sync(GameObject& root);
+    void SyncComponent(Component& component);
+    // Live, active in the hierarchy, and neither it nor an ancestor is being destroyed.
+    static bool Runnable(const GameObject& object);
+    void MakeLive(GameObject& root, int sceneHandle);
+    void MarkDestroy(Object* object, float delay);
+    void UnregisterComponent(Component& component);
+    // Deletes whatever was destroyed, with callbacks (the end-of-frame step).
+    void ProcessDestroys();
+    void DestroyAllNow();
+    bool IsBuilding() const { return m_BuildDepth > 0; }
+    void BeginBuild() { ++m_BuildDepth; }
+    void EndBuild() { --m_BuildDepth; }
+    const std::vector<std::unique_ptr<GameObject>>& Objects() const { return m_Objects; }
+    // Copies the tree without making it live; `map` receives original -> copy for objects, transforms and
+    // components.
+    GameObject* Clone(const GameObject& original, Transform* parent, std::unordered_map<const Object*, Object*>& map);
+    // Clone, remap references into the clone, place, and make live unless the parent is a template.
+    GameObject* Instantiate(const GameObject* original, Transform* parent, const glm::vec3* position,
+                            const glm::quat* rotation, std::unordered_map<const Object*, Object*>* mapOut);
+    static std::vector<GameObject*> Subtree(GameObject& root);
+    int ActiveScene() const { return m_ActiveScene; }
+    void SetActiveScene(int handle) { m_ActiveScene = handle; }
+
+    // Timers.
+    void AddInvoke(Behaviour* owner, const std::string& name, double delay, double rate, bool repeating,
+                   std::function<void()> call);
+    void CancelInvoke(const Behaviour* owner, const std::string* name);
+    bool IsInvoking(const Behaviour* owner, const std::string* name) const;
+    void AddNextFrame(const Object* owner, std::function<void()> call);
+
+    // The frame loop.
+    void Reset(std::shared_ptr<Clock> clock);
+    void Frame(double maxAdvance);
+    Clock& GetClock() { return *m_Clock; }
+    int AddHook(FramePhase phase, std::function<void()> hook);
+    void RemoveHook(int handle);
+    // Called by Reset so that systems beside the world (tweens, scenes, input) start over too.
+    static void AddResetListener(std::function<void()> listener);
+
+    // Time, read by Time.
+    double DeltaTime = 0.0;
+    double UnscaledDeltaTime = 0.0;
+    double ScaledTime = 0.0;
+    double UnscaledTime = 0.0;
+    double RealTime = 0.0;
+    double FixedTime = 0.0;
+    double TimeScale = 1.0;
+    int FrameCount = 0;
+    bool bInFixedStep = false;
+    static constexpr double FixedStep = 0.02;
+
+private:
+    struct Invocation {
+        Behaviour* Owner;
+        std::weak_ptr<const void> Life;
+        std::string Name;
+        double Due;
+        double Rate;
+        bool bRepeating;
+        bool bCancelled;
+        std::function<void()> Call;
+    };
+    struct Deferred {
+        const Object* Owner;
+        std::weak_ptr<const void> Life;
+        std::function<void()> Call;
+    };
+    struct DelayedDestroy {
+        Object* Target;
+        std::weak_ptr<const void> Life;
+        double Due;
+    };
+
+    World();
+    void RunHooks(FramePhase phase);
+    void RunInvokes();
+    void SyncBehaviour(Behaviour& behaviour);
+    void RunBehaviours(void (Behaviour::*callback)());
+
+    std::vector<std::unique_ptr<GameObject>> m_Objects;
+    std::vector<Behaviour*> m_Behaviours;
+    struct Pending {
+        Object* Target;
+        std::weak_ptr<const void> Life;
+    };
+    std::vector<Pending> m_PendingDestroy;
+    std::vector<DelayedDestroy> m_DelayedDestroys;
+    std::vector<Invocation> m_Invokes;
+    std::vector<Deferred> m_NextFrame;
+    std::map<int, std::pair<FramePhase, std::function<void()>>> m_Hooks;
+    std::shared_ptr<Clock> m_Clock;
+    double m_ClockOrigin = 0.0;
+    double m_LastNow = 0.0;
+    int m_NextHook = 1;
+    int m_BuildDepth = 0;
+    int m_ActiveScene = 1;
+};
+
+} // namespace rb::engine
