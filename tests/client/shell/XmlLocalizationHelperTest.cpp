@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,24 @@ TEST(XmlLocalizationHelperTest, MalformedTextOrMissingAttributesFail) {
         EXPECT_FALSE(table.Parse("English", text)) << text;
     }
     EXPECT_EQ(log.Texts(rb::engine::LogLevel::Error).size(), std::size(bad));
+}
+
+} // namespace
+
+namespace {
+
+TEST(XmlLocalizationHelperTest, EveryShippedDictionaryReadsForItsLanguage) {
+    for (const std::string language : {"ChineseSimplified", "ChineseTraditional", "English", "Korean"}) {
+        std::ifstream file(std::string(RB_ASSET_ROOT) + "/ProjectRes/Localization/" + language + ".xml");
+        ASSERT_TRUE(file) << language;
+        std::stringstream text;
+        text << file.rdbuf();
+        std::map<std::string, std::string> strings;
+        EXPECT_TRUE(XmlLocalizationHelper::ParseData(language, text.str(), [&](const auto& k, const auto& v) {
+            return strings.emplace(k, v).second;
+        })) << language;
+        EXPECT_FALSE(strings["UIMsgBox.Disconnect"].empty()) << language;
+    }
 }
 
 } // namespace
