@@ -10,7 +10,7 @@ namespace rb {
 // message) and the client's own events.
 class EventArgs : public framework::GameEventArgs {
 public:
-    EventArgs(int eventId, std::any userData) : m_EventId(eventId), UserData(std::move(userData)) {}
+    EventArgs(int eventId, std::any userData) : UserData(std::move(userData)), m_EventId(eventId) {}
 
     int Id() const override { return m_EventId; }
     // Records are not pooled, so there is nothing to drop.

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/Log.h"
+#include "engine/Resources.h"
 
 namespace rb {
 
@@ -35,8 +36,12 @@ MsgDef& MsgDef::Instance() {
 }
 
 void MsgDef::Init() {
-    // TODO(engine): read through the engine's text resources once they exist.
-    Load("");
+    const auto text = engine::Resources::LoadText("ClientMsgDef");
+    if (!text) {
+        // Every frame is then dropped as an unknown id, which the log names.
+        engine::Log::Error("MsgDef: no resource ClientMsgDef; no message id is registered");
+    }
+    Load(text.value_or(""));
 }
 
 void MsgDef::Load(std::string_view text) {

@@ -1,5 +1,6 @@
 #include "net/NetworkChannelHelper.h"
 
+#include <fmt/format.h>
 #include <google/protobuf/message.h>
 
 #include <stdexcept>
@@ -8,8 +9,14 @@
 #include "baseMsg.pb.h"
 #include "cmd.pb.h"
 #include "engine/Log.h"
+#include "framework/event/EventComponent.h"
+#include "framework/network/NetworkEvents.h"
+#include "net/EventArgs.h"
 #include "net/MsgDef.h"
 #include "net/PacketHeader.h"
+#include "net/ProtoPacketHandler.h"
+#include "shell/GameEntry.h"
+#include "ui/UIMsgBox.h"
 
 namespace rb {
 
@@ -27,12 +34,42 @@ std::string ReadExactly(std::istream& source, std::size_t size) {
 
 } // namespace
 
+NetworkChannelHelper::NetworkChannelHelper() : m_EventManager(GameEntry::Event) {}
+
 void NetworkChannelHelper::Initialize(framework::INetworkChannel* networkChannel) {
     m_NetworkChannel = networkChannel;
+    // Complete before the channel connects: the receive thread reads it without a lock.
     MsgDef::Instance().Init();
+    for (const auto& [id, type] : MsgDef::Instance().MsgDict) {
+        auto handler = std::make_shared<ProtoPacketHandler>(this);
+        handler->Id = id;
+        m_NetworkChannel->RegisterHandler(std::move(handler));
+    }
+    if (m_EventManager == nullptr) {
+        engine::Log::Error("NetworkChannelHelper: no event component; channel events are not handled");
+        return;
+    }
+    auto subscribe = [this](int id,
+                            void (NetworkChannelHelper::*handler)(const void*, const framework::GameEventArgs&)) {
+        const auto handle =
+            m_EventManager->Subscribe(id, [this, handler](const void* sender, const framework::GameEventArgs& e) {
+                (this->*handler)(sender, e);
+            });
+        m_Subscriptions.emplace_back(id, handle);
+    };
+    subscribe(framework::NetworkConnectedEventArgs::EventId, &NetworkChannelHelper::OnNetworkConnected);
+    subscribe(framework::NetworkClosedEventArgs::EventId, &NetworkChannelHelper::OnNetworkClosed);
+    subscribe(framework::NetworkErrorEventArgs::EventId, &NetworkChannelHelper::OnNetworkError);
+    subscribe(framework::NetworkCustomErrorEventArgs::EventId, &NetworkChannelHelper::OnNetworkCustomError);
 }
 
 void NetworkChannelHelper::Shutdown() {
+    if (m_EventManager != nullptr) {
+        for (const auto& [id, handle] : m_Subscriptions) {
+            m_EventManager->Unsubscribe(id, handle);
+        }
+    }
+    m_Subscriptions.clear();
     m_NetworkChannel = nullptr;
 }
 
@@ -41,6 +78,10 @@ void NetworkChannelHelper::PrepareForConnecting() {
 }
 
 bool NetworkChannelHelper::SendHeartBeat() {
+    if (m_NetworkChannel == nullptr) {
+        engine::Log::Error("SendHeartBeat: the helper serves no channel");
+        return false;
+    }
     m_NetworkChannel->Send(std::make_shared<ProtoPacket>(ptm::Cmd_HeartBeat, std::make_shared<ptm::HeartBeat>()));
     return true;
 }
@@ -115,6 +156,58 @@ std::shared_ptr<framework::Packet> NetworkChannelHelper::DeserializePacket(const
         engine::Log::Error(e.what());
         throw;
     }
+}
+
+void NetworkChannelHelper::OnMessage(const ProtoPacket& packet) {
+    if (packet.Id == ptm::Cmd_RPCMsg) {
+        const auto* rpc = dynamic_cast<const ptm::RPCMsg*>(packet.Msg.get());
+        engine::Log::Warning("RPC:" + (rpc != nullptr ? rpc->methodname() : std::string()));
+    }
+    if (m_EventManager == nullptr) {
+        engine::Log::Error("OnMessage: no event component; message " + std::to_string(packet.Id) + " lost");
+        return;
+    }
+    m_EventManager->Fire(this, std::make_shared<EventArgs>(packet.Id, packet.Msg));
+}
+
+void NetworkChannelHelper::OnNetworkConnected(const void*, const framework::GameEventArgs&) {
+    // The login procedure reacts to the connection.
+}
+
+void NetworkChannelHelper::OnNetworkClosed(const void*, const framework::GameEventArgs&) {
+    engine::Log::Warning("OnNetworkClosed");
+}
+
+void NetworkChannelHelper::OnNetworkError(const void*, const framework::GameEventArgs& e) {
+    if (const auto* error = dynamic_cast<const framework::NetworkErrorEventArgs*>(&e)) {
+        engine::Log::Error("OnNetworkError: " + error->ErrorMessage);
+    }
+    if (GameEntry::MsgBox == nullptr) {
+        engine::Log::Error("OnNetworkError: no message box to tell the player the connection is lost");
+        return;
+    }
+    UIMsgBox::Param param;
+    param.Content = GameEntry::GetRawString("UIMsgBox.Disconnect");
+    // Nothing reconnects: the only way on is a full restart.
+    param.OkCallback = [] {
+        GameEntry::Restart();
+        return true;
+    };
+    GameEntry::MsgBox->Show(std::move(param), false);
+}
+
+void NetworkChannelHelper::OnNetworkCustomError(const void*, const framework::GameEventArgs& e) {
+    std::string data;
+    if (const auto* custom = dynamic_cast<const framework::NetworkCustomErrorEventArgs*>(&e)) {
+        if (const auto* text = std::any_cast<std::string>(&custom->CustomErrorData)) {
+            data = *text;
+        } else if (const auto* chars = std::any_cast<const char*>(&custom->CustomErrorData)) {
+            data = *chars;
+        } else if (custom->CustomErrorData.has_value()) {
+            data = custom->CustomErrorData.type().name();
+        }
+    }
+    engine::Log::Error(fmt::format("[OnNetworkCustomError] {}", data));
 }
 
 } // namespace rb

@@ -4,10 +4,17 @@
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include "framework/network/INetworkChannel.h"
 #include "framework/network/INetworkChannelHelper.h"
 #include "net/ProtoPacket.h"
+
+namespace rb::framework {
+class EventComponent;
+class GameEventArgs;
+} // namespace rb::framework
 
 namespace rb {
 
@@ -23,6 +30,9 @@ public:
     static constexpr int packetSizeBit = 3;
     static constexpr int kMaxPacketLength = 0xFFFFFF;
 
+    // Takes the event component of GameEntry.
+    NetworkChannelHelper();
+
     int PacketHeaderLength() const override { return kPacketHeaderLength; }
     void Initialize(framework::INetworkChannel* networkChannel) override;
     void Shutdown() override;
@@ -34,8 +44,19 @@ public:
     std::shared_ptr<framework::Packet> DeserializePacket(const framework::IPacketHeader& header, std::istream& source,
                                                          std::any& customErrorData) override;
 
+    // Fires the packet's message as a queued event whose id is the message id.
+    void OnMessage(const ProtoPacket& packet);
+
 private:
+    void OnNetworkConnected(const void* sender, const framework::GameEventArgs& e);
+    void OnNetworkClosed(const void* sender, const framework::GameEventArgs& e);
+    void OnNetworkError(const void* sender, const framework::GameEventArgs& e);
+    void OnNetworkCustomError(const void* sender, const framework::GameEventArgs& e);
+
     framework::INetworkChannel* m_NetworkChannel = nullptr;
+    framework::EventComponent* m_EventManager = nullptr;
+    // Event id -> handle of the channel-event handlers subscribed by Initialize.
+    std::vector<std::pair<int, int>> m_Subscriptions;
 };
 
 } // namespace rb
