@@ -1,13 +1,17 @@
 #pragma once
 
+#include "engine/Behaviour.h"
+
 namespace rb::framework {
 
-// Base of every framework component. A component registers itself in the registry when it is created and leaves
-// it when destroyed; the registry drives Update once a frame and Shutdown when the framework is torn down.
-class FrameworkComponent {
+// Base of every framework component. Each is an engine behaviour, so the start-up scene carries the framework
+// components on its objects (authored in the .stage); a component registers itself in the framework registry
+// when it is created and leaves it when destroyed. The components do not update themselves: the base
+// component's engine Update drives FrameworkRegistry::Update, once a frame, in update-priority order.
+class FrameworkComponent : public engine::Behaviour {
 public:
     FrameworkComponent();
-    virtual ~FrameworkComponent();
+    ~FrameworkComponent() override;
     FrameworkComponent(const FrameworkComponent&) = delete;
     FrameworkComponent& operator=(const FrameworkComponent&) = delete;
 
