@@ -73,6 +73,30 @@ bool World::Runnable(const GameObject& object) {
     return true;
 }
 
+bool World::Doomed(const Object& object) {
+    if (object.IsDestroying()) {
+        return true;
+    }
+    const GameObject* owner = dynamic_cast<const GameObject*>(&object);
+    if (owner == nullptr) {
+        const auto* component = dynamic_cast<const Component*>(&object);
+        owner = component != nullptr ? component->GetGameObject() : nullptr;
+    }
+    if (owner == nullptr) {
+        return false;
+    }
+    return DoomedObject(*owner);
+}
+
+bool World::DoomedObject(const GameObject& object) {
+    for (const Transform* at = object.GetTransform(); at != nullptr; at = at->Parent()) {
+        if (at->GetGameObject()->IsDestroying()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void World::Sync(GameObject& root) {
     for (GameObject* object : Subtree(root)) {
         for (Component* component : object->Components()) {
@@ -331,7 +355,7 @@ void World::RunInvokes() {
         for (int round = 0; round < kMaxCatchUp; ++round) {
             // Calls may add invocations; index afresh after each one.
             Invocation& invocation = m_Invokes[i];
-            if (invocation.bCancelled || invocation.Life.expired() || invocation.Owner->IsDestroying()) {
+            if (invocation.bCancelled || invocation.Life.expired() || Doomed(*invocation.Owner)) {
                 invocation.bCancelled = true;
                 break;
             }
@@ -451,7 +475,7 @@ void World::Frame(double maxAdvance) {
     deferred.swap(m_NextFrame);
     for (auto& call : deferred) {
         const bool owned = call.Owner != nullptr;
-        if (!owned || (!call.Life.expired() && !call.Owner->IsDestroying())) {
+        if (!owned || (!call.Life.expired() && !Doomed(*call.Owner))) {
             call.Call();
         }
     }

@@ -35,6 +35,9 @@ public:
     void SyncComponent(Component& component);
     // Live, active in the hierarchy, and neither it nor an ancestor is being destroyed.
     static bool Runnable(const GameObject& object);
+    // It, its object or an ancestor is waiting for end-of-frame deletion.
+    static bool Doomed(const Object& object);
+    static bool DoomedObject(const GameObject& object);
     void MakeLive(GameObject& root, int sceneHandle);
     void MarkDestroy(Object* object, float delay);
     void UnregisterComponent(Component& component);
