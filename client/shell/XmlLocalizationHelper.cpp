@@ -5,8 +5,21 @@
 #include <pugixml.hpp>
 
 #include "engine/Log.h"
+#include "framework/localization/LocalizationComponent.h"
 
 namespace rb {
+
+void XmlLocalizationHelper::RegisterType() {
+    framework::LocalizationComponent::RegisterHelperType(TypeName,
+                                                         [] { return std::make_unique<XmlLocalizationHelper>(); });
+}
+
+bool XmlLocalizationHelper::ParseData(framework::LocalizationComponent& localizationManager,
+                                      const std::string& dictionaryString, const std::any&) {
+    return ParseData(
+        framework::LanguageName(localizationManager.GetLanguage()), dictionaryString,
+        [&](const std::string& key, const std::string& value) { return localizationManager.AddRawString(key, value); });
+}
 
 bool XmlLocalizationHelper::ParseData(const std::string& languageName, std::string_view dictionaryString,
                                       const AddRawString& addRawString) {
