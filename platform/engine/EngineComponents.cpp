@@ -1,8 +1,13 @@
 #include "engine/ComponentRegistry.h"
+#include "engine/render/FxComponents.h"
+#include "engine/ui/UIComponents.h"
 
 namespace rb::engine {
 
 // The engine's own authored component types.
-void RegisterEngineComponents() {}
+void RegisterEngineComponents() {
+    RegisterFxComponents();
+    RegisterUIComponents();
+}
 
 } // namespace rb::engine

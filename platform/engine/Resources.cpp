@@ -48,7 +48,7 @@ std::optional<std::string> Resources::LoadText(const std::string& name) {
             break;
         }
     }
-    if (!in) {
+    if (!in.is_open()) {
         Log::Warning("Resources: cannot read " + name);
         return std::nullopt;
     }

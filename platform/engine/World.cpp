@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
+#include "engine/SceneManager.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -133,13 +134,21 @@ void World::SyncBehaviour(Behaviour& behaviour) {
 }
 
 void World::MakeLive(GameObject& root, int sceneHandle) {
-    if (root.GetTransform()->Parent() == nullptr) {
-        root.m_SceneHandle = sceneHandle;
+    MakeLive(std::vector<GameObject*>{&root}, sceneHandle);
+}
+
+void World::MakeLive(const std::vector<GameObject*>& roots, int sceneHandle) {
+    for (GameObject* root : roots) {
+        if (root->GetTransform()->Parent() == nullptr) {
+            root->m_SceneHandle = sceneHandle;
+        }
+        for (GameObject* object : Subtree(*root)) {
+            object->m_bLive = true;
+        }
     }
-    for (GameObject* object : Subtree(root)) {
-        object->m_bLive = true;
+    for (GameObject* root : roots) {
+        Sync(*root);
     }
-    Sync(root);
 }
 
 void World::MarkDestroy(Object* object, float delay) {
@@ -430,8 +439,9 @@ void World::Reset(std::shared_ptr<Clock> clock) {
     DeltaTime = UnscaledDeltaTime = ScaledTime = UnscaledTime = RealTime = FixedTime = 0.0;
     TimeScale = 1.0;
     FrameCount = 0;
+    DestroySteps = 0;
     bInFixedStep = false;
-    m_ActiveScene = 1;
+    SceneManager::ResetState();
     for (const auto& listener : ResetListeners()) {
         listener();
     }
@@ -449,6 +459,7 @@ void World::Frame(double maxAdvance) {
     ++FrameCount;
 
     RunHooks(FramePhase::Input);
+    SceneManager::ProcessPending();
 
     for (std::size_t i = 0; i < m_Behaviours.size(); ++i) {
         Behaviour* behaviour = m_Behaviours[i];
@@ -487,6 +498,7 @@ void World::Frame(double maxAdvance) {
     RunInvokes();
 
     ProcessDestroys();
+    ++DestroySteps;
     std::erase(m_Behaviours, nullptr);
 
     RunHooks(FramePhase::Draw);

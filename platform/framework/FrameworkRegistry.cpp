@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/GameObject.h"
 #include "framework/FrameworkComponent.h"
 
 namespace rb::framework {
@@ -30,6 +31,11 @@ const std::vector<FrameworkComponent*>& FrameworkRegistry::Components() {
     return List();
 }
 
+bool FrameworkRegistry::InService(const FrameworkComponent& component) {
+    const engine::GameObject* object = component.GetGameObject();
+    return object == nullptr || object->IsLive();
+}
+
 void FrameworkRegistry::Update(float elapseSeconds, float realElapseSeconds) {
     // A copy, since an update may create or destroy components.
     std::vector<FrameworkComponent*> order = List();
@@ -38,7 +44,7 @@ void FrameworkRegistry::Update(float elapseSeconds, float realElapseSeconds) {
     });
     for (FrameworkComponent* component : order) {
         auto& live = List();
-        if (std::find(live.begin(), live.end(), component) != live.end()) {
+        if (std::find(live.begin(), live.end(), component) != live.end() && InService(*component)) {
             component->FrameworkUpdate(elapseSeconds, realElapseSeconds);
         }
     }
@@ -48,7 +54,7 @@ void FrameworkRegistry::Shutdown() {
     std::vector<FrameworkComponent*> order = List();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         auto& live = List();
-        if (std::find(live.begin(), live.end(), *it) != live.end()) {
+        if (std::find(live.begin(), live.end(), *it) != live.end() && InService(**it)) {
             (*it)->Shutdown();
         }
     }

@@ -13,10 +13,14 @@ public:
     static void Register(FrameworkComponent* component);
     static void Unregister(FrameworkComponent* component);
 
-    // The first registered component whose type is T or derives from it, or null.
+    // The first registered component whose type is T or derives from it, or null. Components on template
+    // objects (a loaded .mold or .stage not yet instantiated) do not count.
     template <typename T>
     static T* Get() {
         for (FrameworkComponent* component : Components()) {
+            if (!InService(*component)) {
+                continue;
+            }
             if (auto* typed = dynamic_cast<T*>(component)) {
                 return typed;
             }
@@ -24,6 +28,8 @@ public:
         return nullptr;
     }
     static const std::vector<FrameworkComponent*>& Components();
+    // On a live object, or on none (a component made on its own).
+    static bool InService(const FrameworkComponent& component);
 
     // One framework step: every component's update, by update priority then creation order.
     static void Update(float elapseSeconds, float realElapseSeconds);

@@ -50,6 +50,17 @@ bool ProcedureComponent::StartMachine() {
     return m_Manager.StartProcedure(*entrance);
 }
 
+void ProcedureComponent::Start() {
+    if (m_EntranceProcedureTypeName.empty()) {
+        return;
+    }
+    RunNextFrame([this] {
+        if (!m_Manager.Initialized()) {
+            StartMachine();
+        }
+    });
+}
+
 void ProcedureComponent::FrameworkUpdate(float elapseSeconds, float realElapseSeconds) {
     m_Manager.Update(elapseSeconds, realElapseSeconds);
 }

@@ -44,6 +44,9 @@ public:
         return m_Manager.HasProcedure<T>();
     }
 
+    // In a scene: the machine starts as a next-frame call from the component's Start, so every Start of the
+    // start-up scene (the entry object's look-ups among them) has run before the entrance procedure is entered.
+    void Start() override;
     void FrameworkUpdate(float elapseSeconds, float realElapseSeconds) override;
     void Shutdown() override;
     int UpdatePriority() const override { return 100; }

@@ -148,7 +148,7 @@ void ResourceComponent::InitResources(std::function<void()> complete) {
     }
     m_bInitialized = true;
     if (complete) {
-        m_Deferred.emplace_back(m_UpdateCount, std::move(complete));
+        m_Deferred.emplace_back(Now(), std::move(complete));
     }
 }
 
@@ -181,8 +181,8 @@ void ResourceComponent::LoadAsset(const std::string& assetName, LoadAssetCallbac
         engine::Log::Error("Load asset callbacks is invalid.");
         return;
     }
-    m_Pending.push_back({assetName, std::move(callbacks), std::move(userData), priority, m_UpdateCount,
-                         engine::Time::RealtimeSinceStartup()});
+    m_Pending.push_back(
+        {assetName, std::move(callbacks), std::move(userData), priority, Now(), engine::Time::RealtimeSinceStartup()});
 }
 
 void ResourceComponent::UnloadAsset(const std::string& assetName) {
@@ -329,7 +329,7 @@ void ResourceComponent::CheckResources(bool, CheckResourcesCallback complete) {
         engine::Log::Error("Resource update source '" + m_UpdateSourcePath + "' is not a folder.");
     }
     int count = static_cast<int>(m_UpdateList.size());
-    m_Deferred.emplace_back(m_UpdateCount, [complete = std::move(complete), count, total] {
+    m_Deferred.emplace_back(Now(), [complete = std::move(complete), count, total] {
         if (complete) {
             complete(0, 0, count, total, total);
         }
@@ -339,7 +339,7 @@ void ResourceComponent::CheckResources(bool, CheckResourcesCallback complete) {
 void ResourceComponent::UpdateResources(UpdateResourcesCallback complete) {
     std::vector<std::string> list = std::move(m_UpdateList);
     m_UpdateList.clear();
-    m_Deferred.emplace_back(m_UpdateCount, [this, list = std::move(list), complete = std::move(complete)] {
+    m_Deferred.emplace_back(Now(), [this, list = std::move(list), complete = std::move(complete)] {
         bool result = true;
         EventComponent* events = Events();
         for (const std::string& relative : list) {
@@ -401,13 +401,20 @@ void ResourceComponent::UpdateResources(UpdateResourcesCallback complete) {
     });
 }
 
+ResourceComponent::Stamp ResourceComponent::Now() const {
+    return {engine::Time::FrameCount(), m_UpdateCount};
+}
+
+bool ResourceComponent::Due(const Stamp& stamp) const {
+    // Never in the frame of the request: callers may rely on a load not finishing inside their own call chain.
+    return engine::Time::FrameCount() > stamp.Frame || m_UpdateCount > stamp.Update + 1;
+}
+
 void ResourceComponent::FrameworkUpdate(float, float) {
-    // Only work queued before this update runs now, so every callback lands on a later frame than its request.
-    const int now = m_UpdateCount;
     std::vector<Pending> ready;
     std::vector<Pending> later;
     for (Pending& pending : m_Pending) {
-        (pending.Frame < now ? ready : later).push_back(std::move(pending));
+        (Due(pending.When) ? ready : later).push_back(std::move(pending));
     }
     m_Pending = std::move(later);
     std::stable_sort(ready.begin(), ready.end(),
@@ -415,9 +422,9 @@ void ResourceComponent::FrameworkUpdate(float, float) {
     for (Pending& pending : ready) {
         Complete(pending);
     }
-    std::vector<std::pair<int, std::function<void()>>> deferred;
+    std::vector<std::pair<Stamp, std::function<void()>>> deferred;
     for (auto it = m_Deferred.begin(); it != m_Deferred.end();) {
-        if (it->first < now) {
+        if (Due(it->first)) {
             deferred.push_back(std::move(*it));
             it = m_Deferred.erase(it);
         } else {

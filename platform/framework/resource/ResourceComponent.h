@@ -86,12 +86,20 @@ public:
     int UpdatePriority() const override { return -50; }
 
 private:
+    // When work was queued: the engine frame, and the framework update count for use outside the frame loop.
+    struct Stamp {
+        int Frame;
+        int Update;
+    };
+    Stamp Now() const;
+    bool Due(const Stamp& stamp) const;
+
     struct Pending {
         std::string AssetName;
         LoadAssetCallbacks Callbacks;
         std::any UserData;
         int Priority;
-        int Frame;
+        Stamp When;
         float StartTime;
     };
     struct ArchiveEntry {
@@ -104,7 +112,7 @@ private:
     std::shared_ptr<Asset> MakeAsset(const std::string& assetName, std::vector<std::uint8_t> bytes, std::string& error);
 
     std::vector<Pending> m_Pending;
-    std::vector<std::pair<int, std::function<void()>>> m_Deferred;
+    std::vector<std::pair<Stamp, std::function<void()>>> m_Deferred;
     std::map<std::string, std::shared_ptr<TemplateAsset>> m_Templates;
     std::map<std::string, ArchiveEntry> m_ArchiveEntries;
     std::vector<std::string> m_Archives;

@@ -120,6 +120,13 @@ TEST_F(CallbackOrderTest, TimeFollowsTheManualClockAndTheScale) {
     EXPECT_TRUE(Engine::RunUntil([&] { return ++frames > 3; }, 10.0));
     EXPECT_FALSE(Engine::RunUntil([] { return false; }, 0.5));
     EXPECT_NEAR(Time::RealtimeSinceStartup(), 1.05 + 0.15 + 0.5, 1e-5);
+
+    // Bounded by the wall clock, for waits on real sockets; game time still moves by the manual step.
+    const int before = Time::FrameCount();
+    frames = 0;
+    EXPECT_TRUE(Engine::RunUntilReal([&] { return ++frames > 2; }, 30.0));
+    EXPECT_EQ(Time::FrameCount(), before + 2);
+    EXPECT_FALSE(Engine::RunUntilReal([] { return false; }, 0.0));
 }
 
 } // namespace

@@ -37,6 +37,14 @@ TEST(MathsConventions, EulerAnglesTurnForwardAsTheAxesSay) {
     }
 }
 
+TEST(MathsConventions, APitchedCameraLooksAheadAndDown) {
+    // Pitch 65 at height 30 sees the ground 30 x tan 25 ahead on +z.
+    const glm::vec3 camera(0.0f, 30.0f, -30.0f * std::tan(glm::radians(25.0f)));
+    const glm::vec3 forward = Maths::Euler(65, 0, 0) * glm::vec3(0, 0, 1);
+    const glm::vec3 ground = camera + forward * (camera.y / -forward.y);
+    EXPECT_TRUE(Near(ground, {0, 0, 0}, 1e-3f));
+}
+
 TEST(MathsConventions, EulerAnglesComeBackFromTheirRotation) {
     for (const glm::vec3& angles : {glm::vec3(0, 0, 0), glm::vec3(10, 20, 30), glm::vec3(350, 270, 5),
                                     glm::vec3(45, 135, 300), glm::vec3(0, 359, 0)}) {

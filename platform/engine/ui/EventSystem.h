@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/Ref.h"
+#include "engine/ui/PointerEvents.h"
+
+#include <glm/vec2.hpp>
+
+#include <string>
+
+namespace rb::engine {
+
+class GameObject;
+class InputField;
+
+// Turns raw pointer and text input into UI notifications. The front-end (or the input module, or a test)
+// calls these in the frame's input phase; each is handled at once.
+//
+// A press goes to the topmost raycast target under the pointer; each notification then bubbles from that
+// element up to the nearest object with a handler for it. Moving further than the drag threshold while
+// pressed starts a drag on the nearest drag handler; a release without a drag over the same click handler
+// is a click. Text goes to the focused input field; a press anywhere else ends its edit.
+class EventSystem {
+public:
+    enum class Key { Backspace, Delete, Left, Right, Home, End, Enter };
+
+    static void PointerDown(const glm::vec2& position, int button = 0);
+    static void PointerMove(const glm::vec2& position);
+    static void PointerUp(const glm::vec2& position, int button = 0);
+    // Drops the current press without a click (the window lost the pointer); a drag gets its end.
+    static void CancelPointer();
+    static bool IsPointerDown();
+    static glm::vec2 PointerPosition();
+
+    static void TextInput(const std::string& utf8);
+    static void KeyDown(Key key);
+
+    static InputField* Focused();
+    static void SetFocused(InputField* field);
+
+    // Pixels the pointer must move while pressed before a drag starts.
+    static float DragThreshold();
+    static void SetDragThreshold(float pixels);
+
+    // Back to no press, no focus (Engine::Reset does this).
+    static void Clear();
+};
+
+} // namespace rb::engine

@@ -1,0 +1,39 @@
+#include "engine/ui/Graphic.h"
+
+#include "engine/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+
+namespace rb::engine {
+
+Color Graphic::DrawColor() const {
+    Color color = m_Color;
+    color.a *= CanvasGroup::EffectiveAlpha(*GetGameObject());
+    return color;
+}
+
+Canvas* Graphic::GetCanvas() const {
+    for (const Transform* at = GetTransform(); at != nullptr; at = at->Parent()) {
+        for (Canvas* canvas : at->GetGameObject()->GetComponents<Canvas>()) {
+            if (canvas->Enabled()) {
+                return canvas;
+            }
+        }
+    }
+    return nullptr;
+}
+
+RectTransform* Graphic::GetRectTransform() const {
+    return GetGameObject()->GetRectTransform();
+}
+
+Rect Graphic::WorldRect() const {
+    const RectTransform* rect = GetRectTransform();
+    return rect != nullptr ? rect->WorldRect() : Rect{};
+}
+
+bool Graphic::IsDrawn() const {
+    return IsActiveAndEnabled() && GetRectTransform() != nullptr && GetCanvas() != nullptr;
+}
+
+} // namespace rb::engine

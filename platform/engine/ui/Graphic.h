@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/Maths.h"
+#include "engine/RectTransform.h"
+
+namespace rb::engine {
+
+class Canvas;
+
+// Something a canvas draws in its object's rectangle. Disabled graphics are neither drawn nor hit.
+class Graphic : public Behaviour {
+public:
+    Color GetColor() const { return m_Color; }
+    void SetColor(const Color& color) { m_Color = color; }
+    float GetAlpha() const { return m_Color.a; }
+    void SetAlpha(float alpha) { m_Color.a = alpha; }
+    // The colour as drawn: alpha multiplied by the canvas groups above.
+    Color DrawColor() const;
+
+    // Whether the pointer can hit this graphic.
+    bool RaycastTarget() const { return m_bRaycastTarget; }
+    void SetRaycastTarget(bool value) { m_bRaycastTarget = value; }
+
+    // The canvas it is drawn on (the nearest one above it, itself included); null outside any canvas.
+    Canvas* GetCanvas() const;
+    RectTransform* GetRectTransform() const;
+    // Its rectangle in world space (screen pixels on a screen-space canvas).
+    Rect WorldRect() const;
+
+    // Drawn and hittable right now: active, enabled and under an enabled canvas.
+    bool IsDrawn() const;
+
+private:
+    Color m_Color{1.0f, 1.0f, 1.0f, 1.0f};
+    bool m_bRaycastTarget = true;
+};
+
+} // namespace rb::engine

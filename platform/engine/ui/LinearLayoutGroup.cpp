@@ -1,0 +1,55 @@
+#include "engine/ui/LinearLayoutGroup.h"
+
+#include <algorithm>
+
+namespace rb::engine {
+
+void LinearLayoutGroup::Place(RectTransform& self, const std::vector<RectTransform*>& children) {
+    if (children.empty()) {
+        return;
+    }
+    const int along = m_bVertical ? 1 : 0;
+    const int across = 1 - along;
+    const Rect area = ContentArea(self);
+    const bool controlAlong = m_bVertical ? bChildControlHeight : bChildControlWidth;
+    const bool expandAlong = m_bVertical ? bChildForceExpandHeight : bChildForceExpandWidth;
+    const bool controlAcross = m_bVertical ? bChildControlWidth : bChildControlHeight;
+
+    const float count = static_cast<float>(children.size());
+    const float shared = (area.Size()[along] - m_Spacing * (count - 1.0f)) / count;
+    std::vector<glm::vec2> sizes;
+    glm::vec2 block{0.0f};
+    for (const RectTransform* child : children) {
+        glm::vec2 size = child->Size();
+        if (controlAlong && expandAlong) {
+            size[along] = std::max(0.0f, shared);
+        }
+        if (controlAcross) {
+            size[across] = area.Size()[across];
+        }
+        sizes.push_back(size);
+        block[along] += size[along];
+        block[across] = std::max(block[across], size[across]);
+    }
+    block[along] += m_Spacing * (count - 1.0f);
+
+    const glm::vec2 origin = BlockOrigin(area, block);
+    const glm::vec2 fraction = Text::AlignmentFraction(m_ChildAlignment);
+    // Rows run left to right, columns top down.
+    float cursor = m_bVertical ? origin.y + block.y : origin.x;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const glm::vec2 size = sizes[i];
+        glm::vec2 low;
+        if (m_bVertical) {
+            cursor -= size.y;
+            low = {area.X + (area.Width - size.x) * fraction.x, cursor};
+            cursor -= m_Spacing;
+        } else {
+            low = {cursor, area.Y + (area.Height - size.y) * fraction.y};
+            cursor += size.x + m_Spacing;
+        }
+        PlaceChild(*children[i], {low.x, low.y, size.x, size.y});
+    }
+}
+
+} // namespace rb::engine

@@ -1,0 +1,154 @@
+#include "engine/ui/UISystem.h"
+
+#include "engine/GameObject.h"
+#include "engine/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/LayoutGroup.h"
+
+#include <algorithm>
+
+namespace rb::engine {
+
+namespace {
+
+bool g_bInstalled = false;
+bool g_bListening = false;
+
+// Every active object of the live scenes, depth first in sibling order, roots in creation order.
+template <class Visit>
+void ForEachLiveObject(Visit visit) {
+    struct Walker {
+        Visit& Callback;
+        void operator()(GameObject& object) {
+            if (!object.ActiveSelf() || object.IsDestroying()) {
+                return;
+            }
+            Callback(object);
+            for (Transform* child : object.GetTransform()->Children()) {
+                (*this)(*child->GetGameObject());
+            }
+        }
+    };
+    Walker walk{visit};
+    // Copied: a visitor's side effects (a layout) never create objects, but a Ref-safe snapshot costs little.
+    std::vector<GameObject*> roots;
+    for (const auto& object : World::Get().Objects()) {
+        if (object->IsLive() && object->GetTransform()->Parent() == nullptr) {
+            roots.push_back(object.get());
+        }
+    }
+    for (GameObject* root : roots) {
+        walk(*root);
+    }
+}
+
+// Whether a canvas on the way up from the graphic carries an enabled raycaster.
+bool HasRaycaster(const Graphic& graphic) {
+    for (const Transform* at = graphic.GetTransform(); at != nullptr; at = at->Parent()) {
+        const GameObject* object = at->GetGameObject();
+        if (object->GetComponent<Canvas>() == nullptr) {
+            continue;
+        }
+        for (const GraphicRaycaster* raycaster : object->GetComponents<GraphicRaycaster>()) {
+            if (raycaster->Enabled()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<Graphic*> UISystem::DrawOrder() {
+    UpdateLayouts();
+    struct Entry {
+        Graphic* Item;
+        int Order;
+    };
+    std::vector<Entry> entries;
+    ForEachLiveObject([&](GameObject& object) {
+        for (Graphic* graphic : object.GetComponents<Graphic>()) {
+            if (graphic->Enabled() && graphic->GetRectTransform() != nullptr) {
+                if (const Canvas* canvas = graphic->GetCanvas()) {
+                    entries.push_back({graphic, canvas->EffectiveSortingOrder()});
+                }
+            }
+        }
+    });
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.Order < b.Order; });
+    std::vector<Graphic*> order;
+    order.reserve(entries.size());
+    for (const Entry& entry : entries) {
+        order.push_back(entry.Item);
+    }
+    return order;
+}
+
+std::vector<Graphic*> UISystem::RaycastAll(const glm::vec2& screenPoint) {
+    std::vector<Graphic*> hits;
+    const std::vector<Graphic*> order = DrawOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Graphic* graphic = *it;
+        if (!graphic->RaycastTarget() ||
+            graphic->GetCanvas()->EffectiveRenderMode() != Canvas::RenderMode::ScreenSpace) {
+            continue;
+        }
+        if (!HasRaycaster(*graphic) || !CanvasGroup::EffectiveBlocksRaycasts(*graphic->GetGameObject())) {
+            continue;
+        }
+        if (graphic->GetRectTransform()->ContainsWorldPoint(screenPoint)) {
+            hits.push_back(graphic);
+        }
+    }
+    return hits;
+}
+
+GameObject* UISystem::Raycast(const glm::vec2& screenPoint) {
+    const std::vector<Graphic*> hits = RaycastAll(screenPoint);
+    return hits.empty() ? nullptr : hits.front()->GetGameObject();
+}
+
+void UISystem::FitScreenCanvases() {
+    ForEachLiveObject([](GameObject& object) {
+        for (Canvas* canvas : object.GetComponents<Canvas>()) {
+            if (canvas->Enabled()) {
+                canvas->FitToScreen();
+            }
+        }
+    });
+}
+
+void UISystem::UpdateLayouts() {
+    std::vector<LayoutGroup*> groups;
+    ForEachLiveObject([&](GameObject& object) {
+        for (LayoutGroup* group : object.GetComponents<LayoutGroup>()) {
+            if (group->Enabled()) {
+                groups.push_back(group);
+            }
+        }
+    });
+    for (LayoutGroup* group : groups) {
+        group->Rebuild();
+    }
+}
+
+void UISystem::EnsureInstalled() {
+    if (!g_bListening) {
+        g_bListening = true;
+        World::AddResetListener([] {
+            g_bInstalled = false;
+            EventSystem::Clear();
+        });
+    }
+    if (!g_bInstalled) {
+        g_bInstalled = true;
+        World::Get().AddHook(FramePhase::AfterLate, [] { UpdateLayouts(); });
+    }
+}
+
+} // namespace rb::engine

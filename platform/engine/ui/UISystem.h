@@ -1,0 +1,38 @@
+#pragma once
+
+#include <glm/vec2.hpp>
+
+#include <vector>
+
+namespace rb::engine {
+
+class Canvas;
+class GameObject;
+class Graphic;
+
+// The canvases of the live scenes as a whole: their drawing order, the pointer hit test and the layout pass.
+class UISystem {
+public:
+    // Every drawn graphic, back to front: by the sorting order of its canvas, then by hierarchy order
+    // (a later sibling, or a child, draws over). World-space canvases are included; the front-end projects
+    // their corners.
+    static std::vector<Graphic*> DrawOrder();
+
+    // The raycast targets of screen-space canvases with a raycaster under a screen point, topmost first.
+    // Graphics under a canvas group that blocks no raycasts are left out.
+    static std::vector<Graphic*> RaycastAll(const glm::vec2& screenPoint);
+    // The topmost one's object, or null.
+    static GameObject* Raycast(const glm::vec2& screenPoint);
+
+    // Fits every live root screen-space canvas to the screen.
+    static void FitScreenCanvases();
+
+    // Runs every active layout group, parents first.
+    static void UpdateLayouts();
+
+    // Hooks the layout pass into the frame; done by canvases and the event system on first use and again
+    // after each Engine::Reset.
+    static void EnsureInstalled();
+};
+
+} // namespace rb::engine
