@@ -4,16 +4,20 @@
 
 #include "engine/Application.h"
 #include "engine/GameObject.h"
-#include "engine/Log.h"
+#include "engine/SceneManager.h"
 #include "framework/BaseComponent.h"
 #include "framework/FrameworkRegistry.h"
+#include "framework/entity/EntityComponent.h"
 #include "framework/event/EventComponent.h"
 #include "framework/localization/LocalizationComponent.h"
 #include "framework/network/NetworkComponent.h"
+#include "framework/objectpool/ObjectPoolComponent.h"
 #include "framework/procedure/ProcedureComponent.h"
 #include "framework/resource/ResourceComponent.h"
+#include "framework/scene/SceneComponent.h"
 #include "framework/setting/SettingComponent.h"
 #include "framework/sound/SoundComponent.h"
+#include "framework/ui/UIComponent.h"
 #include "framework/webrequest/WebRequestComponent.h"
 #include "shell/CrashReporter.h"
 #include "shell/DeploymentSettings.h"
@@ -46,9 +50,6 @@ void GameEntry::Awake() {
 
 void GameEntry::Start() {
     InitBuiltinComponents();
-    if (Procedure != nullptr && Procedure->CurrentProcedure() == nullptr) {
-        Procedure->StartMachine();
-    }
 }
 
 void GameEntry::OnDestroy() {
@@ -57,16 +58,20 @@ void GameEntry::OnDestroy() {
 
 void GameEntry::InitBuiltinComponents() {
     using framework::FrameworkRegistry;
-    // Config, DataNode, DataTable, Debugger, Download, Fsm, ObjectPool and File are looked up in the same order
-    // once the framework provides them; nothing in the client uses them yet.
+    // Config, DataNode, DataTable, Debugger, Download, Fsm and File have no framework component and stay
+    // empty; nothing in the client uses them.
     Base = FrameworkRegistry::Get<framework::BaseComponent>();
+    Entity = FrameworkRegistry::Get<framework::EntityComponent>();
     Event = FrameworkRegistry::Get<framework::EventComponent>();
     Localization = FrameworkRegistry::Get<framework::LocalizationComponent>();
     Network = FrameworkRegistry::Get<framework::NetworkComponent>();
+    ObjectPool = FrameworkRegistry::Get<framework::ObjectPoolComponent>();
     Procedure = FrameworkRegistry::Get<framework::ProcedureComponent>();
     Resource = FrameworkRegistry::Get<framework::ResourceComponent>();
+    Scene = FrameworkRegistry::Get<framework::SceneComponent>();
     Setting = FrameworkRegistry::Get<framework::SettingComponent>();
     Sound = FrameworkRegistry::Get<framework::SoundComponent>();
+    UI = FrameworkRegistry::Get<framework::UIComponent>();
     WebRequest = FrameworkRegistry::Get<framework::WebRequestComponent>();
     MsgBox = FindFirst<UIMsgBox>();
 }
@@ -81,11 +86,8 @@ void GameEntry::Restart() {
     framework::FrameworkRegistry::Clear();
     // The old scene's components go with it; until the new entry's first frame nothing may reach them.
     ClearProperties();
-    if (!LoadStartScene) {
-        engine::Log::Error("GameEntry.Restart: no way to load scene 0");
-        return;
-    }
-    LoadStartScene();
+    // On the next frame rather than at once: Restart runs inside callbacks of the scene it replaces.
+    engine::SceneManager::LoadSceneAsync(0, engine::LoadSceneMode::Single);
 }
 
 void GameEntry::ClearProperties() {

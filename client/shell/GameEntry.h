@@ -6,7 +6,7 @@
 #include "engine/Behaviour.h"
 
 namespace rb::engine {
-class GameObject;
+class Camera;
 } // namespace rb::engine
 
 namespace rb::framework {
@@ -66,14 +66,15 @@ public:
     // The message box of the loaded scenes.
     inline static UIMsgBox* MsgBox = nullptr;
     // The start-up camera, from the scene's initCamera.
-    inline static engine::GameObject* InitCamera = nullptr;
+    inline static engine::Camera* InitCamera = nullptr;
 
     // Set in the scene.
-    engine::GameObject* initCamera = nullptr;
+    engine::Camera* initCamera = nullptr;
 
     // Crash reporting and the start-up camera.
     void Awake() override;
-    // Fills the properties, then starts the procedure machine, so every procedure finds them on enter.
+    // Fills the properties; the framework enters the entrance procedure only the frame after, so every
+    // procedure finds them on enter.
     void Start() override;
     void OnDestroy() override;
 
@@ -86,8 +87,6 @@ public:
     static void Restart();
     // Drops the player data singleton; set by the player data's owner.
     inline static std::function<void()> DropPlayerData;
-    // Loads build scene 0 replacing every loaded scene; set where scenes are loaded (the application, tests).
-    inline static std::function<void()> LoadStartScene;
 
     // The localised raw string of a dictionary key; empty while no dictionary holds it.
     static std::string GetRawString(const std::string& key);

@@ -1,10 +1,12 @@
 #include "shell/ProcedureInit.h"
 
 #include "framework/BaseComponent.h"
+#include "framework/entity/EntityComponent.h"
 #include "framework/localization/LocalizationComponent.h"
 #include "framework/resource/ResourceComponent.h"
 #include "framework/setting/SettingComponent.h"
 #include "framework/sound/SoundComponent.h"
+#include "framework/ui/UIComponent.h"
 #include "shell/Constant.h"
 #include "shell/GameEntry.h"
 #include "shell/LanguageSettings.h"
@@ -15,11 +17,22 @@ namespace rb {
 
 void ProcedureInit::OnEnter(framework::ProcedureManager& procedureOwner) {
     ProcedureBase::OnEnter(procedureOwner);
+    if (GameEntry::Entity != nullptr) {
+        GameEntry::Entity->AddEntityGroup("PawnEntityGroup", 60, 60, 60, 1);
+        GameEntry::Entity->AddEntityGroup("SkillEntityGroup", 60, 60, 60, 1);
+        GameEntry::Entity->AddEntityGroup("TriggerEntityGroup", 160, 160, 160, 1);
+        GameEntry::Entity->AddEntityGroup("PropEntityGroup", 60, 60, 60, 1);
+        GameEntry::Entity->AddEntityGroup("EffectEntityGroup", 60, 60, 60, 1);
+    }
     if (GameEntry::Sound != nullptr) {
         GameEntry::Sound->AddSoundGroup(Constant::SoundGroup::UI, 10);
         GameEntry::Sound->AddSoundGroup(Constant::SoundGroup::Space, true, false, 1.0f, 30);
     }
     SoundConfigs::Init();
+    if (GameEntry::UI != nullptr) {
+        GameEntry::UI->AddUIGroup("Dialog", 9);
+        GameEntry::UI->AddUIGroup("Main", 10);
+    }
     InitLanguageSettings();
 
     const bool editorMode = GameEntry::Base != nullptr && GameEntry::Base->EditorResourceMode();

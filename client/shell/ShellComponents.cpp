@@ -1,9 +1,11 @@
 #include "shell/ShellComponents.h"
 
 #include "engine/ComponentRegistry.h"
+#include "engine/render/Camera.h"
 #include "framework/procedure/ProcedureComponent.h"
 #include "shell/GameEntry.h"
 #include "shell/PreAsset.h"
+#include "shell/ProcedureChangeScene.h"
 #include "shell/ProcedureConfig.h"
 #include "shell/ProcedureInit.h"
 #include "shell/ProcedureUpdateResource.h"
@@ -17,6 +19,7 @@ void RegisterShellComponents() {
     engine::ComponentRegistry::Register<PreAsset>("PreAsset")
         .Field("PathNodeEffect", &PreAsset::PathNodeEffect)
         .Field("FlyMoneyEffect", &PreAsset::FlyMoneyEffect);
+    framework::ProcedureComponent::RegisterType<ProcedureChangeScene>("ProcedureChangeScene");
     framework::ProcedureComponent::RegisterType<ProcedureInit>("ProcedureInit");
     framework::ProcedureComponent::RegisterType<ProcedureConfig>("ProcedureConfig");
     framework::ProcedureComponent::RegisterType<ProcedureUpdateResource>("ProcedureUpdateResource");

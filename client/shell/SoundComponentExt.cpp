@@ -1,6 +1,8 @@
 #include "shell/SoundComponentExt.h"
 
+#include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/render/AudioSource.h"
 #include "framework/sound/SoundComponent.h"
 #include "shell/AssetUtility.h"
 #include "shell/Constant.h"
@@ -44,6 +46,16 @@ int SoundComponentExt::PlaySound(framework::SoundComponent* comp, const std::str
 
 int SoundComponentExt::PlayBgm(framework::SoundComponent* comp) {
     return Play(comp, "bgm.mp3", Constant::SoundGroup::UI, SoundConfigs::BgmParam, std::nullopt);
+}
+
+} // namespace rb
+
+namespace rb {
+
+void SoundComponentExt::DisableAllListeners(framework::SoundComponent*) {
+    for (engine::AudioListener* listener : engine::Object::FindObjectsOfType<engine::AudioListener>(true)) {
+        listener->SetEnabled(false);
+    }
 }
 
 } // namespace rb

@@ -3,7 +3,9 @@
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/SceneManager.h"
 #include "framework/BaseComponent.h"
+#include "framework/FrameworkComponents.h"
 #include "framework/FrameworkRegistry.h"
 #include "framework/event/EventComponent.h"
 #include "framework/localization/LocalizationComponent.h"
@@ -31,6 +33,7 @@ void ShellFixture::SetUp() {
                                                   testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(m_DataFolder);
     engine::Application::SetPersistentDataPath(m_DataFolder.string());
+    framework::RegisterFrameworkComponents();
     RegisterShellComponents();
     framework::ProcedureComponent::RegisterType<LoginStandIn>("ProcedureLogin");
     ProcedureConfig::SetNextProcedure<LoginStandIn>();
@@ -42,7 +45,6 @@ void ShellFixture::TearDown() {
     framework::FrameworkRegistry::Clear();
     GameEntry::ClearProperties();
     GameEntry::DropPlayerData = nullptr;
-    GameEntry::LoadStartScene = nullptr;
     ProcedureConfig::NextProcedure.reset();
     engine::Application::ResetForTests();
     std::filesystem::remove_all(m_DataFolder);
@@ -69,6 +71,15 @@ void ShellFixture::BuildStartScene(framework::ResourceMode mode, const std::stri
     auto* web = framework->AddComponent<framework::WebRequestComponent>();
     web->m_WebRequestAgentHelperTypeName = StageWebRequestAgentHelperCustom::TypeName;
     engine::GameObject::Create("GameEntry")->AddComponent<GameEntry>();
+}
+
+void ShellFixture::LoadLauncher() {
+    ASSERT_TRUE(engine::SceneManager::LoadScene(0).IsValid());
+}
+
+bool ShellFixture::RunUntilStarted() {
+    return engine::Engine::RunUntil(
+        [] { return GameEntry::Procedure != nullptr && GameEntry::Procedure->CurrentProcedure() != nullptr; }, 1.0);
 }
 
 } // namespace rb::test

@@ -31,6 +31,10 @@ protected:
     // Builds the scene; the entry's first frame (the next frame) fills GameEntry and starts the machine.
     void BuildStartScene(framework::ResourceMode mode, const std::string& entrance = "ProcedureInit",
                          bool editorMode = false);
+    // Loads the shipped start-up scene, build index 0, as the client does.
+    void LoadLauncher();
+    // Frames until the machine has entered its first procedure.
+    bool RunUntilStarted();
     // The current procedure is of type T.
     template <class T>
     bool InProcedure() const;

@@ -33,7 +33,7 @@ using StartupTest = rb::test::ShellFixture;
 TEST_F(StartupTest, TheEntryFillsTheRegistryBeforeTheEntranceIsEntered) {
     BuildStartScene(ResourceMode::Updatable);
     EXPECT_EQ(GameEntry::Event, nullptr);
-    Engine::RunFrames(1);
+    ASSERT_TRUE(RunUntilStarted());
     EXPECT_EQ(GameEntry::Base, FrameworkRegistry::Get<framework::BaseComponent>());
     EXPECT_EQ(GameEntry::Event, FrameworkRegistry::Get<framework::EventComponent>());
     EXPECT_NE(GameEntry::Localization, nullptr);
@@ -67,7 +67,8 @@ TEST_F(StartupTest, ResourceModesDecideWhenInitHandsOver) {
         TearDown();
         SetUp();
         BuildStartScene(c.Mode, "ProcedureInit", c.bEditor);
-        Engine::RunFrames(1); // enter, then the first update hands over
+        // Entered and, at the first update of the same frame, handed over.
+        ASSERT_TRUE(RunUntilStarted());
         EXPECT_TRUE(InProcedure<ProcedureConfig>());
         auto* init = GameEntry::Procedure->GetProcedure<ProcedureInit>();
         EXPECT_EQ(init->loadedFlags.size(), c.Flags);
@@ -76,7 +77,7 @@ TEST_F(StartupTest, ResourceModesDecideWhenInitHandsOver) {
     TearDown();
     SetUp();
     BuildStartScene(ResourceMode::Package);
-    Engine::RunFrames(1);
+    ASSERT_TRUE(RunUntilStarted());
     auto* init = GameEntry::Procedure->GetProcedure<ProcedureInit>();
     ASSERT_TRUE(InProcedure<ProcedureInit>());
     EXPECT_EQ(init->loadedFlags, (std::map<std::string, bool>{{"InitResourceFlag", false}}));
@@ -114,7 +115,7 @@ TEST_F(StartupTest, LanguageRulesAtStartUp) {
         if (c.Stored != nullptr) {
             setting->SetString(Constant::Setting::Language, c.Stored); // in memory only: a save shows as a file
         }
-        Engine::RunFrames(1);
+        ASSERT_TRUE(RunUntilStarted());
         EXPECT_EQ(GameEntry::Localization->GetLanguage(), c.Expected) << c.Name;
         EXPECT_EQ(setting->GetString(Constant::Setting::Language), c.StoredAfter ? c.StoredAfter : "") << c.Name;
         EXPECT_EQ(std::filesystem::exists(setting->FilePath()), c.bSaved) << c.Name;
@@ -124,7 +125,7 @@ TEST_F(StartupTest, LanguageRulesAtStartUp) {
 TEST_F(StartupTest, ConfigWaitsForItsOwnDictionaryThenHandsOverToLogin) {
     BuildStartScene(ResourceMode::Updatable);
     FrameworkRegistry::Get<framework::LocalizationComponent>()->SetLanguage(Language::English);
-    Engine::RunFrames(1);
+    ASSERT_TRUE(RunUntilStarted());
     ASSERT_TRUE(InProcedure<ProcedureConfig>());
     auto* config = GameEntry::Procedure->GetProcedure<ProcedureConfig>();
     const std::string key = "Dictionary.Assets/ProjectRes/Localization/English.xml";
@@ -153,16 +154,23 @@ TEST_F(StartupTest, ConfigWaitsForItsOwnDictionaryThenHandsOverToLogin) {
     EXPECT_EQ(rb::test::LoginStandIn::Entered, 1);
 }
 
-TEST_F(StartupTest, HeadlessStartReachesLoginWithTheChineseDictionary) {
-    BuildStartScene(ResourceMode::Package);
+TEST_F(StartupTest, TheShippedStartSceneReachesLoginWithTheChineseDictionary) {
+    LoadLauncher();
     FrameworkRegistry::Get<framework::LocalizationComponent>()->SetLanguage(Language::ChineseSimplified);
     ASSERT_TRUE(Engine::RunUntil([] { return rb::test::LoginStandIn::Entered > 0; }, 5.0));
     EXPECT_EQ(GameEntry::GetRawString("UIMsgBox.Disconnect"), "网络连接已断开，请重新登录。");
+    EXPECT_NE(GameEntry::InitCamera, nullptr);
+    EXPECT_NE(GameEntry::Entity, nullptr);
+    EXPECT_NE(GameEntry::Scene, nullptr);
+    EXPECT_NE(GameEntry::UI, nullptr);
+    EXPECT_NE(GameEntry::Network, nullptr);
+    EXPECT_EQ(GameEntry::Resource->GetResourceMode(), ResourceMode::Package);
 }
 
 TEST_F(StartupTest, UpdateResourceWithNothingToUpdateEndsAtItsNextUpdate) {
     BuildStartScene(ResourceMode::Updatable, "ProcedureUpdateResource");
-    Engine::RunFrames(1);
+    ASSERT_TRUE(RunUntilStarted());
+    EXPECT_TRUE(InProcedure<ProcedureUpdateResource>());
     ASSERT_TRUE(Engine::RunUntil([this] { return InProcedure<ProcedureConfig>(); }, 1.0));
     auto* update = GameEntry::Procedure->GetProcedure<ProcedureUpdateResource>();
     EXPECT_EQ(update->m_UpdateCount, 0);
@@ -184,21 +192,18 @@ TEST_F(StartupTest, UpdateResourceCopiesWhatChangedThenGoesOn) {
 TEST_F(StartupTest, RestartFromLoginReturnsToTheEntranceWithNoPlayerData) {
     bool playerData = true;
     GameEntry::DropPlayerData = [&] { playerData = false; };
-    GameEntry::LoadStartScene = [this] {
-        // What loading scene 0 in place of every scene does: the old objects go, fresh ones come.
-        Engine::Reset();
-        BuildStartScene(m_Mode, m_Entrance, m_EditorMode);
-    };
-    BuildStartScene(ResourceMode::Package);
+    LoadLauncher();
     ASSERT_TRUE(Engine::RunUntil([] { return rb::test::LoginStandIn::Entered == 1; }, 5.0));
     auto* oldProcedure = GameEntry::Procedure;
 
     GameEntry::Restart();
     EXPECT_FALSE(playerData);
     EXPECT_EQ(GameEntry::Procedure, nullptr);
-    EXPECT_TRUE(FrameworkRegistry::Get<framework::ProcedureComponent>() != oldProcedure);
-    Engine::RunFrames(1);
-    EXPECT_TRUE(InProcedure<ProcedureInit>());
+    EXPECT_TRUE(FrameworkRegistry::Components().empty());
+    EXPECT_EQ(oldProcedure->CurrentProcedure(), nullptr); // the old machine was shut down
+
+    ASSERT_TRUE(RunUntilStarted());
+    EXPECT_TRUE(InProcedure<ProcedureInit>()); // package mode waits for its resources
     ASSERT_TRUE(Engine::RunUntil([] { return rb::test::LoginStandIn::Entered == 2; }, 5.0));
 }
 
