@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace rb::engine {
 
@@ -28,8 +29,8 @@ class Text : public Graphic, public ITextTarget {
 public:
     Text() { SetRaycastTarget(false); }
 
-    std::string GetText() const override { return m_Text; }
-    void SetText(const std::string& text) override { m_Text = text; }
+    const std::string& GetText() const override { return m_Text; }
+    void SetText(std::string text) override { m_Text = std::move(text); }
     const std::shared_ptr<Font>& GetFont() const { return m_Font; }
     void SetFont(std::shared_ptr<Font> font) { m_Font = std::move(font); }
     int FontSize() const { return m_FontSize; }
