@@ -69,6 +69,15 @@ glm::vec2 LayoutGroup::PreferredSize() const {
     return block + glm::vec2(m_Padding.Left + m_Padding.Right, m_Padding.Top + m_Padding.Bottom);
 }
 
+glm::vec2 LayoutGroup::PreferredSizeOf(const RectTransform& rect) {
+    for (const LayoutGroup* group : rect.GetGameObject()->GetComponents<LayoutGroup>()) {
+        if (group->Enabled()) {
+            return group->PreferredSize();
+        }
+    }
+    return rect.Size();
+}
+
 void LayoutGroup::PlaceChild(RectTransform& child, const Rect& rect) {
     child.SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, rect.Width);
     child.SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, rect.Height);
