@@ -53,8 +53,10 @@ LayoutGroup::Inputs LayoutGroup::CurrentInputs() const {
         const glm::vec2 low = child->AnchorMin();
         const glm::vec2 high = child->AnchorMax();
         const glm::vec2 pivot = child->Pivot();
-        inputs.Numbers.insert(inputs.Numbers.end(),
-                              {childSize.x, childSize.y, low.x, low.y, high.x, high.y, pivot.x, pivot.y});
+        // A nested group's rows can change what it asks for while its own rectangle stays as it was.
+        const glm::vec2 preferred = PreferredSizeOf(*child);
+        inputs.Numbers.insert(inputs.Numbers.end(), {childSize.x, childSize.y, preferred.x, preferred.y, low.x, low.y,
+                                                     high.x, high.y, pivot.x, pivot.y});
     }
     return inputs;
 }
