@@ -74,6 +74,23 @@ float WavLength(const std::vector<std::uint8_t>& b) {
     return 0.0f;
 }
 
+// The whole file, or nothing when it is not a readable regular file (the stream throws on reading a folder).
+std::optional<std::string> ReadWholeFile(const fs::path& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) {
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    try {
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 EventComponent* Events() {
     return FrameworkRegistry::Get<EventComponent>();
 }
@@ -196,9 +213,8 @@ bool ResourceComponent::ReadBytes(const std::string& assetName, std::vector<std:
         error = "Asset name '" + assetName + "' is not a full asset name.";
         return false;
     }
-    std::ifstream in(*path, std::ios::binary);
-    if (in) {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (std::optional<std::string> text = ReadWholeFile(*path)) {
+        bytes.assign(text->begin(), text->end());
         return true;
     }
     auto entry = m_ArchiveEntries.find(assetName);
@@ -312,16 +328,14 @@ void ResourceComponent::CheckResources(bool, CheckResourcesCallback complete) {
             }
             std::string relative = fs::relative(it->path(), source).generic_string();
             fs::path local = fs::path(ReadWritePath()) / relative;
-            std::ifstream a(it->path(), std::ios::binary);
-            std::ifstream b(local, std::ios::binary);
-            std::string left((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
-            std::string right;
-            if (b) {
-                right.assign((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+            std::optional<std::string> wanted = ReadWholeFile(it->path());
+            if (!wanted) {
+                engine::Log::Error("Resource update source file '" + it->path().string() + "' cannot be read.");
+                continue;
             }
-            if (!b || left != right) {
+            if (ReadWholeFile(local) != wanted) {
                 m_UpdateList.push_back(relative);
-                total += static_cast<std::int64_t>(left.size());
+                total += static_cast<std::int64_t>(wanted->size());
             }
         }
         std::sort(m_UpdateList.begin(), m_UpdateList.end());
@@ -365,12 +379,14 @@ void ResourceComponent::UpdateResources(UpdateResourcesCallback complete) {
             }
             if (error) {
                 result = false;
-                engine::Log::Error("Resource update of '" + relative + "' failed: " + error.message());
+                const std::string message = error.message();
+                fs::remove(temporary, error);
+                engine::Log::Error("Resource update of '" + relative + "' failed: " + message);
                 if (events) {
                     auto failure = std::make_shared<ResourceUpdateFailureEventArgs>();
                     failure->Name = relative;
                     failure->DownloadUri = from.string();
-                    failure->ErrorMessage = error.message();
+                    failure->ErrorMessage = message;
                     events->Fire(this, failure);
                 }
                 continue;

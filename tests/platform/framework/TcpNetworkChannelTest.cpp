@@ -10,6 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "framework/BaseComponent.h"
 #include "framework/event/EventComponent.h"
 #include "framework/network/IPacketHandler.h"
 #include "framework/network/NetworkComponent.h"
@@ -48,6 +51,7 @@ struct TestHelper : INetworkChannelHelper {
     int Initialized = 0;
     int ShutdownCalls = 0;
     int Prepared = 0;
+    int HeartBeats = 0;
 
     int PacketHeaderLength() const override { return 2; }
     void Initialize(INetworkChannel* channel) override {
@@ -60,6 +64,7 @@ struct TestHelper : INetworkChannelHelper {
     }
     void PrepareForConnecting() override { ++Prepared; }
     bool SendHeartBeat() override {
+        ++HeartBeats;
         Channel->Send(std::make_shared<TestPacket>(1, ""));
         return true;
     }
@@ -266,6 +271,18 @@ TEST_F(TcpNetworkChannelTest, HeartbeatEveryThirtySecondsOfRealTimeNotRestartedB
     Frame(1);
     // The packet queued before that frame, then the second heartbeat: exactly those, nothing earlier.
     EXPECT_EQ(PeerRead(6), WireFrame(4, "") + WireFrame(1, ""));
+}
+
+TEST_F(TcpNetworkChannelTest, EngineFramesOfAPausedGameStillBringTheHeartbeat) {
+    ConnectToPeer();
+    engine::Engine::Reset();
+    engine::GameObject::Create("Framework")->AddComponent<BaseComponent>()->PauseGame();
+    engine::Engine::RunFor(29.9);
+    EXPECT_EQ(m_Helper->HeartBeats, 0);
+    engine::Engine::RunFor(0.2);
+    EXPECT_EQ(m_Helper->HeartBeats, 1);
+    EXPECT_EQ(PeerRead(3), WireFrame(1, ""));
+    engine::Engine::Reset();
 }
 
 TEST_F(TcpNetworkChannelTest, RefusedConnectionRaisesOneError) {
