@@ -22,7 +22,8 @@ namespace rb::framework {
 namespace {
 
 // A small wire format of the test's own: 2-byte little-endian length, then 1-byte id and payload.
-// Id 98 makes the decoder throw, id 99 makes it answer none with custom error data, id 1 is the heartbeat.
+// Ids 98 and 97 make the decoder throw (a standard exception, an int), id 99 makes it answer none with custom error
+// data, id 1 is the heartbeat.
 struct TestPacket : Packet {
     TestPacket(int id, std::string payload) : PacketId(id), Payload(std::move(payload)) {}
     int GetId() const override { return PacketId; }
@@ -88,6 +89,9 @@ struct TestHelper : INetworkChannelHelper {
         int id = static_cast<unsigned char>(body[0]);
         if (id == 98) {
             throw std::runtime_error("bad body");
+        }
+        if (id == 97) {
+            throw 97;
         }
         if (id == 99) {
             customErrorData = std::string("unknown 99");
@@ -242,19 +246,24 @@ TEST_F(TcpNetworkChannelTest, NonePacketRaisesCustomErrorAndTheConnectionGoesOn)
 }
 
 TEST_F(TcpNetworkChannelTest, HelperExceptionRaisesErrorAndClosesTheChannel) {
-    ConnectToPeer();
-    PeerWrite(WireFrame(98, "") + WireFrame(2, "never"));
-    ASSERT_TRUE(RunUntil([&] { return Logged("error"); }));
-    EXPECT_FALSE(m_Channel->Connected());
-    for (int i = 0; i < 20; ++i) {
-        Frame();
+    for (int throwingId : {98, 97}) {
+        m_Log.clear();
+        m_Acceptor.close();
+        m_Peer = asio::ip::tcp::socket(m_PeerIo);
+        ConnectToPeer();
+        PeerWrite(WireFrame(throwingId, "") + WireFrame(2, "never"));
+        ASSERT_TRUE(RunUntil([&] { return Logged("error"); })) << throwingId;
+        EXPECT_FALSE(m_Channel->Connected());
+        for (int i = 0; i < 20; ++i) {
+            Frame();
+        }
+        EXPECT_EQ(m_Log, (std::vector<std::string>{"connected", "error"})) << throwingId;
+        // The peer sees the connection end.
+        std::error_code ec;
+        char byte;
+        m_Peer.read_some(asio::buffer(&byte, 1), ec);
+        EXPECT_TRUE(ec);
     }
-    EXPECT_EQ(m_Log, (std::vector<std::string>{"connected", "error"}));
-    // The peer sees the connection end.
-    std::error_code ec;
-    char byte;
-    m_Peer.read_some(asio::buffer(&byte, 1), ec);
-    EXPECT_TRUE(ec);
 }
 
 TEST_F(TcpNetworkChannelTest, HeartbeatEveryThirtySecondsOfRealTimeNotRestartedByTraffic) {
