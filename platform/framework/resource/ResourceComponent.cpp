@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <zip.h>
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/StageLoader.h"
 #include "engine/Time.h"
 #include "framework/FrameworkRegistry.h"
 #include "framework/event/EventComponent.h"
@@ -21,8 +23,19 @@ namespace {
 
 constexpr std::string_view kAssetPrefix = "Assets/";
 
+// The engine's own: every top-level object of the document, built but not live.
+std::vector<engine::GameObject*> EngineTemplates(const std::string& assetName, const std::string& text,
+                                                 std::string& error) {
+    std::optional<nlohmann::json> document = engine::StageLoader::Parse(text, assetName);
+    if (!document) {
+        error = "Asset '" + assetName + "' is not a scene or template document.";
+        return {};
+    }
+    return engine::StageLoader::Build(*document, assetName);
+}
+
 TemplateLoader& Loader() {
-    static TemplateLoader loader;
+    static TemplateLoader loader = EngineTemplates;
     return loader;
 }
 
@@ -118,11 +131,7 @@ ResourceComponent::ResourceComponent() = default;
 ResourceComponent::~ResourceComponent() = default;
 
 void ResourceComponent::SetTemplateLoader(TemplateLoader loader) {
-    Loader() = std::move(loader);
-}
-
-bool ResourceComponent::HasTemplateLoader() {
-    return static_cast<bool>(Loader());
+    Loader() = loader ? std::move(loader) : TemplateLoader(EngineTemplates);
 }
 
 std::string ResourceComponent::ReadWritePath() {
@@ -248,10 +257,6 @@ std::shared_ptr<Asset> ResourceComponent::MakeAsset(const std::string& assetName
     const std::string extension = Extension(assetName);
     std::shared_ptr<Asset> asset;
     if (extension == ".mold" || extension == ".stage") {
-        if (!Loader()) {
-            error = "No template loader for '" + assetName + "'.";
-            return nullptr;
-        }
         std::string text(bytes.begin(), bytes.end());
         std::vector<engine::GameObject*> roots = Loader()(assetName, text, error);
         if (roots.empty()) {

@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include "FrameworkFixture.h"
+#include "engine/Transform.h"
 #include "framework/resource/ResourceEvents.h"
 
 namespace rb::framework::testing {
@@ -80,6 +81,33 @@ TEST_F(ResourceComponentTest, CallbacksRunOnALaterFrameWithTheAssetOfItsKind) {
     auto clip = std::dynamic_pointer_cast<AudioClipAsset>(m_Assets[3]);
     ASSERT_TRUE(clip);
     EXPECT_FLOAT_EQ(clip->Length, 0.5f);
+}
+
+class Spinner : public engine::Behaviour {
+public:
+    float Speed = 0;
+};
+
+TEST_F(ResourceComponentTest, WithoutAnotherLoaderTemplatesAreBuiltByTheEngineWithTheirFields) {
+    ResourceComponent::SetTemplateLoader(nullptr);
+    engine::ComponentRegistry::Register<Spinner>("Spinner").Field("Speed", &Spinner::Speed);
+    WriteAsset("Assets/ProjectRes/Entity/Coin.mold",
+               R"({"objects":[{"name":"Coin","children":[{"name":"Face"}],
+                   "components":[{"type":"Spinner","fields":{"Speed":2.5}}]}]})");
+    WriteAsset("Assets/ProjectRes/Entity/Broken.mold", "{\"objects\": [");
+    m_Resources->LoadAsset("Assets/ProjectRes/Entity/Coin.mold", Recording(), std::string("coin"));
+    m_Resources->LoadAsset("Assets/ProjectRes/Entity/Broken.mold", Recording(), std::string("broken"));
+    Frame();
+    ASSERT_EQ(m_Seen, (std::vector<std::string>{"ok Assets/ProjectRes/Entity/Coin.mold coin",
+                                                "fail AssetError Assets/ProjectRes/Entity/Broken.mold broken"}));
+    engine::GameObject* root = std::dynamic_pointer_cast<TemplateAsset>(m_Assets[0])->Root();
+    ASSERT_NE(root, nullptr);
+    EXPECT_FALSE(root->IsLive());
+    ASSERT_NE(root->GetComponent<Spinner>(), nullptr);
+    EXPECT_FLOAT_EQ(root->GetComponent<Spinner>()->Speed, 2.5f);
+    engine::GameObject* live = engine::Object::Instantiate(root);
+    EXPECT_TRUE(live->IsLive());
+    EXPECT_NE(live->GetTransform()->Find("Face"), nullptr);
 }
 
 TEST_F(ResourceComponentTest, ALoadRequestedInsideAFrameCompletesInTheNextOneWithItsDuration) {
