@@ -134,15 +134,13 @@ void TcpNetworkChannel::Close() {
 }
 
 void TcpNetworkChannel::Update(float, float realElapseSeconds) {
-    while (m_Session) {
+    // One batch a frame: a peer that never stops sending must not hold the main thread here.
+    if (m_Session) {
         Session* session = m_Session.get();
         std::deque<Inbound> batch;
         {
             std::lock_guard lock(session->InboxMutex);
             batch.swap(session->Inbox);
-        }
-        if (batch.empty()) {
-            break;
         }
         for (Inbound& inbound : batch) {
             // A handler may have closed or reconnected the channel; what the old session said is void.
