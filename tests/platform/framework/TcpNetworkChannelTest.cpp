@@ -222,11 +222,19 @@ TEST_F(TcpNetworkChannelTest, DeliversSplitAndCoalescedFramesToTheirHandlers) {
     EXPECT_FALSE(Logged("2:hello")) << "half a frame must not be delivered";
     PeerWrite(first.substr(4));
     ASSERT_TRUE(RunUntil([&] { return Logged("2:hello"); }));
+    // Split inside the header too.
+    std::string second = WireFrame(3, "hi");
+    PeerWrite(second.substr(0, 1));
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+    }
+    PeerWrite(second.substr(1));
+    ASSERT_TRUE(RunUntil([&] { return Logged("3:hi"); }));
 
     // Several frames in one write, an empty payload among them, in order.
     PeerWrite(WireFrame(3, "a") + WireFrame(2, "") + WireFrame(3, "c"));
     ASSERT_TRUE(RunUntil([&] { return Logged("3:c"); }));
-    EXPECT_EQ(m_Log, (std::vector<std::string>{"connected", "2:hello", "3:a", "2:", "3:c"}));
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"connected", "2:hello", "3:hi", "3:a", "2:", "3:c"}));
 }
 
 TEST_F(TcpNetworkChannelTest, SendsQueuedPacketsThroughTheHelper) {
