@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/Application.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
@@ -20,8 +21,8 @@
 
 namespace rb::framework::testing {
 
-// Builds template objects from the names and children of a scene file; enough for tests that only need
-// objects to exist, without the engine's full loader.
+// Builds template objects from the names, component types and children of a scene file; enough for tests that
+// only need objects to exist, without the engine's full loader.
 inline std::vector<engine::GameObject*> LoadNamesOnly(const std::string&, const std::string& text, std::string& error) {
     nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
     if (document.is_discarded() || !document.contains("objects")) {
@@ -33,6 +34,9 @@ inline std::vector<engine::GameObject*> LoadNamesOnly(const std::string&, const 
     std::function<engine::GameObject*(const nlohmann::json&, engine::Transform*)> build =
         [&](const nlohmann::json& object, engine::Transform* parent) {
             engine::GameObject* made = engine::GameObject::Create(object.value("name", ""), parent);
+            for (const auto& component : object.value("components", nlohmann::json::array())) {
+                engine::ComponentRegistry::Add(*made, component.value("type", ""));
+            }
             for (const auto& child : object.value("children", nlohmann::json::array())) {
                 build(child, made->GetTransform());
             }
