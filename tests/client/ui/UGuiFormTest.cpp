@@ -104,6 +104,24 @@ TEST_F(UGuiFormTest, InitSetsUpTheFormAndReplacesLocalisationKeys) {
     EXPECT_EQ(object->GetRectTransform()->WorldRect(), (engine::Rect{0.0f, 0.0f, 1080.0f, 1920.0f}));
 }
 
+TEST_F(UGuiFormTest, EveryLanguageShipsAMainFontAndAFormGetsItWhenNoneIsSet) {
+    framework::LocalizationComponent localization;
+    GameEntry::Localization = &localization;
+    for (const framework::Language language :
+         {framework::Language::ChineseSimplified, framework::Language::ChineseTraditional, framework::Language::English,
+          framework::Language::Korean}) {
+        localization.SetLanguage(language);
+        EXPECT_NE(engine::Font::Load(UGuiForm::MainFontAsset()), nullptr) << UGuiForm::MainFontAsset();
+    }
+    EXPECT_EQ(UGuiForm::MainFontAsset(), "Assets/ProjectRes/Font/Korean/MainFont.ttf");
+
+    UGuiForm* form = MakeForm();
+    auto* label = GameObject::CreateUI("Label", form->GetTransform())->AddComponent<engine::Text>();
+    form->OnInit({});
+    ASSERT_NE(UGuiForm::MainFont(), nullptr);
+    EXPECT_EQ(label->GetFont(), UGuiForm::MainFont());
+}
+
 TEST_F(UGuiFormTest, GroupHelpersOrderTheGroups) {
     GameObject* ui = GameObject::CreateUI("UI");
     auto* component = ui->AddComponent<framework::UIComponent>();
