@@ -26,6 +26,10 @@ protected:
         });
         m_Port = m_Server.bind_to_any_port("127.0.0.1");
         m_Thread = std::thread([this] { m_Server.listen_after_bind(); });
+        // A stop that comes before the listen loop runs is lost and the join never returns.
+        while (!m_Server.is_running()) {
+            std::this_thread::yield();
+        }
 
         agent.AddCompleteHandler([this](const void*, const auto& e) {
             completes.emplace_back(e.WebResponseBytes.begin(), e.WebResponseBytes.end());
