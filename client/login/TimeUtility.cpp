@@ -19,8 +19,7 @@ std::int64_t TimeUtility::UnixTimestamp() {
         return Clock()();
     }
     // The system clock counts from 1970-01-01 00:00 UTC.
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
