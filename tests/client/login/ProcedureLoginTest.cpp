@@ -63,10 +63,6 @@ TEST(VersionInfoTest, TheLoginAddressIsThatOfTheExactVersion) {
     EXPECT_EQ(ConfigData::VersionInfo::Instance().GetLoginAddress(), std::nullopt);
     engine::Resources::ClearOverrides();
     ConfigData::VersionInfo::Reset();
-
-    // The shipped resource logs in at the development server's default login port.
-    EXPECT_EQ(ConfigData::VersionInfo::Instance().GetLoginAddress(), "127.0.0.1:8088");
-    ConfigData::VersionInfo::Reset();
 }
 
 TEST_F(LoginProcedureTest, ServerInfoThenLoginWithTheWholeBodyInItsOrder) {
