@@ -60,6 +60,7 @@ public:
     }
 
     void Stop() {
+        m_Stopped = true;
         std::error_code ec;
         m_Kick.cancel();
         m_Socket.close(ec);
@@ -129,7 +130,8 @@ private:
     void KickLater() {
         m_Kick.expires_after(std::chrono::seconds(1));
         m_Kick.async_wait([self = shared_from_this()](std::error_code ec) {
-            if (ec) {
+            // An expired wait is not cancelled by Stop; re-arming it then would keep the run going for ever.
+            if (ec || self->m_Stopped) {
                 return;
             }
             if (self->m_InCell && Clock::now() - self->m_LastProgress > std::chrono::seconds(2)) {
@@ -215,9 +217,11 @@ private:
             ptm::ServerError e;
             Parse(body, e);
             if (e.errcode() == ptm::MoneyNotEnough) {
+                m_Waiting = Wait::Broken;
                 Request(ptm::Cmd_BrokenReq, ptm::BrokenReq());
-            } else if (m_Waiting == Wait::Node) {
-                // The node had already been entered: go on with the next throw.
+            } else if (m_Waiting == Wait::Node || m_Waiting == Wait::Broken) {
+                // The node had already been entered, or rent from another bot came in before giving up:
+                // go on with the next throw.
                 Throw();
             } else {
                 ++m_Stats.Errors;
@@ -229,7 +233,7 @@ private:
         }
     }
 
-    enum class Wait { None, Dice, Node, House, Release };
+    enum class Wait { None, Dice, Node, House, Release, Broken };
 
     asio::ip::tcp::socket m_Socket;
     asio::steady_timer m_Kick;
@@ -241,6 +245,7 @@ private:
     std::mt19937 m_Rng;
     uint64_t m_EntityId = 0;
     bool m_InCell = false;
+    bool m_Stopped = false;
     Wait m_Waiting = Wait::None;
     Clock::time_point m_SentAt{};
     Clock::time_point m_LastProgress = Clock::now();
