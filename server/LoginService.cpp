@@ -90,6 +90,12 @@ int LoginService::Login(const std::string& body, std::string& reply) {
         std::lock_guard lock(m_GameMutex);
         uid = m_Game.RegisterUser(user);
     }
+    if (uid == 0) {
+        out["Result"] = 2;
+        out["ResultMsg"] = "not a player";
+        reply = out.dump();
+        return 403;
+    }
     const std::string token = m_Tokens.Issue(uid);
     if (token.empty()) {
         out["Result"] = 2;

@@ -189,6 +189,12 @@ TEST_F(Gateway, ComputerPlayersShareTheCellAndTakeTurns) {
     const auto turn = p.Net->Await<ptm::ThrowDiceResp>(ptm::Cmd_ThrowDiceResp);
     ASSERT_TRUE(turn);
     EXPECT_TRUE(turn->entityid() == records[0].Body.entityid() || turn->entityid() == records[1].Body.entityid());
+
+    // Nobody logs in as a computer player.
+    int status = 0;
+    const auto login = PostLogin("ai:1", Settings.LoginPassword, "1.0.0", status);
+    EXPECT_EQ(status, 403);
+    EXPECT_EQ(login.value("Token", std::string("x")), "");
 }
 
 TEST_F(Gateway, SecondLoginClosesTheFirst) {

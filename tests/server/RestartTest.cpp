@@ -2,6 +2,7 @@
 
 #include "baseMsg.pb.h"
 #include "cmd.pb.h"
+#include "wireOrder.pb.h"
 
 #include <chrono>
 #include <csignal>
@@ -191,6 +192,24 @@ TEST_F(Restart, CommittedStateSurvivesAStop) {
     c.Open.clear();
     Start();
     ExpectAfterRestart(c);
+}
+
+TEST_F(Restart, ComputerPlayersComeBackAsTheOptionSays) {
+    Stop();
+    Settings.AiPlayers = 2;
+    Start();
+    Stop();
+    Settings.AiPlayers = 1;
+    Start();
+    TestPlayer p = Connect("A1");
+    p.Net->Send(ptm::Cmd_EnterCellReq, ptm::EnterCellReq());
+    const auto others = p.Net->Await<ptm::wire::EntityAOISInOrder>(ptm::Cmd_EntityAOIS);
+    ASSERT_TRUE(others);
+    ASSERT_EQ(others->data_size(), 1);
+    ptm::EnterAOI ai;
+    ASSERT_TRUE(ai.ParseFromString(others->data(0).value().substr(1)));
+    EXPECT_EQ(ai.entitytype(), "PlayerAI");
+    EXPECT_EQ(std::get<std::string>(ReadBlob(ai.propnum(), ai.properties()).at("Name")), "电脑1");
 }
 
 TEST_F(Restart, CommittedStateSurvivesAKill) {
