@@ -118,6 +118,7 @@ bool LoginService::Start(const std::string& host, uint16_t port, const std::stri
     m_Http = std::make_unique<httplib::Server>();
     m_Http->set_payload_max_length(64 * 1024);
     m_Http->set_read_timeout(5, 0);
+    m_Http->set_tcp_nodelay(true); // replies are small; do not hold them for an acknowledgement
     auto route = [this](auto handler) {
         return [this, handler](const httplib::Request& req, httplib::Response& res) {
             std::string reply;
