@@ -62,8 +62,9 @@ void GameEntry::OnDestroy() {
 
 void GameEntry::InitBuiltinComponents() {
     using framework::FrameworkRegistry;
-    // Config, DataNode, DataTable, Debugger, Download, Fsm and File have no framework component and stay
-    // empty; nothing in the client uses them.
+    // In the order of the entry's table. The framework has no configuration, data-node, data-table, debugger,
+    // download, state-machine or file-system component, and nothing in the client asks for them: Config,
+    // DataNode, DataTable, Debugger, Download, Fsm and File stay empty.
     Base = FrameworkRegistry::Get<framework::BaseComponent>();
     Entity = FrameworkRegistry::Get<framework::EntityComponent>();
     Event = FrameworkRegistry::Get<framework::EventComponent>();
@@ -77,6 +78,7 @@ void GameEntry::InitBuiltinComponents() {
     Sound = FrameworkRegistry::Get<framework::SoundComponent>();
     UI = FrameworkRegistry::Get<framework::UIComponent>();
     WebRequest = FrameworkRegistry::Get<framework::WebRequestComponent>();
+    // Lua: the Lua host's component fills its slot here once the client has one; until then it stays empty.
     MsgBox = FindFirst<UIMsgBox>();
 }
 
