@@ -17,6 +17,7 @@
 #include "framework/sound/SoundComponent.h"
 #include "framework/ui/UIComponent.h"
 #include "framework/webrequest/WebRequestComponent.h"
+#include "shell/DeploymentSettings.h"
 #include "shell/ProcedureConfig.h"
 #include "shell/ShellComponents.h"
 #include "shell/StageWebRequestAgentHelperCustom.h"
@@ -51,6 +52,7 @@ void ShellFixture::TearDown() {
     GameEntry::ClearProperties();
     GameEntry::DropPlayerData = nullptr;
     ProcedureConfig::NextProcedure.reset();
+    DeploymentSettings::Clear();
     engine::Application::ResetForTests();
     std::filesystem::remove_all(m_DataFolder);
 }

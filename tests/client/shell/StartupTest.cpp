@@ -26,6 +26,8 @@
 #include "framework/ui/UIComponent.h"
 #include "shell/AssetUtility.h"
 #include "shell/Constant.h"
+#include "shell/CrashReporter.h"
+#include "shell/DeploymentSettings.h"
 #include "shell/GameEntry.h"
 #include "shell/ProcedureChangeScene.h"
 #include "shell/ProcedureConfig.h"
@@ -208,6 +210,7 @@ TEST_F(StartupTest, ConfigWaitsForItsOwnDictionaryThenHandsOverToLogin) {
 TEST_F(StartupTest, AHeadlessStartFromSceneZeroReachesLoginWithTheDictionary) {
     std::filesystem::create_directories(m_DataFolder);
     std::ofstream(m_DataFolder / "Settings.json") << R"({"Setting.Language": "ChineseSimplified"})";
+    DeploymentSettings::Set(CrashReporter::AppIdSetting, "0a1b2c3d4e");
     GameEntry::LoadStartScene();
 
     std::vector<std::type_index> entered;
@@ -244,6 +247,9 @@ TEST_F(StartupTest, AHeadlessStartFromSceneZeroReachesLoginWithTheDictionary) {
     }
     EXPECT_EQ(GameEntry::Resource->GetResourceMode(), ResourceMode::Package);
     EXPECT_FALSE(GameEntry::Base->EditorResourceMode());
+    // The entry set up crash reporting with the deployment's id.
+    EXPECT_TRUE(CrashReporter::IsInstalled());
+    EXPECT_EQ(CrashReporter::AppId(), "0a1b2c3d4e");
 }
 
 // Run as the entrance: what the previous scene left is cleared, then the scene named by the data item loads.
