@@ -211,6 +211,7 @@ TEST_F(StartupTest, AHeadlessStartFromSceneZeroReachesLoginWithTheDictionary) {
     std::filesystem::create_directories(m_DataFolder);
     std::ofstream(m_DataFolder / "Settings.json") << R"({"Setting.Language": "ChineseSimplified"})";
     DeploymentSettings::Set(CrashReporter::AppIdSetting, "0a1b2c3d4e");
+    engine::LogCapture log;
     GameEntry::LoadStartScene();
 
     std::vector<std::type_index> entered;
@@ -247,6 +248,11 @@ TEST_F(StartupTest, AHeadlessStartFromSceneZeroReachesLoginWithTheDictionary) {
     }
     EXPECT_EQ(GameEntry::Resource->GetResourceMode(), ResourceMode::Package);
     EXPECT_FALSE(GameEntry::Base->EditorResourceMode());
+    // The scene builds whole and the dictionary reads: the only errors name procedures of the flow that this
+    // binary does not register. A component of the scene not registered by the fixture shows here.
+    for (const std::string& error : log.Texts(engine::LogLevel::Error)) {
+        EXPECT_EQ(error.rfind("Can not find procedure type", 0), 0u) << error;
+    }
     // The entry set up crash reporting with the deployment's id.
     EXPECT_TRUE(CrashReporter::IsInstalled());
     EXPECT_EQ(CrashReporter::AppId(), "0a1b2c3d4e");
