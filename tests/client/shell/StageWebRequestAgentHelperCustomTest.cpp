@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,9 +33,9 @@ protected:
         });
         m_Port = m_Server.bind_to_any_port("127.0.0.1");
         m_Thread = std::thread([this] { m_Server.listen_after_bind(); });
-        // A stop before the listen loop is up is lost, and the join in TearDown would wait for ever.
+        // stop() before the loop has started is lost and the join would hang.
         while (!m_Server.is_running()) {
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
 
         agent.AddCompleteHandler([this](const void*, const auto& e) {
