@@ -43,6 +43,7 @@ std::function<void()> GameEntry::LoadStartScene = [] {
 };
 
 void GameEntry::Awake() {
+    s_Current = this;
     CrashReporter::Init(DeploymentSettings::Get(CrashReporter::AppIdSetting, ""), false, true);
     InitCamera = initCamera;
     m_QuitCallback = engine::Application::AddQuitCallback([] {
@@ -58,6 +59,18 @@ void GameEntry::Start() {
 
 void GameEntry::OnDestroy() {
     engine::Application::RemoveQuitCallback(m_QuitCallback);
+    // A replaced entry (Restart) has nothing left to do; a newer one may already be in charge.
+    if (s_Current != this) {
+        return;
+    }
+    s_Current = nullptr;
+    // The framework's components go with this scene, in no set order. Shut the framework down while they all
+    // still exist, so a procedure that leaves then clears up through live components, and nothing keeps
+    // pointing at them afterwards.
+    if (Base != nullptr) {
+        Base->ShutdownFramework();
+    }
+    ClearProperties();
 }
 
 void GameEntry::InitBuiltinComponents() {
@@ -92,6 +105,7 @@ void GameEntry::Restart() {
     framework::FrameworkRegistry::Clear();
     // The old scene's components go with it; until the new entry's first frame nothing may reach them.
     ClearProperties();
+    s_Current = nullptr;
     LoadStartScene();
 }
 

@@ -339,6 +339,28 @@ TEST_F(StartupTest, UpdateResourceCopiesWhatChangedThenGoesOn) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), "new text");
 }
 
+// The start-up scene going away with a procedure still running (the application closing): the procedures
+// leave while the components they clear up after still exist.
+TEST_F(StartupTest, TheStartSceneGoingAwayMidProcedureShutsTheFrameworkDownFirst) {
+    for (const bool bInConfig : {false, true}) {
+        TearDown();
+        SetUp();
+        LoadInitScene();
+        ASSERT_TRUE(RunUntilStarted());
+        if (bInConfig) {
+            // Waiting for its dictionary, subscribed to the event component.
+            ASSERT_TRUE(Engine::RunUntil([this] { return InProcedure<ProcedureConfig>(); }, 1.0));
+        } else {
+            ASSERT_TRUE(InProcedure<ProcedureInit>()); // waiting for its resources
+        }
+        Engine::Reset(); // the whole scene at once
+        // Nothing left pointing at the components that went with it.
+        EXPECT_EQ(GameEntry::Procedure, nullptr) << bInConfig;
+        EXPECT_EQ(GameEntry::Event, nullptr) << bInConfig;
+        EXPECT_EQ(GameEntry::Sound, nullptr) << bInConfig;
+    }
+}
+
 TEST_F(StartupTest, RestartFromLoginReturnsToTheEntranceWithNoPlayerData) {
     bool playerData = true;
     GameEntry::DropPlayerData = [&] { playerData = false; };
