@@ -2,14 +2,35 @@
 
 #include <fmt/format.h>
 
+#include "framework/localization/LocalizationComponent.h"
+#include "shell/GameEntry.h"
+
 namespace rb {
+
+namespace {
+
+// Empty without a localisation component; the name then points nowhere and its load fails visibly.
+std::string CurrentLanguageName() {
+    return GameEntry::Localization != nullptr ? framework::LanguageName(GameEntry::Localization->GetLanguage())
+                                              : std::string();
+}
+
+} // namespace
 
 std::string AssetUtility::GetLocalizationAsset(const std::string& languageName) {
     return fmt::format("Assets/ProjectRes/Localization/{0}.xml", languageName);
 }
 
+std::string AssetUtility::GetDictionaryAsset(const std::string& dictionaryName) {
+    return GetDictionaryAsset(CurrentLanguageName(), dictionaryName);
+}
+
 std::string AssetUtility::GetDictionaryAsset(const std::string& languageName, const std::string& dictionaryName) {
     return fmt::format("Assets/GameMain/Localization/{0}/Dictionaries/{1}.xml", languageName, dictionaryName);
+}
+
+std::string AssetUtility::GetFontAsset(const std::string& fontName) {
+    return GetFontAsset(CurrentLanguageName(), fontName);
 }
 
 std::string AssetUtility::GetFontAsset(const std::string& languageName, const std::string& fontName) {

@@ -9,7 +9,10 @@ namespace rb {
 class AssetUtility {
 public:
     static std::string GetLocalizationAsset(const std::string& languageName);
+    // These two are per language: the current one of the localisation component, or the one given.
+    static std::string GetDictionaryAsset(const std::string& dictionaryName);
     static std::string GetDictionaryAsset(const std::string& languageName, const std::string& dictionaryName);
+    static std::string GetFontAsset(const std::string& fontName);
     static std::string GetFontAsset(const std::string& languageName, const std::string& fontName);
     static std::string GetConfigAsset(const std::string& configName);
     static std::string GetSceneAsset(const std::string& sceneName);

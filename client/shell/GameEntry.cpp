@@ -43,6 +43,7 @@ std::function<void()> GameEntry::LoadStartScene = [] {
 };
 
 void GameEntry::Awake() {
+    s_Current = this;
     CrashReporter::Init(DeploymentSettings::Get(CrashReporter::AppIdSetting, ""), false, true);
     InitCamera = initCamera;
     m_QuitCallback = engine::Application::AddQuitCallback([] {
@@ -58,12 +59,25 @@ void GameEntry::Start() {
 
 void GameEntry::OnDestroy() {
     engine::Application::RemoveQuitCallback(m_QuitCallback);
+    // A replaced entry (Restart) has nothing left to do; a newer one may already be in charge.
+    if (s_Current != this) {
+        return;
+    }
+    s_Current = nullptr;
+    // The framework's components go with this scene, in no set order. Shut the framework down while they all
+    // still exist, so a procedure that leaves then clears up through live components, and nothing keeps
+    // pointing at them afterwards.
+    if (Base != nullptr) {
+        Base->ShutdownFramework();
+    }
+    ClearProperties();
 }
 
 void GameEntry::InitBuiltinComponents() {
     using framework::FrameworkRegistry;
-    // Config, DataNode, DataTable, Debugger, Download, Fsm and File have no framework component and stay
-    // empty; nothing in the client uses them.
+    // In the order of the entry's table. The framework has no configuration, data-node, data-table, debugger,
+    // download, state-machine or file-system component, and nothing in the client asks for them: Config,
+    // DataNode, DataTable, Debugger, Download, Fsm and File stay empty.
     Base = FrameworkRegistry::Get<framework::BaseComponent>();
     Entity = FrameworkRegistry::Get<framework::EntityComponent>();
     Event = FrameworkRegistry::Get<framework::EventComponent>();
@@ -77,6 +91,7 @@ void GameEntry::InitBuiltinComponents() {
     Sound = FrameworkRegistry::Get<framework::SoundComponent>();
     UI = FrameworkRegistry::Get<framework::UIComponent>();
     WebRequest = FrameworkRegistry::Get<framework::WebRequestComponent>();
+    // Lua: the Lua host's component fills its slot here once the client has one; until then it stays empty.
     MsgBox = FindFirst<UIMsgBox>();
 }
 
@@ -90,6 +105,7 @@ void GameEntry::Restart() {
     framework::FrameworkRegistry::Clear();
     // The old scene's components go with it; until the new entry's first frame nothing may reach them.
     ClearProperties();
+    s_Current = nullptr;
     LoadStartScene();
 }
 

@@ -76,6 +76,7 @@ public:
     // Fills the properties; the framework enters the entrance procedure only the frame after, so every
     // procedure finds them on enter.
     void Start() override;
+    // Shuts the framework down while its components still exist, when the start-up scene goes.
     void OnDestroy() override;
 
     static void InitBuiltinComponents();
@@ -95,6 +96,8 @@ public:
     static std::string GetRawString(const std::string& key);
 
 private:
+    // The entry whose scene the properties belong to.
+    inline static GameEntry* s_Current = nullptr;
     int m_QuitCallback = 0;
 };
 

@@ -1,8 +1,12 @@
 #include "shell/ShellComponents.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/ComponentRegistry.h"
+#include "engine/StageLoader.h"
 #include "engine/render/Camera.h"
 #include "framework/procedure/ProcedureComponent.h"
+#include "framework/resource/ResourceComponent.h"
 #include "shell/GameEntry.h"
 #include "shell/PreAsset.h"
 #include "shell/ProcedureChangeScene.h"
@@ -25,6 +29,18 @@ void RegisterShellComponents() {
     framework::ProcedureComponent::RegisterType<ProcedureUpdateResource>("ProcedureUpdateResource");
     XmlLocalizationHelper::RegisterType();
     StageWebRequestAgentHelperCustom::RegisterType();
+    // Scene assets, forms and entity models reach the resource component as .stage/.mold text; the engine's
+    // reader builds them with the components registered above.
+    framework::ResourceComponent::SetTemplateLoader(
+        [](const std::string& assetName, const std::string& text, std::string& error) {
+            std::vector<engine::GameObject*> roots;
+            if (std::optional<nlohmann::json> document = engine::StageLoader::Parse(text, assetName)) {
+                roots = engine::StageLoader::Build(*document, assetName);
+            } else {
+                error = "'" + assetName + "' is not a stage document.";
+            }
+            return roots;
+        });
 }
 
 } // namespace rb

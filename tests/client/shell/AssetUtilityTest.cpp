@@ -1,5 +1,8 @@
 #include "shell/AssetUtility.h"
 
+#include "framework/localization/LocalizationComponent.h"
+#include "shell/GameEntry.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -48,6 +51,18 @@ TEST(AssetUtilityTest, EveryPatternGivesItsFullAssetName) {
     for (const NameCase& c : cases) {
         EXPECT_EQ(c.Produced, c.Expected);
     }
+}
+
+TEST(AssetUtilityTest, FontsAndDictionariesFollowTheCurrentLanguage) {
+    rb::framework::LocalizationComponent localization;
+    rb::GameEntry::Localization = &localization;
+    localization.SetLanguage(rb::framework::Language::English);
+    EXPECT_EQ(AssetUtility::GetFontAsset("F"), "Assets/ProjectRes/Font/English/F.ttf");
+    localization.SetLanguage(rb::framework::Language::Korean);
+    EXPECT_EQ(AssetUtility::GetFontAsset("F"), "Assets/ProjectRes/Font/Korean/F.ttf");
+    EXPECT_EQ(AssetUtility::GetDictionaryAsset("Default"),
+              "Assets/GameMain/Localization/Korean/Dictionaries/Default.xml");
+    rb::GameEntry::Localization = nullptr;
 }
 
 TEST(AssetUtilityTest, ArgumentsAreInsertedAsTextEvenWithBraces) {

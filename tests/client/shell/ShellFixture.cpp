@@ -1,5 +1,7 @@
 #include "ShellFixture.h"
 
+#include <fstream>
+
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -7,11 +9,15 @@
 #include "framework/BaseComponent.h"
 #include "framework/FrameworkComponents.h"
 #include "framework/FrameworkRegistry.h"
+#include "framework/entity/EntityComponent.h"
 #include "framework/event/EventComponent.h"
 #include "framework/localization/LocalizationComponent.h"
+#include "framework/scene/SceneComponent.h"
 #include "framework/setting/SettingComponent.h"
 #include "framework/sound/SoundComponent.h"
+#include "framework/ui/UIComponent.h"
 #include "framework/webrequest/WebRequestComponent.h"
+#include "shell/DeploymentSettings.h"
 #include "shell/ProcedureConfig.h"
 #include "shell/ShellComponents.h"
 #include "shell/StageWebRequestAgentHelperCustom.h"
@@ -46,6 +52,7 @@ void ShellFixture::TearDown() {
     GameEntry::ClearProperties();
     GameEntry::DropPlayerData = nullptr;
     ProcedureConfig::NextProcedure.reset();
+    DeploymentSettings::Clear();
     engine::Application::ResetForTests();
     std::filesystem::remove_all(m_DataFolder);
 }
@@ -58,23 +65,33 @@ void ShellFixture::BuildStartScene(framework::ResourceMode mode, const std::stri
     auto* base = framework->AddComponent<framework::BaseComponent>();
     base->m_EditorResourceMode = editorMode;
     framework->AddComponent<framework::EventComponent>();
+    framework->AddComponent<framework::EntityComponent>();
     auto* localization = framework->AddComponent<framework::LocalizationComponent>();
     localization->m_LocalizationHelperTypeName = XmlLocalizationHelper::TypeName;
     auto* procedure = framework->AddComponent<framework::ProcedureComponent>();
     procedure->m_AvailableProcedureTypeNames = {"ProcedureInit", "ProcedureConfig", "ProcedureUpdateResource",
-                                                "ProcedureLogin"};
+                                                "ProcedureChangeScene", "ProcedureLogin"};
     procedure->m_EntranceProcedureTypeName = entrance;
     auto* resource = framework->AddComponent<framework::ResourceComponent>();
     resource->m_ResourceMode = mode;
+    framework->AddComponent<framework::SceneComponent>();
     framework->AddComponent<framework::SettingComponent>();
     framework->AddComponent<framework::SoundComponent>();
+    framework->AddComponent<framework::UIComponent>();
     auto* web = framework->AddComponent<framework::WebRequestComponent>();
     web->m_WebRequestAgentHelperTypeName = StageWebRequestAgentHelperCustom::TypeName;
     engine::GameObject::Create("GameEntry")->AddComponent<GameEntry>();
 }
 
-void ShellFixture::LoadLauncher() {
+void ShellFixture::LoadInitScene() {
     ASSERT_TRUE(engine::SceneManager::LoadScene(0).IsValid());
+}
+
+void ShellFixture::WriteUpdatedAsset(const std::string& relativePath, const std::string& text) {
+    const std::filesystem::path path =
+        std::filesystem::path(framework::ResourceComponent::ReadWritePath()) / relativePath;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
 }
 
 bool ShellFixture::RunUntilStarted() {

@@ -32,7 +32,10 @@ protected:
     void BuildStartScene(framework::ResourceMode mode, const std::string& entrance = "ProcedureInit",
                          bool editorMode = false);
     // Loads the shipped start-up scene, build index 0, as the client does.
-    void LoadLauncher();
+    void LoadInitScene();
+    // A file among the updated copies of the asset folder, which Updatable mode reads first; relativePath is
+    // below "Assets/".
+    void WriteUpdatedAsset(const std::string& relativePath, const std::string& text);
     // Frames until the machine has entered its first procedure.
     bool RunUntilStarted();
     // The current procedure is of type T.

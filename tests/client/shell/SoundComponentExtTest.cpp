@@ -8,6 +8,7 @@
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/render/AudioSource.h"
 #include "framework/FrameworkRegistry.h"
 #include "framework/resource/ResourceComponent.h"
 #include "framework/sound/SoundBackend.h"
@@ -38,6 +39,18 @@ TEST(SoundComponentExtTest, SplitsTheNameAtItsFirstTwoDots) {
         EXPECT_EQ(split.SoundAsst, c.Asset) << c.Name;
         EXPECT_EQ(split.Suffix, c.Suffix) << c.Name;
     }
+}
+
+TEST(SoundComponentExtTest, DisableAllListenersReachesEveryListenerOfTheLoadedScenes) {
+    Engine::Reset();
+    auto* camera = rb::engine::GameObject::Create("InitCamera")->AddComponent<rb::engine::AudioListener>();
+    rb::engine::GameObject* hidden = rb::engine::GameObject::Create("GameCamera");
+    auto* inactive = hidden->AddComponent<rb::engine::AudioListener>();
+    hidden->SetActive(false);
+    SoundComponentExt::DisableAllListeners(nullptr);
+    EXPECT_FALSE(camera->Enabled());
+    EXPECT_FALSE(inactive->Enabled());
+    Engine::Reset();
 }
 
 // Sounds go through a real sound component and resource component, over an asset folder of its own.

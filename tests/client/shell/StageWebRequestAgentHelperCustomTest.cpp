@@ -1,7 +1,13 @@
 #include "shell/StageWebRequestAgentHelperCustom.h"
 
 #include "engine/Engine.h"
+#include "engine/GameObject.h"
 #include "engine/HttpRequest.h"
+#include "framework/BaseComponent.h"
+#include "framework/FrameworkRegistry.h"
+#include "framework/event/EventComponent.h"
+#include "framework/webrequest/WebRequestComponent.h"
+#include "framework/webrequest/WebRequestEvents.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -41,6 +47,7 @@ protected:
         m_Server.stop();
         m_Thread.join();
         Engine::Reset();
+        rb::framework::FrameworkRegistry::Clear();
     }
 
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_Port) + path; }
@@ -95,6 +102,36 @@ TEST_F(AgentTest, HttpAndNetworkErrorsRaiseTheErrorEventOnly) {
     agent.Update();
     EXPECT_TRUE(completes.empty());
     EXPECT_FALSE(errors.empty());
+}
+
+// Configured by name on the web request component, as the start-up scene does: the component's requests go
+// through this helper, and each ends in exactly one event.
+TEST_F(AgentTest, TheWebRequestComponentRunsItsRequestsThroughThisHelper) {
+    StageWebRequestAgentHelperCustom::RegisterType();
+    rb::engine::GameObject* object = rb::engine::GameObject::Create("Framework");
+    object->AddComponent<rb::framework::BaseComponent>(); // drives the framework's update
+    auto* events = object->AddComponent<rb::framework::EventComponent>();
+    auto* web = object->AddComponent<rb::framework::WebRequestComponent>();
+    web->m_WebRequestAgentHelperTypeName = StageWebRequestAgentHelperCustom::TypeName;
+    std::vector<std::string> bodies;
+    std::vector<std::string> failures;
+    events->Subscribe(rb::framework::WebRequestSuccessEventArgs::EventId,
+                      [&](const void*, const rb::framework::GameEventArgs& e) {
+                          const auto& args = static_cast<const rb::framework::WebRequestSuccessEventArgs&>(e);
+                          bodies.emplace_back(args.WebResponseBytes.begin(), args.WebResponseBytes.end());
+                      });
+    events->Subscribe(
+        rb::framework::WebRequestFailureEventArgs::EventId, [&](const void*, const rb::framework::GameEventArgs& e) {
+            failures.push_back(static_cast<const rb::framework::WebRequestFailureEventArgs&>(e).ErrorMessage);
+        });
+    web->AddWebRequest(Url("/echo"), Bytes("{}"));
+    web->AddWebRequest(Url("/missing"), Bytes("{}"));
+    ASSERT_TRUE(Engine::RunUntilReal([&] { return bodies.size() + failures.size() >= 2; }, 10));
+    Engine::RunFrames(5);
+    EXPECT_EQ(bodies, std::vector<std::string>{"echo:{}"});
+    EXPECT_EQ(failures.size(), 1u);
+    EXPECT_EQ(m_ContentType, "application/json");
+    EXPECT_EQ(web->FreeAgentCount(), web->TotalAgentCount());
 }
 
 TEST(AgentLifecycleTest, WithoutBothReceiversNothingIsSent) {

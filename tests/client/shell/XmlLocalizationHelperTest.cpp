@@ -3,9 +3,12 @@
 #include "engine/Log.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,17 +81,56 @@ TEST(XmlLocalizationHelperTest, MalformedTextOrMissingAttributesFail) {
 
 namespace {
 
-TEST(XmlLocalizationHelperTest, EveryShippedDictionaryReadsForItsLanguage) {
+// Localisation keys of the shipped scenes and templates: the text of every Text component that holds a ".".
+void CollectKeys(const nlohmann::json& objects, std::set<std::string>& keys) {
+    for (const nlohmann::json& object : objects) {
+        for (const nlohmann::json& component : object.value("components", nlohmann::json::array())) {
+            const nlohmann::json fields = component.value("fields", nlohmann::json::object());
+            if (component.value("type", "") == "Text" && fields.contains("Text") && fields["Text"].is_string() &&
+                fields["Text"].get<std::string>().find('.') != std::string::npos) {
+                keys.insert(fields["Text"].get<std::string>());
+            }
+        }
+        CollectKeys(object.value("children", nlohmann::json::array()), keys);
+    }
+}
+
+// The four shipped dictionaries read for their languages and hold the same keys, each with a text, among them
+// the connection-lost text and every key a shipped scene or form shows.
+TEST(XmlLocalizationHelperTest, ShippedDictionariesAgreeAndHoldEveryKeyTheShippedFormsUse) {
+    const std::filesystem::path root = RB_ASSET_ROOT;
+    std::map<std::string, std::map<std::string, std::string>> dictionaries;
     for (const std::string language : {"ChineseSimplified", "ChineseTraditional", "English", "Korean"}) {
-        std::ifstream file(std::string(RB_ASSET_ROOT) + "/ProjectRes/Localization/" + language + ".xml");
+        std::ifstream file(root / "ProjectRes" / "Localization" / (language + ".xml"));
         ASSERT_TRUE(file) << language;
         std::stringstream text;
         text << file.rdbuf();
-        std::map<std::string, std::string> strings;
+        std::map<std::string, std::string>& strings = dictionaries[language];
         EXPECT_TRUE(XmlLocalizationHelper::ParseData(language, text.str(), [&](const auto& k, const auto& v) {
             return strings.emplace(k, v).second;
         })) << language;
-        EXPECT_FALSE(strings["UIMsgBox.Disconnect"].empty()) << language;
+        for (const auto& [key, value] : strings) {
+            EXPECT_FALSE(value.empty()) << language << " " << key;
+        }
+    }
+    std::set<std::string> keys{"UIMsgBox.Disconnect"};
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".mold" && extension != ".stage") {
+            continue;
+        }
+        std::ifstream file(entry.path());
+        const nlohmann::json document = nlohmann::json::parse(file, nullptr, false);
+        ASSERT_FALSE(document.is_discarded()) << entry.path();
+        CollectKeys(document.value("objects", nlohmann::json::array()), keys);
+    }
+    for (const auto& [language, strings] : dictionaries) {
+        for (const std::string& key : keys) {
+            EXPECT_EQ(strings.count(key), 1u) << language << " lacks " << key;
+        }
+        for (const auto& [key, value] : strings) {
+            EXPECT_EQ(dictionaries["ChineseSimplified"].count(key), 1u) << key << " is only in some dictionaries";
+        }
     }
 }
 

@@ -151,8 +151,8 @@ TEST_F(SceneManagerTest, TheShippedStartUpSceneLoads) {
     LogCapture log;
     ASSERT_GE(SceneManager::SceneCountInBuildSettings(), 2);
     EXPECT_EQ(SceneManager::BuildScenes()[1], "Assets/Scenes/Main.stage");
-    const Scene launcher = SceneManager::LoadScene(0);
-    EXPECT_EQ(launcher.Name(), "Launcher");
+    const Scene start = SceneManager::LoadScene(0);
+    EXPECT_EQ(start.Name(), "Init");
     EXPECT_NE(GameObject::Find("GameFramework"), nullptr);
     // The scene carries framework and client components, which this engine-only binary does not register.
     for (const std::string& error : log.Texts(LogLevel::Error)) {
