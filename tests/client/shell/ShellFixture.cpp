@@ -17,11 +17,13 @@
 #include "framework/sound/SoundComponent.h"
 #include "framework/ui/UIComponent.h"
 #include "framework/webrequest/WebRequestComponent.h"
+#include "login/LoginComponents.h"
 #include "shell/DeploymentSettings.h"
 #include "shell/ProcedureConfig.h"
 #include "shell/ShellComponents.h"
 #include "shell/StageWebRequestAgentHelperCustom.h"
 #include "shell/XmlLocalizationHelper.h"
+#include "ui/GameUIComponents.h"
 
 namespace rb::test {
 
@@ -41,6 +43,8 @@ void ShellFixture::SetUp() {
     engine::Application::SetPersistentDataPath(m_DataFolder.string());
     framework::RegisterFrameworkComponents();
     RegisterShellComponents();
+    RegisterGameUIComponents();
+    RegisterLoginComponents();
     framework::ProcedureComponent::RegisterType<LoginStandIn>("ProcedureLogin");
     ProcedureConfig::SetNextProcedure<LoginStandIn>();
     LoginStandIn::Entered = 0;

@@ -40,7 +40,7 @@ protected:
     }
 
     void StartIn(framework::Language language) {
-        LoadLauncher();
+        LoadInitScene();
         framework::FrameworkRegistry::Get<framework::LocalizationComponent>()->SetLanguage(language);
         ASSERT_TRUE(Engine::RunUntil([] { return LoginStandIn::Entered > 0; }, 5.0));
         ASSERT_NE(GameEntry::MsgBox, nullptr);
