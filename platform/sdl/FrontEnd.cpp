@@ -1,0 +1,192 @@
+#include "sdl/FrontEnd.h"
+
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+#include "sdl/Display.h"
+#include "sdl/InputPump.h"
+#include "sdl/TextCache.h"
+#include "sdl/TextureCache.h"
+#include "sdl/UiPainter.h"
+
+#include <SDL_image.h>
+
+namespace rb::sdl {
+
+using namespace rb::engine;
+
+class FrontEnd::Impl {
+public:
+    explicit Impl(Options options) : Settings(std::move(options)), Input(Screen) {}
+
+    Options Settings;
+    Display Screen;
+    TextCache Texts;
+    TextureCache Textures;
+    InputPump Input;
+    int InputHook = 0;
+    int DrawHook = 0;
+    bool bImageLibrary = false;
+    std::string ScreenshotPath;
+    double ScreenshotAfter = 0.0;
+};
+
+namespace {
+
+FrontEnd* g_Open = nullptr;
+
+} // namespace
+
+FrontEnd::FrontEnd() : FrontEnd(Options{}) {}
+
+FrontEnd::FrontEnd(Options options) : m_Impl(std::make_unique<Impl>(std::move(options))) {}
+
+FrontEnd::~FrontEnd() {
+    Close();
+}
+
+bool FrontEnd::Open() {
+    if (g_Open != nullptr && g_Open != this) {
+        Log::Error("a front-end is already open");
+        return false;
+    }
+    Close();
+    Impl& impl = *m_Impl;
+    Display::Options display{impl.Settings.bHeadless, impl.Settings.Width, impl.Settings.Height, impl.Settings.Title};
+    if (!impl.Screen.Open(display)) {
+        return false;
+    }
+    // PNG only: pictures of the game are PNG files, and the screenshot writer needs the library.
+    impl.bImageLibrary = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+    if (!impl.bImageLibrary) {
+        Log::Warning(std::string("PNG support missing: ") + IMG_GetError());
+    }
+    if (!impl.Texts.Open(impl.Screen.Renderer())) {
+        Close();
+        return false;
+    }
+    impl.Textures.SetRenderer(impl.Screen.Renderer());
+    g_Open = this;
+    static bool bListening = false;
+    if (!bListening) {
+        // A reset drops every hook; the open front-end comes back with the next frame loop.
+        World::AddResetListener([] {
+            if (g_Open != nullptr) {
+                g_Open->InstallHooks();
+            }
+        });
+        bListening = true;
+    }
+    InstallHooks();
+    Log::Info(std::string("front-end open: ") + (impl.Screen.IsHeadless() ? "headless" : "window") + " " +
+              std::to_string(impl.Screen.Width()) + "x" + std::to_string(impl.Screen.Height()) + ", video " +
+              SDL_GetCurrentVideoDriver());
+    return true;
+}
+
+void FrontEnd::Close() {
+    Impl& impl = *m_Impl;
+    if (g_Open == this) {
+        Engine::RemoveHook(impl.InputHook);
+        Engine::RemoveHook(impl.DrawHook);
+        g_Open = nullptr;
+    }
+    impl.InputHook = impl.DrawHook = 0;
+    impl.Textures.Clear();
+    impl.Texts.Close();
+    if (impl.bImageLibrary) {
+        IMG_Quit();
+        impl.bImageLibrary = false;
+    }
+    impl.Screen.Close();
+    impl.ScreenshotPath.clear();
+}
+
+void FrontEnd::InstallHooks() {
+    Impl& impl = *m_Impl;
+    Engine::RemoveHook(impl.InputHook);
+    Engine::RemoveHook(impl.DrawHook);
+    impl.InputHook = Engine::AddHook(FramePhase::Input, [this] { PumpInput(); });
+    impl.DrawHook = Engine::AddHook(FramePhase::Draw, [this] { DrawFrame(); });
+    impl.Input.PublishScreenSize();
+}
+
+bool FrontEnd::IsOpen() const {
+    return m_Impl->Screen.IsOpen();
+}
+bool FrontEnd::IsHeadless() const {
+    return m_Impl->Screen.IsHeadless();
+}
+int FrontEnd::Width() const {
+    return m_Impl->Screen.Width();
+}
+int FrontEnd::Height() const {
+    return m_Impl->Screen.Height();
+}
+bool FrontEnd::Closed() const {
+    return m_Impl->Input.Closed();
+}
+
+void FrontEnd::PumpInput() {
+    if (IsOpen()) {
+        m_Impl->Input.Pump();
+    }
+}
+
+void FrontEnd::DrawFrame() {
+    Impl& impl = *m_Impl;
+    SDL_Renderer* renderer = impl.Screen.Renderer();
+    if (renderer == nullptr) {
+        return;
+    }
+    SDL_SetRenderDrawColor(renderer, 30, 34, 44, 255);
+    SDL_RenderClear(renderer);
+    UiPainter(renderer, impl.Texts, impl.Textures).Draw(impl.Screen.Height(), nullptr, Time::RealtimeSinceStartup());
+    if (!impl.ScreenshotPath.empty() && Time::RealtimeSinceStartup() + 1e-9 >= impl.ScreenshotAfter) {
+        // Before presenting: a presented back buffer may be gone.
+        impl.Screen.SavePng(impl.ScreenshotPath);
+        impl.ScreenshotPath.clear();
+    }
+    SDL_RenderPresent(renderer);
+    impl.Texts.EndFrame();
+}
+
+void FrontEnd::RequestScreenshot(const std::string& path, double afterSeconds) {
+    m_Impl->ScreenshotPath = path;
+    m_Impl->ScreenshotAfter = afterSeconds;
+}
+
+bool FrontEnd::ScreenshotPending() const {
+    return !m_Impl->ScreenshotPath.empty();
+}
+
+bool FrontEnd::SaveScreenshot(const std::string& path) {
+    return m_Impl->Screen.SavePng(path);
+}
+
+int FrontEnd::Run(const RunLimits& limits) {
+    int frames = 0;
+    const Uint64 frameTicks =
+        m_Impl->Settings.FrameRate > 0 ? 1000u / static_cast<Uint64>(m_Impl->Settings.FrameRate) : 0;
+    while (!Application::QuitRequested() && !Closed()) {
+        if (limits.MaxFrames >= 0 && frames >= limits.MaxFrames) {
+            break;
+        }
+        if (limits.QuitAfterSeconds >= 0.0 && Time::RealtimeSinceStartup() >= limits.QuitAfterSeconds) {
+            break;
+        }
+        const Uint64 start = SDL_GetTicks64();
+        Engine::Frame();
+        ++frames;
+        const Uint64 spent = SDL_GetTicks64() - start;
+        // A manual clock (tests) needs no pacing; the real one waits out the rest of the frame.
+        if (frameTicks > 0 && spent < frameTicks && !Engine::GetClock().IsManual()) {
+            SDL_Delay(static_cast<Uint32>(frameTicks - spent));
+        }
+    }
+    return frames;
+}
+
+} // namespace rb::sdl
