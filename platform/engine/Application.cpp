@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -93,6 +94,28 @@ void Application::SetAssetRoot(const std::string& path) {
     auto& state = State();
     std::lock_guard lock(state.Mutex);
     state.AssetRoot = path;
+}
+
+bool Application::IsContainedPath(const std::string& relative) {
+    const std::filesystem::path path(relative);
+    if (relative.empty() || path.is_absolute()) {
+        return false;
+    }
+    for (const auto& part : path) {
+        if (part == "..") {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Application::AssetPath(const std::string& assetName) {
+    constexpr std::string_view kPrefix = "Assets/";
+    if (assetName.rfind(kPrefix, 0) != 0 || !IsContainedPath(assetName.substr(kPrefix.size()))) {
+        Log::Error("AssetPath: bad asset name " + assetName);
+        return {};
+    }
+    return (std::filesystem::path(AssetRoot()) / assetName.substr(kPrefix.size())).string();
 }
 
 std::string Application::StreamingAssetsPath() {

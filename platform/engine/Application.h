@@ -11,6 +11,11 @@ public:
     // The shipped data folder (the checkout's Assets/ by default, the compile definition RB_ASSET_ROOT).
     static std::string AssetRoot();
     static void SetAssetRoot(const std::string& path);
+    // The file behind a full asset name: "Assets/Scenes/Main.stage" is <asset root>/Scenes/Main.stage. Empty
+    // (and logged) for a name outside "Assets/" or one that climbs out of the root with "..".
+    static std::string AssetPath(const std::string& assetName);
+    // True for a relative path that stays below its folder (no "..", not absolute, not empty).
+    static bool IsContainedPath(const std::string& relative);
     // Read-only archives shipped beside the assets: AssetRoot()/StreamingAssets.
     static std::string StreamingAssetsPath();
     // A writable folder that survives restarts: $RB_PERSISTENT_DATA, else $XDG_DATA_HOME/ringboard, else

@@ -1,6 +1,7 @@
 #include "engine/ComponentRegistry.h"
 
 #include "engine/Log.h"
+#include "engine/RectTransform.h"
 
 namespace rb::engine {
 
@@ -36,6 +37,12 @@ ComponentRegistry::TypeInfo& ComponentRegistry::Define(const std::string& name, 
     slot = std::make_unique<TypeInfo>();
     slot->Name = name;
     return *slot;
+}
+
+void ComponentRegistry::Unregister(const std::string& name) {
+    auto& registry = GetRegistry();
+    registry.Types.erase(name);
+    registry.CppTypes.erase(name);
 }
 
 bool ComponentRegistry::Has(const std::string& name) {
@@ -114,7 +121,18 @@ Object* ComponentRegistry::ResolveReference(const nlohmann::json& value, const O
         if (!value["component"].is_string()) {
             return nullptr;
         }
-        return GetComponent(*object, value["component"].get<std::string>());
+        const std::string type = value["component"].get<std::string>();
+        // The parts every object has are named like components, though nobody registers them.
+        if (type == "GameObject") {
+            return object;
+        }
+        if (type == "Transform") {
+            return object->GetTransform();
+        }
+        if (type == "RectTransform") {
+            return object->GetRectTransform();
+        }
+        return GetComponent(*object, type);
     }
     return pick(*object);
 }

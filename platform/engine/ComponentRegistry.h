@@ -81,6 +81,8 @@ public:
         return Builder<T>(info);
     }
 
+    // Forgets a type (tests that register stand-ins for types the engine does not know).
+    static void Unregister(const std::string& name);
     static bool Has(const std::string& name);
     static const TypeInfo* Find(const std::string& name);
     // Adds a new component of the named type; null (and an error naming the type) when unknown.

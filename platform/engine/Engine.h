@@ -14,8 +14,8 @@ enum class FramePhase {
     Draw,      // after end-of-frame destruction
 };
 
-// The frame loop: input, Start of new behaviours, fixed steps, next-frame calls, Update, LateUpdate, timers
-// and tweens, end-of-frame destruction, drawing.
+// The frame loop: input, scene loads and unloads that were waiting, Start of new behaviours, fixed steps,
+// next-frame calls, Update, LateUpdate, timers and tweens, end-of-frame destruction, drawing.
 class Engine {
 public:
     // Deletes every object at once (with OnDisable/OnDestroy), clears timers, tweens, scenes, hooks and input,

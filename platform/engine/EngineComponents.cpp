@@ -1,10 +1,12 @@
 #include "engine/ComponentRegistry.h"
+#include "engine/render/FxComponents.h"
 #include "engine/ui/UIComponents.h"
 
 namespace rb::engine {
 
 // The engine's own authored component types.
 void RegisterEngineComponents() {
+    RegisterFxComponents();
     RegisterUIComponents();
 }
 

@@ -47,7 +47,8 @@ GameObject* FindInRoots(const std::string& path) {
     const auto slash = path.find('/');
     const std::string rootName = path.substr(0, slash);
     for (const auto& object : World::Get().Objects()) {
-        if (object->GetTransform()->Parent() != nullptr || !object->IsLive() || object->Name() != rootName) {
+        if (object->GetTransform()->Parent() != nullptr || !object->IsLive() || object->IsDestroying() ||
+            object->Name() != rootName) {
             continue;
         }
         GameObject* found = object.get();
@@ -55,7 +56,7 @@ GameObject* FindInRoots(const std::string& path) {
             Transform* child = object->GetTransform()->Find(std::string_view(path).substr(slash + 1));
             found = child != nullptr ? child->GetGameObject() : nullptr;
         }
-        if (found != nullptr && found->ActiveInHierarchy()) {
+        if (found != nullptr && found->ActiveInHierarchy() && !World::Doomed(*found)) {
             return found;
         }
     }
@@ -64,26 +65,42 @@ GameObject* FindInRoots(const std::string& path) {
 
 } // namespace
 
+void GameObject::ForEachLive(bool includeInactive, const std::function<bool(GameObject&)>& visit) {
+    auto& objects = World::Get().Objects();
+    // Visitors may create objects; those wait for the next search.
+    const std::size_t count = objects.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        GameObject& object = *objects[i];
+        if (!object.IsLive() || World::Doomed(object) || (!includeInactive && !object.ActiveInHierarchy())) {
+            continue;
+        }
+        if (!visit(object)) {
+            return;
+        }
+    }
+}
+
 GameObject* GameObject::Find(const std::string& path) {
     return FindInRoots(path);
 }
 
 GameObject* GameObject::FindWithTag(const std::string& tag) {
-    for (const auto& object : World::Get().Objects()) {
-        if (object->IsLive() && object->m_Tag == tag && object->ActiveInHierarchy() && !object->IsDestroying()) {
-            return object.get();
-        }
-    }
-    return nullptr;
+    GameObject* found = nullptr;
+    ForEachLive(false, [&](GameObject& object) {
+        found = object.CompareTag(tag) ? &object : nullptr;
+        return found == nullptr;
+    });
+    return found;
 }
 
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& tag) {
     std::vector<GameObject*> found;
-    for (const auto& object : World::Get().Objects()) {
-        if (object->IsLive() && object->m_Tag == tag && object->ActiveInHierarchy() && !object->IsDestroying()) {
-            found.push_back(object.get());
+    ForEachLive(false, [&](GameObject& object) {
+        if (object.CompareTag(tag)) {
+            found.push_back(&object);
         }
-    }
+        return true;
+    });
     return found;
 }
 

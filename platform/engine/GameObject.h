@@ -28,6 +28,9 @@ public:
     static GameObject* FindWithTag(const std::string& tag);
     static std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag);
 
+    // Visits live objects not being destroyed, in creation order, until the visitor answers false.
+    static void ForEachLive(bool includeInactive, const std::function<bool(GameObject&)>& visit);
+
     // Makes a copy of `source` on `target` when a tree is cloned: copy-constructible types copy every field,
     // others start from their default state.
     using Cloner = Component* (*)(const Component& source, GameObject& target);
@@ -165,6 +168,36 @@ private:
     Transform* m_Transform = nullptr;
     std::vector<Slot> m_Components;
 };
+
+template <class T>
+T* Object::FindObjectOfType(bool includeInactive) {
+    T* result = nullptr;
+    GameObject::ForEachLive(includeInactive, [&](GameObject& object) {
+        if constexpr (std::is_same_v<T, GameObject>) {
+            result = &object;
+        } else {
+            result = object.GetComponent<T>();
+        }
+        return result == nullptr;
+    });
+    return result;
+}
+
+template <class T>
+std::vector<T*> Object::FindObjectsOfType(bool includeInactive) {
+    std::vector<T*> found;
+    GameObject::ForEachLive(includeInactive, [&](GameObject& object) {
+        if constexpr (std::is_same_v<T, GameObject>) {
+            found.push_back(&object);
+        } else {
+            for (T* match : object.GetComponents<T>()) {
+                found.push_back(match);
+            }
+        }
+        return true;
+    });
+    return found;
+}
 
 template <class T>
 T* Component::GetComponent() const {

@@ -4,6 +4,7 @@
 #include <glm/vec3.hpp>
 
 #include <memory>
+#include <vector>
 
 namespace rb::engine {
 
@@ -41,6 +42,13 @@ public:
     static T* Instantiate(const T* original, Transform* parent = nullptr) {
         return static_cast<T*>(InstantiateComponent(original, parent));
     }
+
+    // Components of type T on live objects (loaded scenes, not templates), in creation order; objects inactive
+    // in the hierarchy only on request. Defined in GameObject.h.
+    template <class T>
+    static T* FindObjectOfType(bool includeInactive = false);
+    template <class T>
+    static std::vector<T*> FindObjectsOfType(bool includeInactive = false);
 
     // True once Destroy was called (and until the deletion); such objects get no more callbacks.
     bool IsDestroying() const { return m_bDestroying; }

@@ -33,21 +33,22 @@ std::optional<std::string> Resources::LoadText(const std::string& name) {
             return it->second;
         }
     }
-    const std::filesystem::path relative(name);
     // Names are relative to the resources folder and stay inside it.
-    for (const auto& part : relative) {
-        if (part == "..") {
-            Log::Error("Resources: bad name " + name);
-            return std::nullopt;
-        }
-    }
-    if (name.empty() || relative.is_absolute()) {
+    if (!Application::IsContainedPath(name)) {
         Log::Error("Resources: bad name " + name);
         return std::nullopt;
     }
-    const std::filesystem::path path = std::filesystem::path(Application::AssetRoot()) / "Resources" / relative;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::filesystem::path folder = std::filesystem::path(Application::AssetRoot()) / "Resources";
+    std::ifstream in;
+    // A resource is named without its extension, as the files are shipped with one or none.
+    for (const char* extension : {"", ".txt", ".json", ".bytes"}) {
+        const std::filesystem::path path = folder / (name + extension);
+        if (std::filesystem::is_regular_file(path)) {
+            in.open(path, std::ios::binary);
+            break;
+        }
+    }
+    if (!in.is_open()) {
         Log::Warning("Resources: cannot read " + name);
         return std::nullopt;
     }

@@ -5,7 +5,8 @@
 
 namespace rb::engine {
 
-// Text resources by name: Assets/Resources/<name> under the asset root.
+// Text resources by name: Assets/Resources/<name> under the asset root, the name as it is or with ".txt",
+// ".json" or ".bytes" added.
 class Resources {
 public:
     // The file's text, or nothing (logged) when it is missing or the name leaves the folder.

@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
+#include "engine/SceneManager.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -73,6 +74,30 @@ bool World::Runnable(const GameObject& object) {
     return true;
 }
 
+bool World::Doomed(const Object& object) {
+    if (object.IsDestroying()) {
+        return true;
+    }
+    const GameObject* owner = dynamic_cast<const GameObject*>(&object);
+    if (owner == nullptr) {
+        const auto* component = dynamic_cast<const Component*>(&object);
+        owner = component != nullptr ? component->GetGameObject() : nullptr;
+    }
+    if (owner == nullptr) {
+        return false;
+    }
+    return DoomedObject(*owner);
+}
+
+bool World::DoomedObject(const GameObject& object) {
+    for (const Transform* at = object.GetTransform(); at != nullptr; at = at->Parent()) {
+        if (at->GetGameObject()->IsDestroying()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void World::Sync(GameObject& root) {
     for (GameObject* object : Subtree(root)) {
         for (Component* component : object->Components()) {
@@ -109,13 +134,21 @@ void World::SyncBehaviour(Behaviour& behaviour) {
 }
 
 void World::MakeLive(GameObject& root, int sceneHandle) {
-    if (root.GetTransform()->Parent() == nullptr) {
-        root.m_SceneHandle = sceneHandle;
+    MakeLive(std::vector<GameObject*>{&root}, sceneHandle);
+}
+
+void World::MakeLive(const std::vector<GameObject*>& roots, int sceneHandle) {
+    for (GameObject* root : roots) {
+        if (root->GetTransform()->Parent() == nullptr) {
+            root->m_SceneHandle = sceneHandle;
+        }
+        for (GameObject* object : Subtree(*root)) {
+            object->m_bLive = true;
+        }
     }
-    for (GameObject* object : Subtree(root)) {
-        object->m_bLive = true;
+    for (GameObject* root : roots) {
+        Sync(*root);
     }
-    Sync(root);
 }
 
 void World::MarkDestroy(Object* object, float delay) {
@@ -331,7 +364,7 @@ void World::RunInvokes() {
         for (int round = 0; round < kMaxCatchUp; ++round) {
             // Calls may add invocations; index afresh after each one.
             Invocation& invocation = m_Invokes[i];
-            if (invocation.bCancelled || invocation.Life.expired() || invocation.Owner->IsDestroying()) {
+            if (invocation.bCancelled || invocation.Life.expired() || Doomed(*invocation.Owner)) {
                 invocation.bCancelled = true;
                 break;
             }
@@ -406,8 +439,9 @@ void World::Reset(std::shared_ptr<Clock> clock) {
     DeltaTime = UnscaledDeltaTime = ScaledTime = UnscaledTime = RealTime = FixedTime = 0.0;
     TimeScale = 1.0;
     FrameCount = 0;
+    DestroySteps = 0;
     bInFixedStep = false;
-    m_ActiveScene = 1;
+    SceneManager::ResetState();
     for (const auto& listener : ResetListeners()) {
         listener();
     }
@@ -425,6 +459,7 @@ void World::Frame(double maxAdvance) {
     ++FrameCount;
 
     RunHooks(FramePhase::Input);
+    SceneManager::ProcessPending();
 
     for (std::size_t i = 0; i < m_Behaviours.size(); ++i) {
         Behaviour* behaviour = m_Behaviours[i];
@@ -451,7 +486,7 @@ void World::Frame(double maxAdvance) {
     deferred.swap(m_NextFrame);
     for (auto& call : deferred) {
         const bool owned = call.Owner != nullptr;
-        if (!owned || (!call.Life.expired() && !call.Owner->IsDestroying())) {
+        if (!owned || (!call.Life.expired() && !Doomed(*call.Owner))) {
             call.Call();
         }
     }
@@ -463,6 +498,7 @@ void World::Frame(double maxAdvance) {
     RunInvokes();
 
     ProcessDestroys();
+    ++DestroySteps;
     std::erase(m_Behaviours, nullptr);
 
     RunHooks(FramePhase::Draw);

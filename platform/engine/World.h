@@ -35,7 +35,12 @@ public:
     void SyncComponent(Component& component);
     // Live, active in the hierarchy, and neither it nor an ancestor is being destroyed.
     static bool Runnable(const GameObject& object);
+    // It, its object or an ancestor is waiting for end-of-frame deletion.
+    static bool Doomed(const Object& object);
+    static bool DoomedObject(const GameObject& object);
     void MakeLive(GameObject& root, int sceneHandle);
+    // All roots are live before the first Awake, so that Awake finds the rest of a loaded scene.
+    void MakeLive(const std::vector<GameObject*>& roots, int sceneHandle);
     void MarkDestroy(Object* object, float delay);
     void UnregisterComponent(Component& component);
     // Deletes whatever was destroyed, with callbacks (the end-of-frame step).
@@ -80,6 +85,8 @@ public:
     double FixedTime = 0.0;
     double TimeScale = 1.0;
     int FrameCount = 0;
+    // End-of-frame destruction steps run since the reset.
+    int DestroySteps = 0;
     bool bInFixedStep = false;
     static constexpr double FixedStep = 0.02;
 

@@ -1,0 +1,132 @@
+#include "EngineFixture.h"
+
+#include "engine/Time.h"
+
+#include <algorithm>
+
+using namespace rb::engine;
+using rb::engine::test::Recorder;
+
+namespace {
+
+class CallbackOrderTest : public rb::engine::test::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        // 0.05 s frames hold two and a half fixed steps: the second frame runs three of them.
+        Engine::GetManualClock()->SetStep(0.05);
+    }
+
+    Recorder* Make(const std::string& label, Transform* parent = nullptr) {
+        return GameObject::Create(label, parent)->AddComponent<Recorder>(&journal, label);
+    }
+
+    std::vector<std::string> Take() {
+        std::vector<std::string> taken;
+        taken.swap(journal);
+        return taken;
+    }
+};
+
+TEST_F(CallbackOrderTest, PhasesRunInFrameOrderAndStartOnlyOnce) {
+    Recorder* a = Make("A");
+    Make("B");
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable"}));
+
+    a->RunNextFrame([&] { journal.push_back("next-frame"); });
+    a->Invoke("Timer", 0.0f, [&] { journal.push_back("invoke"); });
+    Engine::Frame();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A.Start", "B.Start", "A.FixedUpdate", "B.FixedUpdate", "A.FixedUpdate",
+                                                "B.FixedUpdate", "next-frame", "A.Update", "B.Update", "A.LateUpdate",
+                                                "B.LateUpdate", "invoke"}));
+
+    Engine::Frame();
+    const auto second = Take();
+    EXPECT_EQ(std::count(second.begin(), second.end(), "A.FixedUpdate"), 3);
+    EXPECT_EQ(std::count(second.begin(), second.end(), "A.Start"), 0);
+    EXPECT_EQ(second.back(), "B.LateUpdate");
+}
+
+TEST_F(CallbackOrderTest, ActivationEnablingAndDestructionCallbacks) {
+    auto* object = GameObject::Create("A");
+    object->SetActive(false);
+    object->AddComponent<Recorder>(&journal, "A");
+    EXPECT_TRUE(Take().empty()) << "an inactive object is not awoken";
+
+    Engine::Frame();
+    EXPECT_TRUE(Take().empty());
+
+    object->SetActive(true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A.Awake", "A.OnEnable"}));
+    object->GetComponent<Recorder>()->SetEnabled(false);
+    object->GetComponent<Recorder>()->SetEnabled(true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A.OnDisable", "A.OnEnable"}));
+
+    Engine::Frame();
+    EXPECT_EQ(Take().front(), "A.Start");
+
+    object->SetActive(false);
+    object->SetActive(true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A.OnDisable", "A.OnEnable"})) << "Awake and Start come once";
+
+    // Destroyed during the frame: it still runs nothing more, and goes after the timers.
+    object->GetComponent<Recorder>()->Invoke("Late", 0.0f, [&] { journal.push_back("invoke"); });
+    Recorder* other = Make("B");
+    Take();
+    other->RunNextFrame([&] {
+        Object::Destroy(object);
+        journal.push_back("destroy requested");
+    });
+    Engine::Frame();
+    const auto frame = Take();
+    const std::vector<std::string> tail(frame.end() - 2, frame.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"A.OnDisable", "A.OnDestroy"}));
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), "A.Update"), 0);
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), "invoke"), 0) << "timers die with their owner";
+}
+
+TEST_F(CallbackOrderTest, BehaviourAddedDuringUpdateStartsNextFrame) {
+    struct Spawner : Behaviour {
+        std::vector<std::string>* Journal = nullptr;
+        void Update() override {
+            if (Journal != nullptr) {
+                GameObject::Create("Late")->AddComponent<Recorder>(Journal, "Late");
+                Journal = nullptr;
+            }
+        }
+    };
+    GameObject::Create("Spawner")->AddComponent<Spawner>()->Journal = &journal;
+    Engine::Frame();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Late.Awake", "Late.OnEnable"}));
+    Engine::Frame();
+    const auto next = Take();
+    ASSERT_FALSE(next.empty());
+    EXPECT_EQ(next.front(), "Late.Start");
+    EXPECT_NE(std::find(next.begin(), next.end(), "Late.Update"), next.end());
+}
+
+TEST_F(CallbackOrderTest, TimeFollowsTheManualClockAndTheScale) {
+    Engine::RunFor(1.0);
+    EXPECT_EQ(Time::FrameCount(), 20);
+    EXPECT_NEAR(Time::SinceStartPrecise(), 1.0, 1e-9);
+    Time::SetTimeScale(0.5f);
+    Engine::Frame();
+    EXPECT_FLOAT_EQ(Time::DeltaTime(), 0.025f);
+    EXPECT_FLOAT_EQ(Time::UnscaledDeltaTime(), 0.05f);
+    EXPECT_NEAR(Time::SinceStartPrecise(), 1.025, 1e-9);
+    EXPECT_FLOAT_EQ(Time::RealtimeSinceStartup(), 1.05f);
+
+    int frames = 0;
+    EXPECT_TRUE(Engine::RunUntil([&] { return ++frames > 3; }, 10.0));
+    EXPECT_FALSE(Engine::RunUntil([] { return false; }, 0.5));
+    EXPECT_NEAR(Time::RealtimeSinceStartup(), 1.05 + 0.15 + 0.5, 1e-5);
+
+    // Bounded by the wall clock, for waits on real sockets; game time still moves by the manual step.
+    const int before = Time::FrameCount();
+    frames = 0;
+    EXPECT_TRUE(Engine::RunUntilReal([&] { return ++frames > 2; }, 30.0));
+    EXPECT_EQ(Time::FrameCount(), before + 2);
+    EXPECT_FALSE(Engine::RunUntilReal([] { return false; }, 0.0));
+}
+
+} // namespace

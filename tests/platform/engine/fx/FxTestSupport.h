@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/tween/IColorTarget.h"
+#include "engine/tween/ITextTarget.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace rb::engine::testing {
+
+// A UI-like label: an engine component with a colour and a text, as the toolkit's Text is.
+class FakeLabel : public Behaviour, public IColorTarget, public ITextTarget {
+public:
+    Color GetColor() const override { return m_Color; }
+    void SetColor(const Color& color) override { m_Color = color; }
+    std::string GetText() const override { return m_Text; }
+    void SetText(const std::string& text) override { m_Text = text; }
+
+    Color m_Color{1.0f};
+    std::string m_Text;
+};
+
+// A fresh engine on a manual clock stepping `step` seconds a frame.
+class FxTest : public ::testing::Test {
+protected:
+    void SetUp() override { Engine::Reset(std::make_shared<ManualClock>(Step())); }
+    void TearDown() override { Engine::Reset(); }
+    virtual double Step() const { return 0.05; }
+};
+
+} // namespace rb::engine::testing

@@ -1,0 +1,94 @@
+#include "UITestScene.h"
+
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/LinearLayoutGroup.h"
+
+#include <vector>
+
+namespace rb::engine::test {
+namespace {
+
+using LayoutTest = UITest;
+
+std::vector<Rect> ChildRects(const GameObject& parent) {
+    std::vector<Rect> rects;
+    for (Transform* child : parent.GetTransform()->Children()) {
+        if (child->GetGameObject()->ActiveSelf()) {
+            rects.push_back(static_cast<RectTransform*>(child)->WorldRect());
+        }
+    }
+    return rects;
+}
+
+TEST_F(LayoutTest, GridPlacesActiveChildrenInCellsFromTheUpperLeft) {
+    struct Case {
+        const char* Name;
+        GridLayoutGroup::Constraint Constraint;
+        TextAlignment Alignment;
+        std::vector<Rect> Expected;
+    };
+    const Case cases[] = {
+        {"as many columns as fit",
+         GridLayoutGroup::Constraint::Flexible,
+         TextAlignment::UpperLeft,
+         {{10, 230, 100, 50}, {120, 230, 100, 50}, {230, 230, 100, 50}, {10, 175, 100, 50}, {120, 175, 100, 50}}},
+        {"two columns, centred",
+         GridLayoutGroup::Constraint::FixedColumnCount,
+         TextAlignment::UpperCenter,
+         {{100, 230, 100, 50}, {210, 230, 100, 50}, {100, 175, 100, 50}, {210, 175, 100, 50}, {100, 120, 100, 50}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine::Reset();
+        Canvas* canvas = MakeCanvas("Canvas", 0);
+        GameObject* grid = MakeBox("Grid", canvas, {0, 0}, {400, 300});
+        auto* layout = grid->AddComponent<GridLayoutGroup>();
+        layout->m_Padding = {10, 0, 20, 0};
+        layout->m_CellSize = {100, 50};
+        layout->m_Spacing = {10, 5};
+        layout->m_Constraint = c.Constraint;
+        layout->m_ChildAlignment = c.Alignment;
+        for (int i = 0; i < 6; ++i) {
+            // Children start anywhere, with any anchors; the third one is hidden and takes no cell.
+            GameObject* cell = MakeBox("Cell" + std::to_string(i), grid->GetRectTransform(), {300, 300}, {7, 7});
+            cell->GetRectTransform()->SetAnchorMax({1, 1});
+            cell->SetActive(i != 2);
+        }
+        Engine::RunFrames(1);
+        EXPECT_EQ(ChildRects(*grid), c.Expected);
+    }
+}
+
+TEST_F(LayoutTest, VerticalLayoutStacksChildrenTopDownAndClosesGaps) {
+    Canvas* canvas = MakeCanvas("Canvas", 0);
+    GameObject* list = MakeBox("List", canvas, {0, 0}, {300, 500});
+    auto* layout = list->AddComponent<VerticalLayoutGroup>();
+    layout->m_Padding = {0, 0, 10, 0};
+    layout->m_Spacing = 5;
+    layout->bChildControlWidth = true;
+    std::vector<GameObject*> rows;
+    for (float height : {50.0f, 80.0f, 40.0f}) {
+        rows.push_back(MakeBox("Row", list->GetRectTransform(), {0, 0}, {100, height}));
+    }
+    layout->Rebuild();
+    EXPECT_EQ(ChildRects(*list), (std::vector<Rect>{{0, 440, 300, 50}, {0, 355, 300, 80}, {0, 310, 300, 40}}));
+
+    rows[1]->SetActive(false);
+    Engine::RunFrames(1);
+    EXPECT_EQ(ChildRects(*list), (std::vector<Rect>{{0, 440, 300, 50}, {0, 395, 300, 40}}));
+
+    // A row of buttons sharing the width evenly.
+    GameObject* bar = MakeBox("Bar", canvas, {0, 600}, {320, 60});
+    auto* row = bar->AddComponent<HorizontalLayoutGroup>();
+    row->m_Spacing = 10;
+    row->bChildControlWidth = row->bChildForceExpandWidth = true;
+    row->m_ChildAlignment = TextAlignment::MiddleLeft;
+    for (int i = 0; i < 3; ++i) {
+        MakeBox("Tab", bar->GetRectTransform(), {0, 0}, {10, 20});
+    }
+    row->Rebuild();
+    EXPECT_EQ(ChildRects(*bar), (std::vector<Rect>{{0, 620, 100, 20}, {110, 620, 100, 20}, {220, 620, 100, 20}}));
+}
+
+} // namespace
+} // namespace rb::engine::test

@@ -1,0 +1,176 @@
+#include "UITestScene.h"
+
+#include "engine/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/PointerDriver.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
+
+#include <fmt/format.h>
+
+#include <vector>
+
+namespace rb::engine::test {
+namespace {
+
+// Writes down every pointer notification it gets.
+class Recorder : public Behaviour,
+                 public IPointerDownHandler,
+                 public IPointerUpHandler,
+                 public IPointerClickHandler,
+                 public IBeginDragHandler,
+                 public IDragHandler,
+                 public IEndDragHandler {
+public:
+    std::vector<std::string> Events;
+
+    void OnPointerDown(const PointerEventData& d) override { Add("down", d); }
+    void OnPointerUp(const PointerEventData& d) override { Add("up", d); }
+    void OnPointerClick(const PointerEventData& d) override { Add("click", d); }
+    void OnBeginDrag(const PointerEventData& d) override { Add("begin", d); }
+    void OnDrag(const PointerEventData& d) override {
+        Events.push_back(fmt::format("drag {},{} by {},{}", d.Position.x, d.Position.y, d.Delta.x, d.Delta.y));
+    }
+    void OnEndDrag(const PointerEventData& d) override { Add("end", d); }
+
+private:
+    void Add(const char* what, const PointerEventData& d) {
+        Events.push_back(fmt::format("{} {},{}", what, d.Position.x, d.Position.y));
+    }
+};
+
+using PointerEventsTest = UITest;
+
+std::string HitName(glm::vec2 point) {
+    GameObject* hit = UISystem::Raycast(point);
+    return hit != nullptr ? hit->Name() : "nothing";
+}
+
+TEST_F(PointerEventsTest, TheTopmostTargetWinsByCanvasOrderThenHierarchy) {
+    // Created before the lower canvas, so creation order alone would put it underneath.
+    Canvas* popupCanvas = MakeCanvas("PopupCanvas", 5);
+    MakeImage("Popup", popupCanvas, {150, 150}, {100, 100});
+
+    Canvas* hud = MakeCanvas("Hud", 0);
+    MakeImage("Back", hud, {0, 0}, {500, 500});
+    MakeImage("Front", hud, {100, 100}, {200, 200});
+    Canvas* tooltipCanvas = MakeCanvas("TooltipCanvas", 20, hud->GetTransform());
+    MakeImage("Tooltip", tooltipCanvas, {200, 200}, {30, 30});
+
+    // Things over the popup that must not take the pointer.
+    Canvas* top = MakeCanvas("Top", 10);
+    MakeImage("Hidden", top, {150, 150}, {100, 100})->GetGameObject()->SetActive(false);
+    MakeImage("Ghost", top, {150, 150}, {100, 100})
+        ->GetGameObject()
+        ->AddComponent<CanvasGroup>()
+        ->SetBlocksRaycasts(false);
+    MakeImage("Disabled", top, {150, 150}, {100, 100})->SetEnabled(false);
+    MakeImage("NoTarget", top, {150, 150}, {100, 100})->SetRaycastTarget(false);
+    MakeBox("Label", top, {150, 150}, {100, 100})->AddComponent<Text>()->SetText("drawn, not hit");
+    Canvas* noRaycaster = MakeCanvas("Decor", 30);
+    noRaycaster->GetGameObject()->GetComponent<GraphicRaycaster>()->SetEnabled(false);
+    MakeImage("Sparkle", noRaycaster, {0, 0}, {1080, 1920});
+
+    const std::pair<glm::vec2, const char*> cases[] = {
+        {{50, 50}, "Back"},      {{120, 120}, "Front"},   {{175, 175}, "Popup"},
+        {{210, 210}, "Tooltip"}, {{600, 600}, "nothing"},
+    };
+    for (const auto& [point, expected] : cases) {
+        EXPECT_EQ(HitName(point), expected) << point.x << "," << point.y;
+    }
+
+    // Moving the back image to the end of its siblings puts it over the front one.
+    GameObject::Find("Hud/Back")->GetTransform()->SetAsLastSibling();
+    EXPECT_EQ(HitName({120, 120}), "Back");
+    // Raising the hud's order above the popup's lets it cover the popup too.
+    hud->SetSortingOrder(6);
+    EXPECT_EQ(HitName({175, 175}), "Back");
+}
+
+TEST_F(PointerEventsTest, ADragReachesTheHandlerOnAParentWithPositionsAndDeltas) {
+    Canvas* canvas = MakeCanvas("Canvas", 0);
+    GameObject* panel = MakeBox("Panel", canvas, {0, 0}, {400, 400});
+    auto* recorder = panel->AddComponent<Recorder>();
+    MakeImage("Grip", panel->GetRectTransform(), {50, 50}, {100, 100});
+
+    EventSystem::PointerDown({100, 100});
+    EventSystem::PointerMove({103, 100}); // within the drag threshold: nothing yet
+    EventSystem::PointerMove({120, 100});
+    EventSystem::PointerMove({120, 130});
+    EventSystem::PointerUp({125, 130});
+    EXPECT_EQ(recorder->Events, (std::vector<std::string>{
+                                    "down 100,100",
+                                    "begin 120,100",
+                                    "drag 120,100 by 20,0",
+                                    "drag 120,130 by 0,30",
+                                    "drag 125,130 by 5,0",
+                                    "up 125,130",
+                                    "end 125,130",
+                                }));
+
+    // Without moving it is a click; released far off it is a drag there, and no click.
+    recorder->Events.clear();
+    PointerDriver::ClickAt({60, 60});
+    EventSystem::PointerDown({60, 60});
+    EventSystem::PointerUp({900, 900});
+    EXPECT_EQ(recorder->Events,
+              (std::vector<std::string>{"down 60,60", "up 60,60", "click 60,60", "down 60,60", "begin 900,900",
+                                        "drag 900,900 by 840,840", "up 900,900", "end 900,900"}));
+}
+
+TEST_F(PointerEventsTest, ClicksGoToTheNearestHandlerAndNonInteractableButtonsSwallowThem) {
+    Canvas* canvas = MakeCanvas("Canvas", 0);
+    Image* back = MakeImage("Back", canvas, {0, 0}, {1080, 1920});
+    auto* backButton = back->GetGameObject()->AddComponent<Button>();
+    int backClicks = 0;
+    backButton->OnClick().AddListener([&] { ++backClicks; });
+
+    // A button whose only raycast target is the icon on a child object.
+    GameObject* ok = MakeBox("Ok", canvas, {100, 100}, {200, 80});
+    auto* okButton = ok->AddComponent<Button>();
+    MakeImage("Icon", ok->GetRectTransform(), {0, 0}, {200, 80});
+    int okClicks = 0;
+    okButton->OnClick().AddListener([&] { ++okClicks; });
+
+    EXPECT_TRUE(PointerDriver::Click("Canvas/Ok"));
+    EXPECT_EQ(okClicks, 1);
+    EXPECT_EQ(backClicks, 0);
+
+    okButton->SetInteractable(false);
+    EXPECT_TRUE(PointerDriver::Click("Canvas/Ok"));
+    ok->AddComponent<CanvasGroup>();
+    okButton->SetInteractable(true);
+    ok->GetComponent<CanvasGroup>()->SetInteractable(false);
+    EXPECT_TRUE(PointerDriver::Click("Canvas/Ok"));
+    EXPECT_EQ(okClicks, 1);
+    EXPECT_EQ(backClicks, 0);
+
+    PointerDriver::ClickAt({900, 900});
+    EXPECT_EQ(backClicks, 1);
+}
+
+TEST_F(PointerEventsTest, ClickingByPathFailsForHiddenOrCoveredElements) {
+    Canvas* canvas = MakeCanvas("Canvas", 0);
+    Image* ok = MakeImage("Ok", canvas, {100, 100}, {200, 80});
+    int clicks = 0;
+    ok->GetGameObject()->AddComponent<Button>()->OnClick().AddListener([&] { ++clicks; });
+    Canvas* overlay = MakeCanvas("Overlay", 1);
+    Image* cover = MakeImage("Cover", overlay, {0, 0}, {1080, 1920});
+
+    LogCapture log;
+    EXPECT_FALSE(PointerDriver::Click("Canvas/Ok"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "PointerDriver: Ok is not what the pointer hits at its centre"));
+    cover->GetGameObject()->SetActive(false);
+    ok->GetGameObject()->SetActive(false);
+    EXPECT_FALSE(PointerDriver::Click("Canvas/Ok"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "PointerDriver: no active object at Canvas/Ok"));
+    EXPECT_EQ(clicks, 0);
+
+    ok->GetGameObject()->SetActive(true);
+    EXPECT_TRUE(PointerDriver::Click("Canvas/Ok"));
+    EXPECT_EQ(clicks, 1);
+}
+
+} // namespace
+} // namespace rb::engine::test
