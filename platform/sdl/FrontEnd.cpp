@@ -5,8 +5,10 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/World.h"
+#include "engine/render/Camera.h"
 #include "sdl/Display.h"
 #include "sdl/InputPump.h"
+#include "sdl/ScenePainter.h"
 #include "sdl/TextCache.h"
 #include "sdl/TextureCache.h"
 #include "sdl/UiPainter.h"
@@ -28,6 +30,8 @@ public:
     InputPump Input;
     int InputHook = 0;
     int DrawHook = 0;
+    // Input was pumped since the last frame began, so the coming frame need not.
+    bool bPumped = false;
     bool bImageLibrary = false;
     std::string ScreenshotPath;
     double ScreenshotAfter = 0.0;
@@ -36,6 +40,14 @@ public:
 namespace {
 
 FrontEnd* g_Open = nullptr;
+
+// What shows where no camera looks: the start-up and login screens are all canvas.
+const Color kNoCameraBackground{30.0f / 255.0f, 34.0f / 255.0f, 44.0f / 255.0f, 1.0f};
+
+Camera* FirstCamera() {
+    const std::vector<Camera*> cameras = Camera::AllCameras();
+    return cameras.empty() ? nullptr : cameras.front();
+}
 
 } // namespace
 
@@ -108,7 +120,13 @@ void FrontEnd::InstallHooks() {
     Impl& impl = *m_Impl;
     Engine::RemoveHook(impl.InputHook);
     Engine::RemoveHook(impl.DrawHook);
-    impl.InputHook = Engine::AddHook(FramePhase::Input, [this] { PumpInput(); });
+    impl.InputHook = Engine::AddHook(FramePhase::Input, [this] {
+        // Run pumps before the frame so input counts for it; frames driven from elsewhere pump here.
+        if (!m_Impl->bPumped && IsOpen()) {
+            m_Impl->Input.Pump();
+        }
+        m_Impl->bPumped = false;
+    });
     impl.DrawHook = Engine::AddHook(FramePhase::Draw, [this] { DrawFrame(); });
     impl.Input.PublishScreenSize();
 }
@@ -131,6 +149,7 @@ bool FrontEnd::Closed() const {
 
 void FrontEnd::PumpInput() {
     if (IsOpen()) {
+        m_Impl->bPumped = true;
         m_Impl->Input.Pump();
     }
 }
@@ -141,9 +160,26 @@ void FrontEnd::DrawFrame() {
     if (renderer == nullptr) {
         return;
     }
-    SDL_SetRenderDrawColor(renderer, 30, 34, 44, 255);
-    SDL_RenderClear(renderer);
-    UiPainter(renderer, impl.Texts, impl.Textures).Draw(impl.Screen.Height(), nullptr, Time::RealtimeSinceStartup());
+    const int width = impl.Screen.Width();
+    const int height = impl.Screen.Height();
+    ScenePainter(renderer, impl.Textures).Draw(width, height, kNoCameraBackground);
+    // Name plates and other world-space canvases go through the game camera.
+    UiPainter::Projector world;
+    if (const Camera* camera = Camera::Main() != nullptr ? Camera::Main() : FirstCamera()) {
+        world = [camera, height](const glm::vec3& point, SDL_FPoint& out) {
+            const glm::vec3 screen = camera->WorldToScreenPoint(point);
+            if (screen.z <= camera->NearClipPlane()) {
+                return false;
+            }
+            out = {screen.x, static_cast<float>(height) - screen.y};
+            return true;
+        };
+    }
+    UiPainter ui(renderer, impl.Texts, impl.Textures);
+    const double now = Time::RealtimeSinceStartup();
+    ui.Draw(UiPainter::Pass::WorldSpace, height, world, now);
+    ui.Draw(UiPainter::Pass::ScreenSpace, height, world, now);
+    ui.DrawGui();
     if (!impl.ScreenshotPath.empty() && Time::RealtimeSinceStartup() + 1e-9 >= impl.ScreenshotAfter) {
         // Before presenting: a presented back buffer may be gone.
         impl.Screen.SavePng(impl.ScreenshotPath);
@@ -178,6 +214,7 @@ int FrontEnd::Run(const RunLimits& limits) {
             break;
         }
         const Uint64 start = SDL_GetTicks64();
+        PumpInput();
         Engine::Frame();
         ++frames;
         const Uint64 spent = SDL_GetTicks64() - start;

@@ -52,8 +52,9 @@ public:
     // Saves the frame drawn last (logged; false on failure).
     bool SaveScreenshot(const std::string& path);
 
-    // The hook bodies, public so that tests and tools can drive them without a frame.
+    // Hands SDL's queued events to the engine; input pumped between frames counts for the next one.
     void PumpInput();
+    // Draws and presents the frame (the Draw hook's body).
     void DrawFrame();
 
     class Impl;

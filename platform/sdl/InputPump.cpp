@@ -3,6 +3,8 @@
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
+#include "engine/input/Input.h"
+#include "engine/input/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
@@ -57,6 +59,55 @@ bool EditingKey(SDL_Keycode key, EventSystem::Key& out) {
     }
 }
 
+KeyCode ToKeyCode(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) {
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - SDLK_a));
+    }
+    if (key >= SDLK_0 && key <= SDLK_9) {
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (key - SDLK_0));
+    }
+    if (key >= SDLK_F1 && key <= SDLK_F12) {
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (key - SDLK_F1));
+    }
+    switch (key) {
+    case SDLK_SPACE:
+        return KeyCode::Space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return KeyCode::Return;
+    case SDLK_ESCAPE:
+        return KeyCode::Escape;
+    case SDLK_BACKSPACE:
+        return KeyCode::Backspace;
+    case SDLK_TAB:
+        return KeyCode::Tab;
+    case SDLK_DELETE:
+        return KeyCode::Delete;
+    case SDLK_UP:
+        return KeyCode::UpArrow;
+    case SDLK_DOWN:
+        return KeyCode::DownArrow;
+    case SDLK_LEFT:
+        return KeyCode::LeftArrow;
+    case SDLK_RIGHT:
+        return KeyCode::RightArrow;
+    case SDLK_LSHIFT:
+        return KeyCode::LeftShift;
+    case SDLK_RSHIFT:
+        return KeyCode::RightShift;
+    case SDLK_LCTRL:
+        return KeyCode::LeftControl;
+    case SDLK_RCTRL:
+        return KeyCode::RightControl;
+    case SDLK_LALT:
+        return KeyCode::LeftAlt;
+    case SDLK_RALT:
+        return KeyCode::RightAlt;
+    default:
+        return KeyCode::None;
+    }
+}
+
 } // namespace
 
 bool InputPump::Pump() {
@@ -69,14 +120,15 @@ bool InputPump::Pump() {
 }
 
 void InputPump::PublishScreenSize() {
+    Screen::SetSize(m_Display.Width(), m_Display.Height());
     Canvas::SetScreenSize({static_cast<float>(m_Display.Width()), static_cast<float>(m_Display.Height())});
     UISystem::FitScreenCanvases();
 }
 
 void InputPump::Handle(const SDL_Event& event) {
-    // Canvases count pixels from the lower left.
+    // Canvases count pixels from the lower left: the bottom row is 0.
     const auto flip = [this](int x, int y) {
-        return glm::vec2(static_cast<float>(x), static_cast<float>(m_Display.Height() - y));
+        return glm::vec2(static_cast<float>(x), static_cast<float>(m_Display.Height() - 1 - y));
     };
     switch (event.type) {
     case SDL_QUIT:
@@ -91,22 +143,40 @@ void InputPump::Handle(const SDL_Event& event) {
         }
         break;
     case SDL_MOUSEMOTION:
+        Input::SetMousePosition(flip(event.motion.x, event.motion.y));
         EventSystem::PointerMove(flip(event.motion.x, event.motion.y));
         break;
     case SDL_MOUSEBUTTONDOWN:
-        EventSystem::PointerDown(flip(event.button.x, event.button.y), PointerButton(event.button.button));
+    case SDL_MOUSEBUTTONUP: {
+        const bool bDown = event.type == SDL_MOUSEBUTTONDOWN;
+        const glm::vec2 at = flip(event.button.x, event.button.y);
+        const int button = PointerButton(event.button.button);
+        Input::SetMousePosition(at);
+        Input::SetMouseButton(button, bDown);
+        if (bDown) {
+            EventSystem::PointerDown(at, button);
+        } else {
+            EventSystem::PointerUp(at, button);
+        }
         break;
-    case SDL_MOUSEBUTTONUP:
-        EventSystem::PointerUp(flip(event.button.x, event.button.y), PointerButton(event.button.button));
+    }
+    case SDL_MOUSEWHEEL:
+        Input::AddScroll({event.wheel.preciseX, event.wheel.preciseY});
         break;
     case SDL_TEXTINPUT:
+        Input::AddText(event.text.text);
         if (EventSystem::Focused() != nullptr) {
             EventSystem::TextInput(event.text.text);
         }
         break;
-    case SDL_KEYDOWN: {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        const bool bDown = event.type == SDL_KEYDOWN;
+        if (const KeyCode code = ToKeyCode(event.key.keysym.sym); code != KeyCode::None && event.key.repeat == 0) {
+            Input::SetKey(code, bDown);
+        }
         EventSystem::Key key;
-        if (EventSystem::Focused() != nullptr && EditingKey(event.key.keysym.sym, key)) {
+        if (bDown && EventSystem::Focused() != nullptr && EditingKey(event.key.keysym.sym, key)) {
             EventSystem::KeyDown(key);
         }
         break;

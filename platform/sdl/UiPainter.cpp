@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
+#include "engine/input/Gui.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Font.h"
@@ -88,12 +89,17 @@ Color StateTint(const Graphic& graphic, const GameObject* hovered) {
 
 } // namespace
 
-void UiPainter::Draw(int screenHeight, const Projector& worldProjector, double realTime) {
+void UiPainter::Draw(Pass pass, int screenHeight, const Projector& worldProjector, double realTime) {
     m_ScreenHeight = screenHeight;
     m_World = worldProjector ? &worldProjector : nullptr;
     m_RealTime = realTime;
     const GameObject* hovered = UISystem::Raycast(EventSystem::PointerPosition());
+    const Canvas::RenderMode mode =
+        pass == Pass::WorldSpace ? Canvas::RenderMode::WorldSpace : Canvas::RenderMode::ScreenSpace;
     for (Graphic* graphic : UISystem::DrawOrder()) {
+        if (graphic->GetCanvas()->EffectiveRenderMode() != mode) {
+            continue;
+        }
         const Color tint = StateTint(*graphic, hovered);
         const Color original = graphic->GetColor();
         // Tinting through the colour keeps every drawing path below unaware of control states.
@@ -282,6 +288,46 @@ void UiPainter::DrawChart(const LineChart& chart) {
             const SDL_FRect where{box.x + (box.w - static_cast<float>(line.Width)) * 0.5f, box.y + 2.0f,
                                   static_cast<float>(line.Width), static_cast<float>(line.Height)};
             SDL_RenderCopyF(m_Renderer, line.Texture, nullptr, &where);
+        }
+    }
+}
+
+void UiPainter::DrawGui() {
+    const SDL_Color ink{235, 235, 235, 255};
+    auto label = [&](const GuiRect& rect, const std::string& text, bool bCentre) {
+        const int size = std::clamp(static_cast<int>(rect.Height * 0.6f), 8, 32);
+        const TextCache::Line line = m_Texts.Get("", size, text, 0, TextCache::Align::Left);
+        if (line.Texture == nullptr) {
+            return;
+        }
+        SDL_SetTextureColorMod(line.Texture, ink.r, ink.g, ink.b);
+        SDL_SetTextureAlphaMod(line.Texture, ink.a);
+        const float x = bCentre ? rect.X + (rect.Width - static_cast<float>(line.Width)) * 0.5f : rect.X + 2.0f;
+        const SDL_FRect where{x, rect.Y + (rect.Height - static_cast<float>(line.Height)) * 0.5f,
+                              static_cast<float>(line.Width), static_cast<float>(line.Height)};
+        SDL_RenderCopyF(m_Renderer, line.Texture, nullptr, &where);
+    };
+    for (const GuiCommand& command : Gui::Commands()) {
+        const GuiRect& r = command.Rect;
+        switch (command.Type) {
+        case GuiCommand::Kind::Label:
+            label(r, command.Text, false);
+            break;
+        case GuiCommand::Kind::Button:
+            Geometry::Rect(m_Renderer, {r.X, r.Y, r.Width, r.Height},
+                           command.bPressed ? SDL_Color{70, 70, 80, 230} : SDL_Color{45, 45, 52, 220});
+            label(r, command.Text, true);
+            break;
+        case GuiCommand::Kind::Slider: {
+            const float span = command.Max - command.Min;
+            const float fraction = span != 0.0f ? std::clamp((command.Value - command.Min) / span, 0.0f, 1.0f) : 0.0f;
+            Geometry::Rect(m_Renderer, {r.X, r.Y + r.Height * 0.4f, r.Width, r.Height * 0.2f}, {90, 90, 100, 220});
+            const float thumb = std::max(8.0f, r.Height * 0.6f);
+            Geometry::Rect(m_Renderer,
+                           {r.X + (r.Width - thumb) * fraction, r.Y + (r.Height - thumb) * 0.5f, thumb, thumb},
+                           command.bPressed ? SDL_Color{255, 255, 255, 255} : SDL_Color{200, 200, 210, 255});
+            break;
+        }
         }
     }
 }

@@ -28,9 +28,13 @@ public:
     UiPainter(SDL_Renderer* renderer, TextCache& texts, TextureCache& textures)
         : m_Renderer(renderer), m_Texts(texts), m_Textures(textures) {}
 
-    // `screenHeight` flips the canvases' y-up pixels; `worldProjector` serves world-space canvases (null: they
-    // are not drawn, as without a camera).
-    void Draw(int screenHeight, const Projector& worldProjector, double realTime);
+    enum class Pass { WorldSpace, ScreenSpace };
+
+    // The graphics of one kind of canvas. `screenHeight` flips the canvases' y-up pixels; `worldProjector`
+    // serves world-space canvases (null: they are not drawn, as without a camera).
+    void Draw(Pass pass, int screenHeight, const Projector& worldProjector, double realTime);
+    // The immediate-mode GUI's commands of this frame, over everything.
+    void DrawGui();
 
 private:
     bool Corners(const rb::engine::Graphic& graphic, SDL_FPoint out[4]) const;

@@ -4,6 +4,9 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -152,6 +155,35 @@ TEST_F(FrontEndTest, PanelsDrawInCanvasOrderWithChineseText) {
     }
 }
 
+TEST_F(FrontEndTest, ShapesThroughTheCameraArePaintedFarToNearUnderTheCanvas) {
+    GameObject* eye = GameObject::Create("Camera");
+    eye->SetTag("MainCamera");
+    eye->GetTransform()->SetPosition({0, 0, -10});
+    eye->AddComponent<Camera>()->SetBackgroundColor({0, 0, 0, 1});
+    auto shape = [](const char* name, PrimitiveShape kind, glm::vec3 at, float size, Color color) {
+        GameObject* object = GameObject::Create(name);
+        object->GetTransform()->SetPosition(at);
+        object->GetTransform()->SetLocalScale(glm::vec3(size));
+        auto* renderer = object->AddComponent<PrimitiveRenderer>();
+        renderer->SetShape(kind);
+        renderer->SetColor(color);
+    };
+    // Made near to far, so only sorting by depth gets the picture right.
+    shape("Card", PrimitiveShape::Quad, {0.8f, 0, -2}, 1, {0, 1, 0, 1});
+    shape("Pawn", PrimitiveShape::Box, {0, 0, 0}, 2, {1, 0, 0, 1});
+    shape("Wall", PrimitiveShape::Box, {0, 0, 5}, 6, {0, 0, 1, 1});
+    Panel("Hud", 0, 0, 60, 40, {1, 1, 1, 1});
+
+    SDL_Surface* shot = Shot("scene.png");
+    ASSERT_NE(shot, nullptr);
+    // Faces towards the camera get the ambient share plus the light's slant on them: 179 of 255.
+    EXPECT_EQ(At(shot, 150, 120), (Rgb{179, 0, 0})) << "box in front of the wall";
+    EXPECT_EQ(At(shot, 175, 120), (Rgb{0, 179, 0})) << "card in front of the box";
+    EXPECT_EQ(At(shot, 200, 120), (Rgb{0, 0, 179})) << "wall around the box";
+    EXPECT_EQ(At(shot, 300, 220), (Rgb{0, 0, 0})) << "camera background";
+    EXPECT_EQ(At(shot, 10, 10), (Rgb{255, 255, 255})) << "canvas over the scene";
+}
+
 TEST_F(FrontEndTest, RadialFillShowsOnlyTheSweptPart) {
     Image* ring = Panel("Cooldown", 100, 60, 120, 120, {0, 1, 0, 1});
     ring->SetType(Image::ImageType::Filled);
@@ -191,8 +223,17 @@ TEST_F(FrontEndTest, PointerAndTextEventsReachTheControls) {
     };
     push(SDL_MOUSEBUTTONDOWN, 50, 30);
     push(SDL_MOUSEBUTTONUP, 50, 30);
+    SDL_Event space{};
+    space.type = SDL_KEYDOWN;
+    space.key.keysym.sym = SDLK_SPACE;
+    SDL_PushEvent(&space);
+    // Pumped before the frame, as Run does, input counts for that frame.
+    m_FrontEnd->PumpInput();
     Engine::RunFrames(1);
     EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Space));
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_EQ(Input::MousePosition(), glm::vec3(50, 30, 0));
 
     push(SDL_MOUSEBUTTONDOWN, 200, 170);
     push(SDL_MOUSEBUTTONUP, 200, 170);
