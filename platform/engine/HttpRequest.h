@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rb::engine {
+
+// One HTTP request on libcurl's multi interface. Nothing here blocks: Send starts the transfer and every
+// IsDone() (or Poll()) advances it, so a caller polls it once a frame from the main thread.
+class HttpRequest {
+public:
+    HttpRequest(std::string uri, std::string method = "GET");
+    ~HttpRequest();
+    HttpRequest(const HttpRequest&) = delete;
+    HttpRequest& operator=(const HttpRequest&) = delete;
+
+    // Seconds; 0 leaves that limit off. New requests take the defaults.
+    static void SetDefaultTimeouts(float connectSeconds, float totalSeconds);
+    static float DefaultConnectTimeout();
+    static float DefaultTimeout();
+    void SetTimeouts(float connectSeconds, float totalSeconds);
+
+    void SetRequestHeader(const std::string& name, const std::string& value);
+    // The raw request body.
+    void SetUploadData(std::vector<std::uint8_t> bytes);
+
+    // False when already sent or disposed, or when the transfer could not start (then it is done with a
+    // network error).
+    bool Send();
+    void Poll();
+    bool IsDone();
+
+    const std::string& Uri() const { return m_Uri; }
+    const std::string& Method() const { return m_Method; }
+    // The transfer failed below HTTP: no connection, a timeout, a broken answer.
+    bool IsNetworkError() const { return m_Done && m_NetworkError; }
+    // An answer with status 400 or above.
+    bool IsHttpError() const { return m_Done && !m_NetworkError && m_ResponseCode >= 400; }
+    long ResponseCode() const { return m_ResponseCode; }
+    const std::string& Error() const { return m_Error; }
+    bool IsDownloadComplete() const { return m_Done && !m_NetworkError; }
+    const std::vector<std::uint8_t>& DownloadedBytes() const { return m_Downloaded; }
+    std::string DownloadedText() const { return std::string(m_Downloaded.begin(), m_Downloaded.end()); }
+
+    // Ends the transfer and frees its handles; the request is done afterwards (a network error if it was running).
+    void Dispose();
+    bool IsDisposed() const { return m_Disposed; }
+
+private:
+    static size_t OnWrite(char* data, size_t size, size_t count, void* self);
+    static size_t OnHeader(char* data, size_t size, size_t count, void* self);
+    void Finish(int result);
+    void Release();
+
+    std::string m_Uri;
+    std::string m_Method;
+    std::vector<std::string> m_Headers;
+    std::vector<std::uint8_t> m_Upload;
+    float m_ConnectTimeout;
+    float m_Timeout;
+
+    void* m_Multi = nullptr;
+    void* m_Easy = nullptr;
+    void* m_HeaderList = nullptr;
+    char m_ErrorBuffer[256] = {};
+    std::string m_StatusLine;
+
+    bool m_Sent = false;
+    bool m_Done = false;
+    bool m_Disposed = false;
+    bool m_NetworkError = false;
+    long m_ResponseCode = 0;
+    std::string m_Error;
+    std::vector<std::uint8_t> m_Downloaded;
+};
+
+} // namespace rb::engine

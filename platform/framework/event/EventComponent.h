@@ -1,0 +1,64 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "framework/FrameworkComponent.h"
+#include "framework/event/GameEventArgs.h"
+
+namespace rb::framework {
+
+// Names one subscription; 0 is never handed out.
+using EventHandle = int;
+
+// Subscribers by integer event id. Framework event ids: network 100-103, web request 110-111, scene 120-125,
+// entity 130-131, UI form 140-141, localisation 150-151, resource update 160-164; the client's own are 601-708
+// and message ids 10000-10098.
+class EventComponent : public FrameworkComponent {
+public:
+    EventComponent() = default;
+    ~EventComponent() override = default;
+
+    // Handlers of one id run in subscription order.
+    EventHandle Subscribe(int id, EventHandler handler);
+    // False when the handle is not subscribed to that id.
+    bool Unsubscribe(int id, EventHandle handle);
+    bool Check(int id, EventHandle handle) const;
+    int Count(int id) const;
+    // Events waiting for the next update.
+    int EventCount() const;
+
+    // Queued: safe from any thread; delivered on the main thread at the next update, in firing order.
+    void Fire(const void* sender, std::shared_ptr<GameEventArgs> e);
+    // Delivered at once, on the calling (main) thread.
+    void FireNow(const void* sender, const GameEventArgs& e);
+
+    // Events fired while these handlers run wait for the following update.
+    void FrameworkUpdate(float elapseSeconds, float realElapseSeconds) override;
+    // Every subscription and every waiting event is dropped.
+    void Shutdown() override;
+    int UpdatePriority() const override { return -100; }
+
+private:
+    struct Subscription {
+        EventHandle Handle;
+        EventHandler Handler;
+        bool Active = true;
+    };
+    struct Queued {
+        const void* Sender;
+        std::shared_ptr<GameEventArgs> Event;
+    };
+
+    void Deliver(const void* sender, const GameEventArgs& e);
+
+    std::map<int, std::vector<std::shared_ptr<Subscription>>> m_Subscriptions;
+    EventHandle m_NextHandle = 1;
+    mutable std::mutex m_QueueMutex;
+    std::deque<Queued> m_Queue;
+};
+
+} // namespace rb::framework

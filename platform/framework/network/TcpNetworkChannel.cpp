@@ -1,0 +1,371 @@
+#include "framework/network/TcpNetworkChannel.h"
+
+#include <asio.hpp>
+#include <istream>
+#include <sstream>
+#include <streambuf>
+#include <thread>
+
+#include "engine/Log.h"
+#include "framework/event/EventComponent.h"
+
+namespace rb::framework {
+
+namespace {
+
+// Lets the helper read a frame's bytes in place.
+class ByteReader : public std::streambuf {
+public:
+    explicit ByteReader(std::vector<char>& bytes) { setg(bytes.data(), bytes.data(), bytes.data() + bytes.size()); }
+};
+
+} // namespace
+
+struct TcpNetworkChannel::Session {
+    asio::io_context Io;
+    asio::ip::tcp::socket Socket{Io};
+    asio::executor_work_guard<asio::io_context::executor_type> Guard{Io.get_executor()};
+    std::thread Thread;
+    std::vector<char> Header;
+    std::vector<char> Body;
+    std::deque<std::string> Writes;
+    // io thread: set once the main thread ended the session, so nothing more is reported.
+    bool Stopped = false;
+    std::mutex InboxMutex;
+    std::deque<Inbound> Inbox;
+};
+
+TcpNetworkChannel::TcpNetworkChannel(std::string name, std::shared_ptr<INetworkChannelHelper> helper,
+                                     EventComponent* events)
+    : m_Name(std::move(name)), m_Helper(std::move(helper)), m_Events(events) {
+    m_Helper->Initialize(this);
+}
+
+TcpNetworkChannel::~TcpNetworkChannel() {
+    EndSession();
+    m_Helper->Shutdown();
+}
+
+void TcpNetworkChannel::Connect(const std::string& ipAddress, int port, std::any userData) {
+    if (m_Session) {
+        Close();
+    }
+    m_ConnectUserData = std::move(userData);
+    std::error_code ec;
+    asio::ip::address_v4 address = asio::ip::make_address_v4(ipAddress, ec);
+    if (ec || port <= 0 || port > 65535) {
+        m_State = State::Closed;
+        RaiseError(NetworkErrorCode::ConnectError,
+                   "Invalid address '" + ipAddress + ":" + std::to_string(port) + "' for channel '" + m_Name + "'.");
+        return;
+    }
+    m_Helper->PrepareForConnecting();
+    m_State = State::Connecting;
+    m_Session = std::make_unique<Session>();
+    Session* session = m_Session.get();
+    session->Header.resize(static_cast<size_t>(std::max(0, m_Helper->PacketHeaderLength())));
+    asio::ip::tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+    session->Socket.async_connect(endpoint, [this, session](const std::error_code& error) {
+        if (session->Stopped) {
+            return;
+        }
+        if (error) {
+            OnSocketError(session, NetworkErrorCode::ConnectError, error);
+            return;
+        }
+        std::error_code ignored;
+        session->Socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+        Push(session, Inbound::Of(Inbound::Kind::Connected));
+        ReadHeader(session);
+    });
+    session->Thread = std::thread([session] { session->Io.run(); });
+}
+
+void TcpNetworkChannel::Send(std::shared_ptr<Packet> packet) {
+    if (!packet) {
+        engine::Log::Error("Send a null packet on channel '" + m_Name + "'.");
+        return;
+    }
+    if (m_State != State::Connecting && m_State != State::Connected) {
+        engine::Log::Warning("Channel '" + m_Name + "' is not connected; packet " + std::to_string(packet->GetId()) +
+                             " dropped.");
+        return;
+    }
+    std::lock_guard lock(m_SendMutex);
+    m_SendQueue.push_back(std::move(packet));
+}
+
+void TcpNetworkChannel::RegisterHandler(std::shared_ptr<IPacketHandler> handler) {
+    if (!handler) {
+        engine::Log::Error("Packet handler is invalid.");
+        return;
+    }
+    if (!m_Handlers.emplace(handler->GetId(), handler).second) {
+        engine::Log::Error("Packet handler for id " + std::to_string(handler->GetId()) + " is already registered.");
+    }
+}
+
+void TcpNetworkChannel::Close() {
+    bool wasConnected = m_State == State::Connected;
+    EndSession();
+    if (m_State != State::Idle) {
+        m_State = State::Closed;
+    }
+    if (wasConnected) {
+        auto e = std::make_shared<NetworkClosedEventArgs>();
+        e->Channel = this;
+        FireEvent(e);
+    }
+}
+
+void TcpNetworkChannel::Update(float, float realElapseSeconds) {
+    while (m_Session) {
+        Session* session = m_Session.get();
+        std::deque<Inbound> batch;
+        {
+            std::lock_guard lock(session->InboxMutex);
+            batch.swap(session->Inbox);
+        }
+        if (batch.empty()) {
+            break;
+        }
+        for (Inbound& inbound : batch) {
+            // A handler may have closed or reconnected the channel; what the old session said is void.
+            if (m_Session.get() != session) {
+                break;
+            }
+            switch (inbound.What) {
+            case Inbound::Kind::Connected: {
+                m_State = State::Connected;
+                m_HeartBeatElapse = 0;
+                auto e = std::make_shared<NetworkConnectedEventArgs>();
+                e->Channel = this;
+                e->UserData = m_ConnectUserData;
+                FireEvent(e);
+                break;
+            }
+            case Inbound::Kind::Packet:
+                ++m_ReceivedPacketCount;
+                Dispatch(std::move(inbound.ReceivedPacket));
+                break;
+            case Inbound::Kind::CustomError: {
+                auto e = std::make_shared<NetworkCustomErrorEventArgs>();
+                e->Channel = this;
+                e->CustomErrorData = std::move(inbound.CustomErrorData);
+                FireEvent(e);
+                break;
+            }
+            case Inbound::Kind::Error:
+                EndSession();
+                m_State = State::Closed;
+                RaiseError(inbound.ErrorCode, inbound.ErrorMessage);
+                break;
+            case Inbound::Kind::PeerClosed:
+                Close();
+                break;
+            }
+        }
+    }
+
+    if (m_State == State::Connected && m_HeartBeatInterval > 0) {
+        // Real time, so a paused or slowed game still keeps the connection alive.
+        m_HeartBeatElapse += realElapseSeconds;
+        if (m_HeartBeatElapse >= m_HeartBeatInterval) {
+            m_HeartBeatElapse -= m_HeartBeatInterval;
+            if (m_HeartBeatElapse >= m_HeartBeatInterval) {
+                m_HeartBeatElapse = 0;
+            }
+            if (!m_Helper->SendHeartBeat()) {
+                engine::Log::Warning("Channel '" + m_Name + "' helper did not send a heartbeat.");
+            }
+        }
+    }
+    FlushSends();
+}
+
+void TcpNetworkChannel::FlushSends() {
+    if (m_State != State::Connected) {
+        return;
+    }
+    std::deque<std::shared_ptr<Packet>> batch;
+    {
+        std::lock_guard lock(m_SendMutex);
+        batch.swap(m_SendQueue);
+    }
+    for (auto& packet : batch) {
+        std::ostringstream out;
+        bool serialized = false;
+        std::string failure = "Serialized packet failure.";
+        try {
+            serialized = m_Helper->Serialize(packet, out);
+        } catch (const std::exception& ex) {
+            failure = ex.what();
+        }
+        if (!serialized) {
+            EndSession();
+            m_State = State::Closed;
+            RaiseError(NetworkErrorCode::SerializeError, failure);
+            return;
+        }
+        ++m_SentPacketCount;
+        Session* session = m_Session.get();
+        asio::post(session->Io, [this, session, bytes = std::move(out).str()]() mutable {
+            if (session->Stopped) {
+                return;
+            }
+            session->Writes.push_back(std::move(bytes));
+            if (session->Writes.size() == 1) {
+                DoWrite(session);
+            }
+        });
+    }
+}
+
+void TcpNetworkChannel::DoWrite(Session* session) {
+    asio::async_write(session->Socket, asio::buffer(session->Writes.front()),
+                      [this, session](const std::error_code& error, size_t) {
+                          if (session->Stopped) {
+                              return;
+                          }
+                          if (error) {
+                              OnSocketError(session, NetworkErrorCode::SendError, error);
+                              return;
+                          }
+                          session->Writes.pop_front();
+                          if (!session->Writes.empty()) {
+                              DoWrite(session);
+                          }
+                      });
+}
+
+void TcpNetworkChannel::ReadHeader(Session* session) {
+    asio::async_read(
+        session->Socket, asio::buffer(session->Header), [this, session](const std::error_code& error, size_t) {
+            if (session->Stopped) {
+                return;
+            }
+            if (error) {
+                OnSocketError(session, NetworkErrorCode::ReceiveError, error);
+                return;
+            }
+            std::shared_ptr<IPacketHeader> header;
+            std::any customErrorData;
+            try {
+                ByteReader reader(session->Header);
+                std::istream in(&reader);
+                header = m_Helper->DeserializePacketHeader(in, customErrorData);
+            } catch (const std::exception& ex) {
+                Push(session, Inbound::Error(NetworkErrorCode::DeserializeError, ex.what()));
+                return;
+            }
+            // Without a length the stream cannot be framed any further.
+            if (!header || header->GetPacketLength() < 0) {
+                if (customErrorData.has_value()) {
+                    Push(session, Inbound::Custom(std::move(customErrorData)));
+                }
+                Push(session, Inbound::Error(NetworkErrorCode::DeserializeError, "Packet header is invalid."));
+                return;
+            }
+            ReadBody(session, std::move(header));
+        });
+}
+
+void TcpNetworkChannel::ReadBody(Session* session, std::shared_ptr<IPacketHeader> header) {
+    session->Body.resize(static_cast<size_t>(header->GetPacketLength()));
+    asio::async_read(session->Socket, asio::buffer(session->Body),
+                     [this, session, header](const std::error_code& error, size_t) {
+                         if (session->Stopped) {
+                             return;
+                         }
+                         if (error) {
+                             OnSocketError(session, NetworkErrorCode::ReceiveError, error);
+                             return;
+                         }
+                         std::shared_ptr<Packet> packet;
+                         std::any customErrorData;
+                         try {
+                             ByteReader reader(session->Body);
+                             std::istream in(&reader);
+                             packet = m_Helper->DeserializePacket(*header, in, customErrorData);
+                         } catch (const std::exception& ex) {
+                             Push(session, Inbound::Error(NetworkErrorCode::DeserializeError, ex.what()));
+                             return;
+                         }
+                         if (packet) {
+                             Push(session, Inbound::Received(std::move(packet)));
+                         } else if (customErrorData.has_value()) {
+                             Push(session, Inbound::Custom(std::move(customErrorData)));
+                         } else {
+                             engine::Log::Warning("Channel '" + m_Name + "' helper returned no packet; frame dropped.");
+                         }
+                         ReadHeader(session);
+                     });
+}
+
+void TcpNetworkChannel::OnSocketError(Session* session, NetworkErrorCode code, const std::error_code& ec) {
+    if (ec == asio::error::operation_aborted) {
+        return;
+    }
+    // An orderly close by the peer is a close, not an error.
+    if (ec == asio::error::eof && code == NetworkErrorCode::ReceiveError) {
+        Push(session, Inbound::Of(Inbound::Kind::PeerClosed));
+        return;
+    }
+    session->Stopped = true;
+    Push(session, Inbound::Error(code, ec.message()));
+}
+
+void TcpNetworkChannel::Push(Session* session, Inbound inbound) {
+    std::lock_guard lock(session->InboxMutex);
+    session->Inbox.push_back(std::move(inbound));
+}
+
+void TcpNetworkChannel::EndSession() {
+    if (!m_Session) {
+        return;
+    }
+    std::unique_ptr<Session> session = std::move(m_Session);
+    Session* raw = session.get();
+    asio::post(raw->Io, [raw] {
+        raw->Stopped = true;
+        std::error_code ignored;
+        raw->Socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+        raw->Socket.close(ignored);
+    });
+    // With the socket closed every pending operation ends at once, so the thread leaves run() promptly.
+    raw->Guard.reset();
+    if (raw->Thread.joinable()) {
+        raw->Thread.join();
+    }
+    std::lock_guard lock(m_SendMutex);
+    m_SendQueue.clear();
+}
+
+void TcpNetworkChannel::RaiseError(NetworkErrorCode code, const std::string& message) {
+    auto e = std::make_shared<NetworkErrorEventArgs>();
+    e->Channel = this;
+    e->ErrorCode = code;
+    e->ErrorMessage = message;
+    FireEvent(e);
+}
+
+void TcpNetworkChannel::Dispatch(std::shared_ptr<Packet> packet) {
+    auto found = m_Handlers.find(packet->GetId());
+    if (found == m_Handlers.end()) {
+        engine::Log::Error("Channel '" + m_Name + "' has no handler for packet " + std::to_string(packet->GetId()) +
+                           ".");
+        return;
+    }
+    found->second->Handle(static_cast<INetworkChannel*>(this), std::move(packet));
+}
+
+void TcpNetworkChannel::FireEvent(std::shared_ptr<GameEventArgs> e) {
+    if (!m_Events) {
+        engine::Log::Error("Channel '" + m_Name + "' has no event component; event " + std::to_string(e->Id()) +
+                           " lost.");
+        return;
+    }
+    m_Events->Fire(static_cast<INetworkChannel*>(this), std::move(e));
+}
+
+} // namespace rb::framework

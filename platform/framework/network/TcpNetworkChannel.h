@@ -1,0 +1,111 @@
+#pragma once
+
+#include <any>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "framework/network/INetworkChannel.h"
+#include "framework/network/INetworkChannelHelper.h"
+#include "framework/network/NetworkEvents.h"
+
+namespace rb::framework {
+
+class EventComponent;
+
+// A TCP channel. The socket lives on the channel's own io_context thread, which connects, writes, reads whole
+// frames and decodes them through the helper; everything it learns reaches the main thread through a locked
+// queue that Update drains. Sends, heartbeats, handlers and events all happen in Update, on the main thread.
+class TcpNetworkChannel : public INetworkChannel {
+public:
+    // Calls helper->Initialize(this) before returning. events receives the channel events (fired queued).
+    TcpNetworkChannel(std::string name, std::shared_ptr<INetworkChannelHelper> helper, EventComponent* events);
+    // Closes without a closed event, then shuts the helper down.
+    ~TcpNetworkChannel() override;
+
+    const std::string& Name() const override { return m_Name; }
+    bool Connected() const override { return m_State == State::Connected; }
+    void Connect(const std::string& ipAddress, int port, std::any userData = {}) override;
+    // Packets sent while connecting go out once connected; on a closed channel they are dropped with a warning.
+    void Send(std::shared_ptr<Packet> packet) override;
+    void RegisterHandler(std::shared_ptr<IPacketHandler> handler) override;
+    // Raises the closed event when the channel was connected.
+    void Close() override;
+    float HeartBeatInterval() const override { return m_HeartBeatInterval; }
+    void SetHeartBeatInterval(float seconds) override { m_HeartBeatInterval = seconds; }
+
+    INetworkChannelHelper* Helper() const { return m_Helper.get(); }
+    int SentPacketCount() const { return m_SentPacketCount; }
+    int ReceivedPacketCount() const { return m_ReceivedPacketCount; }
+    // Real seconds since the last heartbeat (or the connect).
+    float HeartBeatElapseSeconds() const { return m_HeartBeatElapse; }
+
+    void Update(float elapseSeconds, float realElapseSeconds);
+
+private:
+    enum class State { Idle, Connecting, Connected, Closed };
+    struct Session;
+    struct Inbound {
+        enum class Kind { Connected, Packet, CustomError, Error, PeerClosed } What = Kind::Connected;
+        std::shared_ptr<Packet> ReceivedPacket;
+        std::any CustomErrorData;
+        NetworkErrorCode ErrorCode = NetworkErrorCode::Unknown;
+        std::string ErrorMessage;
+
+        static Inbound Of(Kind what) {
+            Inbound inbound;
+            inbound.What = what;
+            return inbound;
+        }
+        static Inbound Received(std::shared_ptr<Packet> packet) {
+            Inbound inbound = Of(Kind::Packet);
+            inbound.ReceivedPacket = std::move(packet);
+            return inbound;
+        }
+        static Inbound Custom(std::any data) {
+            Inbound inbound = Of(Kind::CustomError);
+            inbound.CustomErrorData = std::move(data);
+            return inbound;
+        }
+        static Inbound Error(NetworkErrorCode code, std::string message) {
+            Inbound inbound = Of(Kind::Error);
+            inbound.ErrorCode = code;
+            inbound.ErrorMessage = std::move(message);
+            return inbound;
+        }
+    };
+
+    // io thread
+    void ReadHeader(Session* session);
+    void ReadBody(Session* session, std::shared_ptr<IPacketHeader> header);
+    void DoWrite(Session* session);
+    void OnSocketError(Session* session, NetworkErrorCode code, const std::error_code& ec);
+    void Push(Session* session, Inbound inbound);
+
+    // main thread
+    void EndSession();
+    void RaiseError(NetworkErrorCode code, const std::string& message);
+    void Dispatch(std::shared_ptr<Packet> packet);
+    void FlushSends();
+    void FireEvent(std::shared_ptr<GameEventArgs> e);
+
+    std::string m_Name;
+    std::shared_ptr<INetworkChannelHelper> m_Helper;
+    EventComponent* m_Events;
+    std::map<int, std::shared_ptr<IPacketHandler>> m_Handlers;
+    State m_State = State::Idle;
+    std::any m_ConnectUserData;
+    float m_HeartBeatInterval = 30;
+    float m_HeartBeatElapse = 0;
+    int m_SentPacketCount = 0;
+    int m_ReceivedPacketCount = 0;
+
+    std::unique_ptr<Session> m_Session;
+    std::mutex m_SendMutex;
+    std::deque<std::shared_ptr<Packet>> m_SendQueue;
+};
+
+} // namespace rb::framework

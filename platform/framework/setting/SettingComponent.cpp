@@ -1,0 +1,153 @@
+#include "framework/setting/SettingComponent.h"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/Application.h"
+#include "engine/Log.h"
+
+namespace rb::framework {
+
+std::string SettingComponent::FilePath() const {
+    return (std::filesystem::path(engine::Application::PersistentDataPath()) / m_FileName).string();
+}
+
+bool SettingComponent::Load() {
+    m_bLoaded = true;
+    m_Settings.clear();
+    std::ifstream in(FilePath(), std::ios::binary);
+    if (!in) {
+        return true;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json document = nlohmann::json::parse(text.str(), nullptr, false);
+    if (document.is_discarded() || !document.is_object()) {
+        engine::Log::Error("Settings file '" + FilePath() + "' is corrupt; settings start empty.");
+        return false;
+    }
+    for (const auto& [key, value] : document.items()) {
+        if (value.is_string()) {
+            m_Settings[key] = value.get<std::string>();
+        }
+    }
+    return true;
+}
+
+bool SettingComponent::Save() {
+    EnsureLoaded();
+    nlohmann::json document = nlohmann::json::object();
+    for (const auto& [key, value] : m_Settings) {
+        document[key] = value;
+    }
+    const std::string path = FilePath();
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << document.dump(1, '\t');
+        out.flush();
+        if (!out) {
+            engine::Log::Error("Cannot write settings file '" + temporary + "'.");
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        engine::Log::Error("Cannot replace settings file '" + path + "': " + error.message());
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+void SettingComponent::EnsureLoaded() {
+    if (!m_bLoaded) {
+        Load();
+    }
+}
+
+bool SettingComponent::HasSetting(const std::string& name) {
+    EnsureLoaded();
+    return m_Settings.count(name) != 0;
+}
+
+bool SettingComponent::RemoveSetting(const std::string& name) {
+    EnsureLoaded();
+    return m_Settings.erase(name) != 0;
+}
+
+void SettingComponent::RemoveAllSettings() {
+    EnsureLoaded();
+    m_Settings.clear();
+}
+
+int SettingComponent::Count() {
+    EnsureLoaded();
+    return static_cast<int>(m_Settings.size());
+}
+
+std::vector<std::string> SettingComponent::GetAllSettingNames() {
+    EnsureLoaded();
+    std::vector<std::string> names;
+    for (const auto& [key, value] : m_Settings) {
+        names.push_back(key);
+    }
+    return names;
+}
+
+std::string SettingComponent::GetString(const std::string& name, const std::string& defaultValue) {
+    EnsureLoaded();
+    auto found = m_Settings.find(name);
+    return found == m_Settings.end() ? defaultValue : found->second;
+}
+
+void SettingComponent::SetString(const std::string& name, const std::string& value) {
+    EnsureLoaded();
+    m_Settings[name] = value;
+}
+
+bool SettingComponent::GetBool(const std::string& name, bool defaultValue) {
+    std::string text = GetString(name);
+    if (text == "true" || text == "1") {
+        return true;
+    }
+    if (text == "false" || text == "0") {
+        return false;
+    }
+    return defaultValue;
+}
+
+void SettingComponent::SetBool(const std::string& name, bool value) {
+    SetString(name, value ? "true" : "false");
+}
+
+int SettingComponent::GetInt(const std::string& name, int defaultValue) {
+    std::string text = GetString(name);
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty() ? value : defaultValue;
+}
+
+void SettingComponent::SetInt(const std::string& name, int value) {
+    SetString(name, std::to_string(value));
+}
+
+float SettingComponent::GetFloat(const std::string& name, float defaultValue) {
+    std::string text = GetString(name);
+    float value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty() ? value : defaultValue;
+}
+
+void SettingComponent::SetFloat(const std::string& name, float value) {
+    char buffer[32];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    SetString(name, std::string(buffer, end));
+}
+
+} // namespace rb::framework

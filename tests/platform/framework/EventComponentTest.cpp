@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "framework/event/EventComponent.h"
+
+namespace rb::framework {
+namespace {
+
+struct NumberEvent : GameEventArgs {
+    static constexpr int EventId = 7;
+    explicit NumberEvent(int n, int id = EventId) : N(n), EventIdValue(id) {}
+    int Id() const override { return EventIdValue; }
+    int N;
+    int EventIdValue;
+};
+
+TEST(EventComponentTest, QueuedEventsFromAnotherThreadArriveAtNextUpdateInOrder) {
+    EventComponent events;
+    std::vector<int> seen;
+    events.Subscribe(NumberEvent::EventId, [&](const void*, const GameEventArgs& e) {
+        seen.push_back(static_cast<const NumberEvent&>(e).N);
+    });
+
+    std::thread producer([&] {
+        for (int i = 0; i < 100; ++i) {
+            events.Fire(nullptr, std::make_shared<NumberEvent>(i));
+        }
+    });
+    producer.join();
+    EXPECT_TRUE(seen.empty()) << "queued events must wait for the update";
+
+    events.FrameworkUpdate(0, 0);
+    ASSERT_EQ(seen.size(), 100u);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(seen[i], i);
+    }
+}
+
+TEST(EventComponentTest, UnsubscribedHandleNoLongerRunsAndOthersStay) {
+    EventComponent events;
+    int first = 0;
+    int second = 0;
+    EventHandle a = events.Subscribe(7, [&](const void*, const GameEventArgs&) { ++first; });
+    EventHandle b = events.Subscribe(7, [&](const void*, const GameEventArgs&) { ++second; });
+    EXPECT_NE(a, b);
+
+    EXPECT_TRUE(events.Unsubscribe(7, a));
+    EXPECT_FALSE(events.Unsubscribe(7, a));
+    EXPECT_FALSE(events.Unsubscribe(8, b)) << "a handle belongs to its id";
+    events.FireNow(nullptr, NumberEvent(1));
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(events.Count(7), 1);
+}
+
+TEST(EventComponentTest, FireNowDeliversAtOnceWithSenderAndOnlyToItsId) {
+    EventComponent events;
+    const void* seenSender = nullptr;
+    int other = 0;
+    events.Subscribe(7, [&](const void* sender, const GameEventArgs&) { seenSender = sender; });
+    events.Subscribe(8, [&](const void*, const GameEventArgs&) { ++other; });
+    int owner = 0;
+    events.FireNow(&owner, NumberEvent(1));
+    EXPECT_EQ(seenSender, &owner);
+    EXPECT_EQ(other, 0);
+}
+
+TEST(EventComponentTest, ChangesDuringDeliveryAreSafe) {
+    EventComponent events;
+    std::vector<std::string> log;
+    EventHandle later = 0;
+    events.Subscribe(7, [&](const void*, const GameEventArgs& e) {
+        log.push_back("first " + std::to_string(static_cast<const NumberEvent&>(e).N));
+        // Removing a handler that has not run yet in this delivery stops it running.
+        events.Unsubscribe(7, later);
+        // Fired from a handler: waits for the next update.
+        if (static_cast<const NumberEvent&>(e).N == 1) {
+            events.Fire(nullptr, std::make_shared<NumberEvent>(2));
+        }
+    });
+    later = events.Subscribe(7, [&](const void*, const GameEventArgs&) { log.push_back("second"); });
+
+    events.Fire(nullptr, std::make_shared<NumberEvent>(1));
+    events.FrameworkUpdate(0, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"first 1"}));
+    events.FrameworkUpdate(0, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"first 1", "first 2"}));
+}
+
+} // namespace
+} // namespace rb::framework

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+#include "FrameworkFixture.h"
+#include "framework/resource/ResourceEvents.h"
+
+namespace rb::framework::testing {
+namespace {
+
+class ResourceComponentTest : public FrameworkFixture {
+protected:
+    // Records every outcome as one line.
+    LoadAssetCallbacks Recording() {
+        LoadAssetCallbacks callbacks;
+        callbacks.Success = [this](const std::string& name, std::shared_ptr<Asset> asset, float duration,
+                                   const std::any& userData) {
+            m_Assets.push_back(asset);
+            m_Durations.push_back(duration);
+            m_Seen.push_back("ok " + name + " " + std::any_cast<std::string>(userData));
+        };
+        callbacks.Failure = [this](const std::string& name, LoadResourceStatus status, const std::string&,
+                                   const std::any& userData) {
+            m_Seen.push_back(std::string("fail ") + LoadResourceStatusName(status) + " " + name + " " +
+                             std::any_cast<std::string>(userData));
+        };
+        return callbacks;
+    }
+
+    std::vector<std::string> m_Seen;
+    std::vector<std::shared_ptr<Asset>> m_Assets;
+    std::vector<float> m_Durations;
+};
+
+TEST_F(ResourceComponentTest, CallbacksRunOnALaterFrameWithTheAssetOfItsKind) {
+    WriteAsset("Assets/Resources/VersionInfo.json", "{\"v\":1}");
+    WriteTemplate("Assets/ProjectRes/UI/UIGame.mold", "UIGame");
+    // A PNG header of a 3 x 2 image.
+    WriteAsset("Assets/ProjectRes/UI/Texture/a.png",
+               std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x03\0\0\0\x02", 24));
+
+    m_Resources->LoadAsset("Assets/Resources/VersionInfo.json", Recording(), std::string("text"));
+    m_Resources->LoadAsset("Assets/ProjectRes/UI/UIGame.mold", Recording(), std::string("mold"));
+    m_Resources->LoadAsset("Assets/ProjectRes/UI/Texture/a.png", Recording(), std::string("png"));
+    m_Resources->LoadAsset("Assets/Nothing/here.txt", Recording(), std::string("missing"));
+    m_Resources->LoadAsset("../outside.txt", Recording(), std::string("bad"));
+    m_Resources->LoadAsset("Assets/../../outside.txt", Recording(), std::string("climb"));
+    EXPECT_TRUE(m_Seen.empty()) << "never inside LoadAsset";
+    engine::Engine::RunFor(0.5);
+    ASSERT_EQ(m_Seen, (std::vector<std::string>{
+                          "ok Assets/Resources/VersionInfo.json text", "ok Assets/ProjectRes/UI/UIGame.mold mold",
+                          "ok Assets/ProjectRes/UI/Texture/a.png png", "fail NotExist Assets/Nothing/here.txt missing",
+                          "fail NotExist ../outside.txt bad", "fail NotExist Assets/../../outside.txt climb"}));
+    EXPECT_EQ(std::dynamic_pointer_cast<TextAsset>(m_Assets[0])->Text(), "{\"v\":1}");
+    auto templ = std::dynamic_pointer_cast<TemplateAsset>(m_Assets[1]);
+    ASSERT_TRUE(templ && templ->Root());
+    EXPECT_EQ(templ->Root()->Name(), "UIGame");
+    EXPECT_FALSE(templ->Root()->IsLive());
+    auto texture = std::dynamic_pointer_cast<TextureAsset>(m_Assets[2]);
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->Width, 3);
+    EXPECT_EQ(texture->Height, 2);
+}
+
+TEST_F(ResourceComponentTest, ALoadRequestedInsideAFrameCompletesInTheNextOneWithItsDuration) {
+    WriteAsset("Assets/a.txt", "a");
+    engine::Engine::GetManualClock()->SetStep(0.25);
+    Frame();
+    m_Resources->LoadAsset("Assets/a.txt", Recording(), std::string("x"));
+    Frame();
+    ASSERT_EQ(m_Seen.size(), 1u);
+    EXPECT_FLOAT_EQ(m_Durations[0], 0.25f);
+}
+
+TEST_F(ResourceComponentTest, PackageModeReadsAssetsFromArchivesInTheStreamingFolder) {
+    std::filesystem::create_directories(m_Root / "Assets/StreamingAssets");
+    const std::string archivePath = (m_Root / "Assets/StreamingAssets/res.dat").string();
+    int code = 0;
+    zip_t* archive = zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(archive, nullptr);
+    static const char kText[] = "packed";
+    zip_file_add(archive, "ProjectRes/Config/a.bytes", zip_source_buffer(archive, kText, 6, 0), ZIP_FL_OVERWRITE);
+    ASSERT_EQ(zip_close(archive), 0);
+
+    bool initialised = false;
+    m_Resources->InitResources([&] { initialised = true; });
+    EXPECT_FALSE(initialised);
+    Frame();
+    EXPECT_TRUE(initialised);
+    EXPECT_EQ(m_Resources->ArchiveNames().size(), 1u);
+    EXPECT_TRUE(m_Resources->HasAsset("Assets/ProjectRes/Config/a.bytes"));
+    m_Resources->LoadAsset("Assets/ProjectRes/Config/a.bytes", Recording(), std::string("z"));
+    Frame();
+    ASSERT_EQ(m_Seen, (std::vector<std::string>{"ok Assets/ProjectRes/Config/a.bytes z"}));
+    EXPECT_EQ(std::dynamic_pointer_cast<TextAsset>(m_Assets[0])->Text(), "packed");
+}
+
+TEST_F(ResourceComponentTest, ResourceUpdateCopiesChangedFilesWithItsReports) {
+    m_Resources->m_ResourceMode = ResourceMode::Updatable;
+    m_Resources->m_UpdateSourcePath = (m_Root / "Source").string();
+    std::filesystem::create_directories(m_Root / "Source/Config");
+    std::ofstream(m_Root / "Source/Config/a.bytes") << "new!";
+    std::filesystem::create_directories(std::filesystem::path(ResourceComponent::ReadWritePath()) / "Config");
+    std::ofstream(std::filesystem::path(ResourceComponent::ReadWritePath()) / "Config/b.bytes") << "same";
+    std::ofstream(m_Root / "Source/Config/b.bytes") << "same";
+    WriteAsset("Assets/Config/a.bytes", "old");
+
+    std::vector<std::string> reports;
+    Subscribe<ResourceUpdateStartEventArgs>([&](const auto& e) { reports.push_back("start " + e.Name); });
+    Subscribe<ResourceUpdateChangedEventArgs>(
+        [&](const auto& e) { reports.push_back("changed " + e.Name + " " + std::to_string(e.CurrentLength)); });
+    Subscribe<ResourceUpdateSuccessEventArgs>([&](const auto& e) { reports.push_back("success " + e.Name); });
+
+    int updateCount = -1;
+    std::int64_t zipLength = -1;
+    m_Resources->CheckResources(false, [&](int, int, int count, std::int64_t, std::int64_t zip) {
+        updateCount = count;
+        zipLength = zip;
+    });
+    Frame();
+    EXPECT_EQ(updateCount, 1);
+    EXPECT_EQ(zipLength, 4);
+    bool result = false;
+    m_Resources->UpdateResources([&](const std::string&, bool ok) { result = ok; });
+    Frame(3);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(reports,
+              (std::vector<std::string>{"start Config/a.bytes", "changed Config/a.bytes 4", "success Config/a.bytes"}));
+    m_Resources->LoadAsset("Assets/Config/a.bytes", Recording(), std::string("u"));
+    Frame();
+    ASSERT_EQ(m_Assets.size(), 1u);
+    EXPECT_EQ(std::dynamic_pointer_cast<TextAsset>(m_Assets[0])->Text(), "new!") << "the updated copy wins";
+}
+
+} // namespace
+} // namespace rb::framework::testing

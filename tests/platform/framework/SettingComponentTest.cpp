@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "FrameworkFixture.h"
+#include "engine/Log.h"
+#include "framework/setting/SettingComponent.h"
+
+namespace rb::framework::testing {
+namespace {
+
+using SettingComponentTest = FrameworkFixture;
+
+TEST_F(SettingComponentTest, ValuesSurviveASaveAndAReloadAndUnsavedOnesDoNot) {
+    {
+        SettingComponent settings;
+        settings.SetString("Setting.Language", "Korean");
+        settings.SetInt("Count", -12);
+        settings.SetBool("Setting.MusicMuted", true);
+        settings.SetFloat("Setting.MusicVolume", 0.25f);
+        settings.SetString("中文", "值");
+        ASSERT_TRUE(settings.Save());
+        settings.SetString("Unsaved", "x");
+    }
+    SettingComponent reloaded;
+    EXPECT_EQ(reloaded.GetString("Setting.Language"), "Korean");
+    EXPECT_EQ(reloaded.GetInt("Count"), -12);
+    EXPECT_TRUE(reloaded.GetBool("Setting.MusicMuted"));
+    EXPECT_FLOAT_EQ(reloaded.GetFloat("Setting.MusicVolume"), 0.25f);
+    EXPECT_EQ(reloaded.GetString("中文"), "值");
+    EXPECT_FALSE(reloaded.HasSetting("Unsaved"));
+    EXPECT_EQ(reloaded.GetString("Missing", "fallback"), "fallback");
+    EXPECT_FALSE(std::filesystem::exists(reloaded.FilePath() + ".tmp"));
+
+    EXPECT_TRUE(reloaded.RemoveSetting("Count"));
+    EXPECT_FALSE(reloaded.RemoveSetting("Count"));
+    EXPECT_EQ(reloaded.GetInt("Setting.Language", 7), 7) << "text that is no number gives the default";
+}
+
+TEST_F(SettingComponentTest, CorruptFileIsLoggedAndReadAsEmptyAndTheNextSaveRepairsIt) {
+    SettingComponent settings;
+    { std::ofstream(settings.FilePath()) << "{\"Setting.Language\": \"Eng"; }
+    engine::LogCapture log;
+    EXPECT_EQ(settings.Count(), 0);
+    EXPECT_EQ(log.Texts(engine::LogLevel::Error).size(), 1u);
+
+    settings.SetString("LastShowAdTime", "123");
+    ASSERT_TRUE(settings.Save());
+    SettingComponent reloaded;
+    EXPECT_EQ(reloaded.GetString("LastShowAdTime"), "123");
+}
+
+} // namespace
+} // namespace rb::framework::testing

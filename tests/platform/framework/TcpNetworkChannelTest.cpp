@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <asio.hpp>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <vector>
+
+#include "framework/event/EventComponent.h"
+#include "framework/network/IPacketHandler.h"
+#include "framework/network/NetworkComponent.h"
+#include "framework/network/NetworkEvents.h"
+
+namespace rb::framework {
+namespace {
+
+// A small wire format of the test's own: 2-byte little-endian length, then 1-byte id and payload.
+// Id 98 makes the decoder throw, id 99 makes it answer none with custom error data, id 1 is the heartbeat.
+struct TestPacket : Packet {
+    TestPacket(int id, std::string payload) : PacketId(id), Payload(std::move(payload)) {}
+    int GetId() const override { return PacketId; }
+    void Clear() override {}
+    int PacketId;
+    std::string Payload;
+};
+
+struct TestHeader : IPacketHeader {
+    explicit TestHeader(int length) : Length(length) {}
+    int GetPacketLength() const override { return Length; }
+    int Length;
+};
+
+std::string WireFrame(int id, const std::string& payload) {
+    std::string bytes;
+    size_t length = payload.size() + 1;
+    bytes.push_back(static_cast<char>(length & 0xff));
+    bytes.push_back(static_cast<char>(length >> 8));
+    bytes.push_back(static_cast<char>(id));
+    return bytes + payload;
+}
+
+struct TestHelper : INetworkChannelHelper {
+    INetworkChannel* Channel = nullptr;
+    int Initialized = 0;
+    int ShutdownCalls = 0;
+    int Prepared = 0;
+
+    int PacketHeaderLength() const override { return 2; }
+    void Initialize(INetworkChannel* channel) override {
+        Channel = channel;
+        ++Initialized;
+    }
+    void Shutdown() override {
+        Channel = nullptr;
+        ++ShutdownCalls;
+    }
+    void PrepareForConnecting() override { ++Prepared; }
+    bool SendHeartBeat() override {
+        Channel->Send(std::make_shared<TestPacket>(1, ""));
+        return true;
+    }
+    bool Serialize(std::shared_ptr<Packet> packet, std::ostream& destination) override {
+        auto& p = static_cast<TestPacket&>(*packet);
+        destination << WireFrame(p.PacketId, p.Payload);
+        return true;
+    }
+    std::shared_ptr<IPacketHeader> DeserializePacketHeader(std::istream& source, std::any&) override {
+        unsigned char b[2];
+        source.read(reinterpret_cast<char*>(b), 2);
+        return std::make_shared<TestHeader>(b[0] | b[1] << 8);
+    }
+    std::shared_ptr<Packet> DeserializePacket(const IPacketHeader& header, std::istream& source,
+                                              std::any& customErrorData) override {
+        std::string body(static_cast<size_t>(header.GetPacketLength()), '\0');
+        source.read(body.data(), static_cast<std::streamsize>(body.size()));
+        if (source.gcount() != header.GetPacketLength() || source.peek() != std::char_traits<char>::eof()) {
+            throw std::runtime_error("stream does not hold exactly the frame");
+        }
+        int id = static_cast<unsigned char>(body[0]);
+        if (id == 98) {
+            throw std::runtime_error("bad body");
+        }
+        if (id == 99) {
+            customErrorData = std::string("unknown 99");
+            return nullptr;
+        }
+        return std::make_shared<TestPacket>(id, body.substr(1));
+    }
+};
+
+struct PacketEvent : GameEventArgs {
+    static constexpr int EventId = 500;
+    int Id() const override { return EventId; }
+    std::string Text;
+};
+
+// Turns packets into queued events, as a client's handlers do, so packets and channel events share one order.
+struct QueueingHandler : IPacketHandler {
+    QueueingHandler(int id, EventComponent& events) : Id(id), Events(events) {}
+    int GetId() const override { return Id; }
+    void Handle(const void*, std::shared_ptr<Packet> packet) override {
+        auto e = std::make_shared<PacketEvent>();
+        e->Text = std::to_string(Id) + ":" + static_cast<TestPacket&>(*packet).Payload;
+        Events.Fire(this, e);
+    }
+    int Id;
+    EventComponent& Events;
+};
+
+class TcpNetworkChannelTest : public testing::Test {
+protected:
+    void SetUp() override {
+        for (int id : {NetworkConnectedEventArgs::EventId, NetworkClosedEventArgs::EventId,
+                       NetworkErrorEventArgs::EventId, NetworkCustomErrorEventArgs::EventId, PacketEvent::EventId}) {
+            m_Events.Subscribe(id, [this](const void*, const GameEventArgs& e) { Record(e); });
+        }
+        m_Helper = std::make_shared<TestHelper>();
+        m_Channel = m_Network.CreateNetworkChannel("main", m_Helper);
+        for (int id : {2, 3}) {
+            m_Channel->RegisterHandler(std::make_shared<QueueingHandler>(id, m_Events));
+        }
+    }
+
+    void Record(const GameEventArgs& e) {
+        if (e.Id() == NetworkConnectedEventArgs::EventId) {
+            m_Log.push_back("connected");
+        } else if (e.Id() == NetworkClosedEventArgs::EventId) {
+            m_Log.push_back("closed");
+        } else if (e.Id() == NetworkErrorEventArgs::EventId) {
+            m_Log.push_back("error");
+        } else if (e.Id() == PacketEvent::EventId) {
+            m_Log.push_back(static_cast<const PacketEvent&>(e).Text);
+        } else {
+            auto& custom = static_cast<const NetworkCustomErrorEventArgs&>(e);
+            m_Log.push_back("custom " + std::any_cast<std::string>(custom.CustomErrorData));
+        }
+    }
+
+    void Frame(float realElapse = 0) {
+        m_Network.FrameworkUpdate(0, realElapse);
+        m_Events.FrameworkUpdate(0, 0);
+    }
+
+    // Runs frames until the condition holds, bounded by wall time since the peer is a real socket.
+    bool RunUntil(const std::function<bool()>& condition) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            Frame();
+            if (condition()) {
+                return true;
+            }
+            std::this_thread::yield();
+        }
+        return false;
+    }
+
+    bool Logged(const std::string& line) const { return std::find(m_Log.begin(), m_Log.end(), line) != m_Log.end(); }
+
+    // Accepts the channel's connection on a loopback listener.
+    void ConnectToPeer() {
+        m_Acceptor.open(asio::ip::tcp::v4());
+        m_Acceptor.bind({asio::ip::address_v4::loopback(), 0});
+        m_Acceptor.listen();
+        m_Channel->Connect("127.0.0.1", m_Acceptor.local_endpoint().port(), std::string("user"));
+        m_Acceptor.accept(m_Peer);
+        // A broken channel must fail the test, not hang it.
+        timeval timeout{5, 0};
+        setsockopt(m_Peer.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        ASSERT_TRUE(RunUntil([&] { return m_Channel->Connected() && Logged("connected"); }));
+    }
+
+    void PeerWrite(const std::string& bytes) { asio::write(m_Peer, asio::buffer(bytes)); }
+
+    std::string PeerRead(size_t count) {
+        std::string bytes(count, '\0');
+        asio::read(m_Peer, asio::buffer(bytes));
+        return bytes;
+    }
+
+    EventComponent m_Events;
+    NetworkComponent m_Network;
+    std::shared_ptr<TestHelper> m_Helper;
+    INetworkChannel* m_Channel = nullptr;
+    std::vector<std::string> m_Log;
+    asio::io_context m_PeerIo;
+    asio::ip::tcp::acceptor m_Acceptor{m_PeerIo};
+    asio::ip::tcp::socket m_Peer{m_PeerIo};
+};
+
+TEST_F(TcpNetworkChannelTest, CreationInitialisesHelperAndDestroyShutsItDown) {
+    EXPECT_EQ(m_Helper->Initialized, 1);
+    EXPECT_EQ(m_Helper->Channel, m_Channel);
+    EXPECT_EQ(m_Network.GetNetworkChannel("main"), m_Channel);
+    EXPECT_EQ(m_Network.CreateNetworkChannel("main", std::make_shared<TestHelper>()), nullptr);
+    EXPECT_TRUE(m_Network.DestroyNetworkChannel("main"));
+    EXPECT_EQ(m_Helper->ShutdownCalls, 1);
+    EXPECT_FALSE(m_Network.HasNetworkChannel("main"));
+}
+
+TEST_F(TcpNetworkChannelTest, DeliversSplitAndCoalescedFramesToTheirHandlers) {
+    ConnectToPeer();
+    EXPECT_EQ(m_Helper->Prepared, 1);
+
+    std::string first = WireFrame(2, "hello");
+    PeerWrite(first.substr(0, 4));
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+    }
+    EXPECT_FALSE(Logged("2:hello")) << "half a frame must not be delivered";
+    PeerWrite(first.substr(4));
+    ASSERT_TRUE(RunUntil([&] { return Logged("2:hello"); }));
+
+    // Several frames in one write, an empty payload among them, in order.
+    PeerWrite(WireFrame(3, "a") + WireFrame(2, "") + WireFrame(3, "c"));
+    ASSERT_TRUE(RunUntil([&] { return Logged("3:c"); }));
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"connected", "2:hello", "3:a", "2:", "3:c"}));
+}
+
+TEST_F(TcpNetworkChannelTest, SendsQueuedPacketsThroughTheHelper) {
+    ConnectToPeer();
+    m_Channel->Send(std::make_shared<TestPacket>(5, "xy"));
+    m_Channel->Send(std::make_shared<TestPacket>(6, ""));
+    Frame();
+    EXPECT_EQ(PeerRead(8), WireFrame(5, "xy") + WireFrame(6, ""));
+}
+
+TEST_F(TcpNetworkChannelTest, NonePacketRaisesCustomErrorAndTheConnectionGoesOn) {
+    ConnectToPeer();
+    PeerWrite(WireFrame(2, "before") + WireFrame(99, "zzz") + WireFrame(3, "after"));
+    ASSERT_TRUE(RunUntil([&] { return Logged("3:after"); }));
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"connected", "2:before", "custom unknown 99", "3:after"}));
+    EXPECT_TRUE(m_Channel->Connected());
+}
+
+TEST_F(TcpNetworkChannelTest, HelperExceptionRaisesErrorAndClosesTheChannel) {
+    ConnectToPeer();
+    PeerWrite(WireFrame(98, "") + WireFrame(2, "never"));
+    ASSERT_TRUE(RunUntil([&] { return Logged("error"); }));
+    EXPECT_FALSE(m_Channel->Connected());
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+    }
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"connected", "error"}));
+    // The peer sees the connection end.
+    std::error_code ec;
+    char byte;
+    m_Peer.read_some(asio::buffer(&byte, 1), ec);
+    EXPECT_TRUE(ec);
+}
+
+TEST_F(TcpNetworkChannelTest, HeartbeatEveryThirtySecondsOfRealTimeNotRestartedByTraffic) {
+    ConnectToPeer();
+    EXPECT_FLOAT_EQ(m_Channel->HeartBeatInterval(), 30);
+    Frame(20);
+    PeerWrite(WireFrame(2, "traffic"));
+    ASSERT_TRUE(RunUntil([&] { return Logged("2:traffic"); }));
+    Frame(9.5f);
+    Frame(0.5f);
+    EXPECT_EQ(PeerRead(3), WireFrame(1, ""));
+    Frame(29);
+    m_Channel->Send(std::make_shared<TestPacket>(4, ""));
+    Frame(1);
+    // The packet queued before that frame, then the second heartbeat: exactly those, nothing earlier.
+    EXPECT_EQ(PeerRead(6), WireFrame(4, "") + WireFrame(1, ""));
+}
+
+TEST_F(TcpNetworkChannelTest, RefusedConnectionRaisesOneError) {
+    unsigned short port;
+    {
+        asio::ip::tcp::acceptor probe(m_PeerIo, {asio::ip::address_v4::loopback(), 0});
+        port = probe.local_endpoint().port();
+    }
+    m_Channel->Connect("127.0.0.1", port);
+    ASSERT_TRUE(RunUntil([&] { return Logged("error"); }));
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+    }
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"error"}));
+    EXPECT_FALSE(m_Channel->Connected());
+}
+
+TEST_F(TcpNetworkChannelTest, PeerCloseRaisesClosedAndResetRaisesOneError) {
+    ConnectToPeer();
+    m_Peer.close();
+    ASSERT_TRUE(RunUntil([&] { return Logged("closed"); }));
+    EXPECT_FALSE(m_Channel->Connected());
+
+    m_Log.clear();
+    m_Acceptor.close();
+    m_Peer = asio::ip::tcp::socket(m_PeerIo);
+    ConnectToPeer();
+    // Linger 0 makes the close a reset.
+    m_Peer.set_option(asio::socket_base::linger(true, 0));
+    m_Peer.close();
+    ASSERT_TRUE(RunUntil([&] { return Logged("error"); }));
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+    }
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"connected", "error"}));
+}
+
+TEST_F(TcpNetworkChannelTest, BadAddressRaisesAnError) {
+    m_Channel->Connect("not-an-ip", 80);
+    Frame();
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"error"}));
+    EXPECT_EQ(m_Helper->Prepared, 0);
+}
+
+} // namespace
+} // namespace rb::framework
