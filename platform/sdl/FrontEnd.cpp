@@ -5,15 +5,21 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/World.h"
+#include "engine/render/AudioSource.h"
 #include "engine/render/Camera.h"
+#include "sdl/AudioMixer.h"
 #include "sdl/Display.h"
 #include "sdl/InputPump.h"
+#include "sdl/MixerSoundBackend.h"
 #include "sdl/ScenePainter.h"
 #include "sdl/TextCache.h"
 #include "sdl/TextureCache.h"
 #include "sdl/UiPainter.h"
 
 #include <SDL_image.h>
+
+#include <map>
+#include <vector>
 
 namespace rb::sdl {
 
@@ -28,6 +34,9 @@ public:
     TextCache Texts;
     TextureCache Textures;
     InputPump Input;
+    AudioMixer Audio;
+    // What each engine audio source started and may still stop (its one-shots excepted).
+    std::map<int, std::vector<int>> SourceVoices;
     int InputHook = 0;
     int DrawHook = 0;
     // Input was pumped since the last frame began, so the coming frame need not.
@@ -80,6 +89,12 @@ bool FrontEnd::Open() {
         return false;
     }
     impl.Textures.SetRenderer(impl.Screen.Renderer());
+    if (impl.Settings.bAudio) {
+        // Silence is no reason to stop: the game plays on without sound.
+        impl.Audio.Open(impl.Screen.IsHeadless());
+        AudioSource::SetRequestHook([this](const AudioRequest& request) { PlayRequest(request); });
+        AudioSource::SetClipLengthResolver([this](const std::string& clip) { return m_Impl->Audio.ClipLength(clip); });
+    }
     g_Open = this;
     static bool bListening = false;
     if (!bListening) {
@@ -106,6 +121,12 @@ void FrontEnd::Close() {
         g_Open = nullptr;
     }
     impl.InputHook = impl.DrawHook = 0;
+    if (impl.Audio.IsOpen()) {
+        AudioSource::SetRequestHook(nullptr);
+        AudioSource::SetClipLengthResolver(nullptr);
+    }
+    impl.Audio.Close();
+    impl.SourceVoices.clear();
     impl.Textures.Clear();
     impl.Texts.Close();
     if (impl.bImageLibrary) {
@@ -126,9 +147,55 @@ void FrontEnd::InstallHooks() {
             m_Impl->Input.Pump();
         }
         m_Impl->bPumped = false;
+        UpdateAudio();
     });
     impl.DrawHook = Engine::AddHook(FramePhase::Draw, [this] { DrawFrame(); });
     impl.Input.PublishScreenSize();
+}
+
+void FrontEnd::PlayRequest(const AudioRequest& request) {
+    Impl& impl = *m_Impl;
+    std::vector<int>& voices = impl.SourceVoices[request.Source];
+    std::erase_if(voices, [&](int handle) { return !impl.Audio.IsPlaying(handle); });
+    if (request.Type == AudioRequest::Kind::Stop) {
+        for (int handle : voices) {
+            impl.Audio.Stop(handle);
+        }
+        impl.SourceVoices.erase(request.Source);
+        return;
+    }
+    AudioMixer::Voice voice;
+    voice.Clip = request.Clip;
+    voice.Volume = request.Volume;
+    voice.bLoop = request.bLoop;
+    voice.SpatialBlend = request.SpatialBlend;
+    voice.MaxDistance = request.MaxDistance;
+    voice.Position = request.Position;
+    if (!request.bOneShot) {
+        // A source plays one clip at a time: a new Play replaces the last.
+        for (int handle : voices) {
+            impl.Audio.Stop(handle);
+        }
+        voices.clear();
+    }
+    if (const int handle = impl.Audio.Play(voice); handle != 0 && !request.bOneShot) {
+        voices.push_back(handle);
+    }
+}
+
+void FrontEnd::UpdateAudio() {
+    Impl& impl = *m_Impl;
+    if (!impl.Audio.IsOpen()) {
+        return;
+    }
+    MixerSoundBackend::AttachTo(impl.Audio);
+    const AudioListener* listener = AudioListener::Active();
+    impl.Audio.SetListener(listener != nullptr ? listener->GetTransform()->Position() : glm::vec3(0.0f),
+                           AudioListener::Volume());
+}
+
+int FrontEnd::PlayingSounds() const {
+    return m_Impl->Audio.PlayingCount();
 }
 
 bool FrontEnd::IsOpen() const {

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <memory>
+
+namespace rb::engine {
+struct AudioRequest;
+}
 #include <string>
 
 namespace rb::sdl {
@@ -19,6 +23,8 @@ public:
         std::string Title = "Ringboard";
         // At most this many frames a second under Run (0: as fast as they come).
         int FrameRate = 60;
+        // Sound through SDL_mixer (the dummy driver when headless).
+        bool bAudio = true;
     };
     struct RunLimits {
         // Stop after this many seconds of the clock (negative: no limit).
@@ -56,11 +62,15 @@ public:
     void PumpInput();
     // Draws and presents the frame (the Draw hook's body).
     void DrawFrame();
+    // Voices playing now, engine sources and framework sounds together.
+    int PlayingSounds() const;
 
     class Impl;
 
 private:
     void InstallHooks();
+    void PlayRequest(const rb::engine::AudioRequest& request);
+    void UpdateAudio();
 
     std::unique_ptr<Impl> m_Impl;
 };

@@ -50,6 +50,7 @@ protected:
         options.bHeadless = true;
         options.Width = kWidth;
         options.Height = kHeight;
+        options.bAudio = false;
         m_FrontEnd = std::make_unique<FrontEnd>(options);
         ASSERT_TRUE(m_FrontEnd->Open());
         m_Canvas = GameObject::CreateUI("Canvas");
