@@ -39,7 +39,7 @@ bench: deps
 
 fuzz: deps
 	cmake --preset fuzz
-	cmake --build --preset fuzz -j $(JOBS)
+	cmake --build --preset fuzz -j $(JOBS) --target rb_fuzzers
 	scripts/run-fuzzers build/fuzz $(or $(FUZZ_SECONDS),60)
 
 format:

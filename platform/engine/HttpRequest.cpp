@@ -16,7 +16,9 @@ void GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-long Milliseconds(float seconds) { return seconds > 0 ? static_cast<long>(seconds * 1000.0f) : 0L; }
+long Milliseconds(float seconds) {
+    return seconds > 0 ? static_cast<long>(seconds * 1000.0f) : 0L;
+}
 
 } // namespace
 
@@ -24,16 +26,22 @@ HttpRequest::HttpRequest(std::string uri, std::string method)
     : m_Uri(std::move(uri)), m_Method(std::move(method)), m_ConnectTimeout(g_DefaultConnectTimeout),
       m_Timeout(g_DefaultTimeout) {}
 
-HttpRequest::~HttpRequest() { Release(); }
+HttpRequest::~HttpRequest() {
+    Release();
+}
 
 void HttpRequest::SetDefaultTimeouts(float connectSeconds, float totalSeconds) {
     g_DefaultConnectTimeout = connectSeconds;
     g_DefaultTimeout = totalSeconds;
 }
 
-float HttpRequest::DefaultConnectTimeout() { return g_DefaultConnectTimeout; }
+float HttpRequest::DefaultConnectTimeout() {
+    return g_DefaultConnectTimeout;
+}
 
-float HttpRequest::DefaultTimeout() { return g_DefaultTimeout; }
+float HttpRequest::DefaultTimeout() {
+    return g_DefaultTimeout;
+}
 
 void HttpRequest::SetTimeouts(float connectSeconds, float totalSeconds) {
     m_ConnectTimeout = connectSeconds;
@@ -44,7 +52,9 @@ void HttpRequest::SetRequestHeader(const std::string& name, const std::string& v
     m_Headers.push_back(name + ": " + value);
 }
 
-void HttpRequest::SetUploadData(std::vector<std::uint8_t> bytes) { m_Upload = std::move(bytes); }
+void HttpRequest::SetUploadData(std::vector<std::uint8_t> bytes) {
+    m_Upload = std::move(bytes);
+}
 
 bool HttpRequest::Send() {
     if (m_Sent || m_Disposed) {

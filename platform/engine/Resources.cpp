@@ -48,7 +48,8 @@ std::optional<std::string> Resources::LoadText(const std::string& name) {
             break;
         }
     }
-    if (!in.is_open()) {
+    // A stream never opened reports no failure, so a missing file must be caught by is_open.
+    if (!in.is_open() || !in) {
         Log::Warning("Resources: cannot read " + name);
         return std::nullopt;
     }

@@ -70,33 +70,33 @@ private:
         return true;
     }
 
-    GameObject* BuildObject(const json& spec, Transform* parent, const std::string& parentPath) {
-        if (!spec.is_object()) {
-            Error(parentPath, "an object entry that is not an object: " + Quote(spec));
+    GameObject* BuildObject(const json& node, Transform* parent, const std::string& parentPath) {
+        if (!node.is_object()) {
+            Error(parentPath, "an object entry that is not an object: " + Quote(node));
             return nullptr;
         }
         std::string name = "GameObject";
-        Read(spec, "name", name, parentPath);
+        Read(node, "name", name, parentPath);
         const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
 
         GameObject* object = GameObject::Create(name, parent);
         std::string tag;
-        if (Read(spec, "tag", tag, path)) {
+        if (Read(node, "tag", tag, path)) {
             object->SetTag(tag);
         }
         bool active = true;
-        if (Read(spec, "active", active, path)) {
+        if (Read(node, "active", active, path)) {
             object->SetActive(active);
         }
-        ApplyTransform(spec, *object, path);
-        ApplyRect(spec, *object, path);
-        AddComponents(spec, *object, path);
+        ApplyTransform(node, *object, path);
+        ApplyRect(node, *object, path);
+        AddComponents(node, *object, path);
 
-        if (spec.contains("children")) {
-            if (!spec["children"].is_array()) {
+        if (node.contains("children")) {
+            if (!node["children"].is_array()) {
                 Error(path, "children is not a list");
             } else {
-                for (const json& child : spec["children"]) {
+                for (const json& child : node["children"]) {
                     BuildObject(child, object->GetTransform(), path);
                 }
             }
@@ -104,11 +104,11 @@ private:
         return object;
     }
 
-    void ApplyTransform(const json& spec, GameObject& object, const std::string& path) const {
-        if (!spec.contains("transform")) {
+    void ApplyTransform(const json& node, GameObject& object, const std::string& path) const {
+        if (!node.contains("transform")) {
             return;
         }
-        const json& pose = spec["transform"];
+        const json& pose = node["transform"];
         if (!pose.is_object()) {
             Error(path, "transform is not an object");
             return;
@@ -126,11 +126,11 @@ private:
         }
     }
 
-    void ApplyRect(const json& spec, GameObject& object, const std::string& path) const {
-        if (!spec.contains("rect")) {
+    void ApplyRect(const json& node, GameObject& object, const std::string& path) const {
+        if (!node.contains("rect")) {
             return;
         }
-        const json& rect = spec["rect"];
+        const json& rect = node["rect"];
         RectTransform* target = object.MakeRectTransform();
         if (!rect.is_object()) {
             Error(path, "rect is not an object");
@@ -149,15 +149,15 @@ private:
         }
     }
 
-    void AddComponents(const json& spec, GameObject& object, const std::string& path) {
-        if (!spec.contains("components")) {
+    void AddComponents(const json& node, GameObject& object, const std::string& path) {
+        if (!node.contains("components")) {
             return;
         }
-        if (!spec["components"].is_array()) {
+        if (!node["components"].is_array()) {
             Error(path, "components is not a list");
             return;
         }
-        for (const json& entry : spec["components"]) {
+        for (const json& entry : node["components"]) {
             if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
                 Error(path, "a component without a type: " + Quote(entry));
                 continue;

@@ -458,7 +458,9 @@ void World::Frame(double maxAdvance) {
     RealTime = now;
     ++FrameCount;
 
+    bInInputPhase = true;
     RunHooks(FramePhase::Input);
+    bInInputPhase = false;
     SceneManager::ProcessPending();
 
     for (std::size_t i = 0; i < m_Behaviours.size(); ++i) {

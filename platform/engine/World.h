@@ -88,6 +88,8 @@ public:
     // End-of-frame destruction steps run since the reset.
     int DestroySteps = 0;
     bool bInFixedStep = false;
+    // While the input hooks run: what the front-end feeds then belongs to this frame.
+    bool bInInputPhase = false;
     static constexpr double FixedStep = 0.02;
 
 private:

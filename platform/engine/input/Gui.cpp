@@ -34,12 +34,28 @@ void ClearGui() {
     GetGui() = GuiState{};
 }
 
+namespace {
+
+int g_GuiBehaviours = 0;
+
+} // namespace
+
 GuiBehaviour::GuiBehaviour() {
+    ++g_GuiBehaviours;
     FxPhase::Ensure();
 }
 
 GuiBehaviour::GuiBehaviour(const GuiBehaviour& other) : Behaviour(other) {
+    ++g_GuiBehaviours;
     FxPhase::Ensure();
+}
+
+GuiBehaviour::~GuiBehaviour() {
+    --g_GuiBehaviours;
+}
+
+int GuiBehaviour::Count() {
+    return g_GuiBehaviours;
 }
 
 glm::vec2 Gui::PointerPosition() {
@@ -98,8 +114,10 @@ void Gui::RunPass() {
         gui.PressAt = PointerPosition();
         gui.bPress = true;
     }
-    for (GuiBehaviour* behaviour : LiveComponents<GuiBehaviour>()) {
-        behaviour->OnGUI();
+    if (GuiBehaviour::Count() > 0) {
+        for (GuiBehaviour* behaviour : LiveComponents<GuiBehaviour>()) {
+            behaviour->OnGUI();
+        }
     }
     if (!Input::GetMouseButton(0) && !Input::GetMouseButtonDown(0)) {
         gui.bPress = false;

@@ -11,6 +11,10 @@ public:
     GuiBehaviour();
     GuiBehaviour(const GuiBehaviour& other);
     GuiBehaviour& operator=(const GuiBehaviour&) { return *this; }
+    ~GuiBehaviour() override;
+
+    // How many exist, so a frame without any skips the GUI pass's walk over the scene.
+    static int Count();
 
     virtual void OnGUI() {}
 };

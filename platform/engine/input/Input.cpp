@@ -11,7 +11,8 @@ namespace rb::engine {
 namespace {
 
 // A key's held state and the frames its last press and release belong to. Input fed between frames N and
-// N+1 (or during N) belongs to frame N+1, so edges need no step of their own in the frame loop.
+// N+1, or by an input hook of frame N+1, belongs to frame N+1; fed later in frame N, to N+1 as well. So
+// edges need no step of their own in the frame loop.
 struct Button {
     bool bHeld = false;
     int DownFrame = -1;
@@ -38,7 +39,8 @@ int CurrentFrame() {
 }
 
 int NextFrame() {
-    return World::Get().FrameCount + 1;
+    const World& world = World::Get();
+    return world.bInInputPhase ? world.FrameCount : world.FrameCount + 1;
 }
 
 Button* KeyButton(KeyCode key) {

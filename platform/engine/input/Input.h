@@ -9,10 +9,10 @@
 
 namespace rb::engine {
 
-// Keyboard and pointer state. The front-end (or a test) feeds it between frames; what it feeds shows from
-// the next frame on: held state at once, "went down/up this frame" during exactly that next frame (a press
-// and release fed before one frame shows as both). Pointer positions are screen pixels from the bottom left,
-// y up. Cleared by Engine::Reset.
+// Keyboard and pointer state. The front-end (or a test) feeds it between frames or from a FramePhase::Input
+// hook; what it feeds shows in the frame that follows (or the frame of that hook): held state at once,
+// "went down/up this frame" during exactly that frame (a press and release fed together show as both). Pointer
+// positions are screen pixels from the bottom left, y up. Cleared by Engine::Reset.
 class Input {
 public:
     static bool GetKey(KeyCode key);

@@ -4,7 +4,8 @@
 
 namespace rb::engine {
 
-// Anything with one colour a tween can drive: UI texts and images, materials. Fades change only the alpha.
+// Anything with one colour a tween can drive: UI graphics (texts, images), materials. Fades change only the
+// alpha. The signatures are the UI graphic's own.
 // Implementers that are engine objects (components) are tracked: a tween on a deleted target just ends.
 class IColorTarget {
 public:

@@ -4,8 +4,6 @@
 #include "engine/Transform.h"
 #include "engine/World.h"
 #include "engine/tween/FxPhase.h"
-#include "engine/tween/IColorTarget.h"
-#include "engine/tween/ITextTarget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,15 +44,24 @@ State& GetState() {
     return state;
 }
 
-template <class T>
-Tween& Add(std::shared_ptr<T> tween, const void* key, const Object* tracked) {
+Tween& Add(std::shared_ptr<Tween> tween, const Tweens::Access& access) {
     FxPhase::Ensure();
-    tween->SetTargetKey(key);
-    if (tracked != nullptr) {
-        tween->LinkTo(tracked->LifeToken());
+    tween->SetTargetKey(access.Key);
+    if (access.bLinked) {
+        tween->LinkTo(access.Life);
     }
     GetState().Tweens.push_back(tween);
     return *tween;
+}
+
+Tween& Add(std::shared_ptr<Tween> tween, const void* key, const Object* tracked) {
+    Tweens::Access access;
+    access.Key = key;
+    if (tracked != nullptr) {
+        access.Life = tracked->LifeToken();
+        access.bLinked = true;
+    }
+    return Add(std::move(tween), access);
 }
 
 // Keeps the caller's chain working on a refused call; the tween is already dead.
@@ -86,21 +93,10 @@ Tween& MoveAxis(const char* what, Transform* target, int axis, float to, float d
     });
 }
 
-const Object* AsObject(const void* target, const IColorTarget* color, const ITextTarget* text) {
-    (void)target;
-    if (color != nullptr) {
-        return dynamic_cast<const Object*>(color);
-    }
-    if (text != nullptr) {
-        return dynamic_cast<const Object*>(text);
-    }
-    return nullptr;
-}
-
 } // namespace
 
 void ClearTweens() {
-    GetState().Tweens.clear();
+    GetState() = State{};
 }
 
 Tween& Tweens::Move(Transform* target, const glm::vec3& to, float duration) {
@@ -148,44 +144,44 @@ Tween& Tweens::LocalRotate(Transform* target, const glm::vec3& eulerDegrees, flo
     });
 }
 
-Tween& Tweens::ColorTo(IColorTarget* target, const Color& to, float duration) {
-    if (target == nullptr) {
+Tween& Tweens::ColorTween(Access access, const Color& to, float duration) {
+    if (!access.GetColor) {
         return Inert("ColorTo");
     }
-    auto tween = std::make_shared<FunctionTween>(duration, [target, to] {
-        const Color from = target->GetColor();
-        return [target, from, to](float e) { target->SetColor(from + (to - from) * e); };
+    auto tween = std::make_shared<FunctionTween>(duration, [access, to] {
+        const Color from = access.GetColor();
+        return [access, from, to](float e) { access.SetColor(from + (to - from) * e); };
     });
-    return Add(tween, Tween::KeyOf(target), AsObject(target, target, nullptr));
+    return Add(tween, access);
 }
 
-Tween& Tweens::Fade(IColorTarget* target, float alpha, float duration) {
-    if (target == nullptr) {
+Tween& Tweens::FadeTween(Access access, float alpha, float duration) {
+    if (!access.GetColor) {
         return Inert("Fade");
     }
-    auto tween = std::make_shared<FunctionTween>(duration, [target, alpha] {
-        const float from = target->GetColor().a;
-        return [target, from, alpha](float e) {
-            Color color = target->GetColor();
+    auto tween = std::make_shared<FunctionTween>(duration, [access, alpha] {
+        const float from = access.GetColor().a;
+        return [access, from, alpha](float e) {
+            Color color = access.GetColor();
             color.a = Maths::LerpUnclamped(from, alpha, e);
-            target->SetColor(color);
+            access.SetColor(color);
         };
     });
-    return Add(tween, Tween::KeyOf(target), AsObject(target, target, nullptr));
+    return Add(tween, access);
 }
 
-Tween& Tweens::Counter(ITextTarget* target, long long from, long long to, float duration, bool thousandsSeparators) {
-    if (target == nullptr) {
+Tween& Tweens::CounterTween(Access access, long long from, long long to, float duration, bool separators) {
+    if (!access.SetText) {
         return Inert("Counter");
     }
-    auto tween = std::make_shared<FunctionTween>(duration, [target, from, to, thousandsSeparators] {
-        return [target, from, to, thousandsSeparators](float e) {
+    auto tween = std::make_shared<FunctionTween>(duration, [access, from, to, separators] {
+        return [access, from, to, separators](float e) {
             const double span = static_cast<double>(to) - static_cast<double>(from);
             const long long value = e >= 1.0f ? to : std::llround(static_cast<double>(from) + span * e);
-            target->SetText(thousandsSeparators ? FormatThousands(value) : std::to_string(value));
+            access.SetText(separators ? FormatThousands(value) : std::to_string(value));
         };
     });
-    return Add(tween, Tween::KeyOf(target), AsObject(target, nullptr, target));
+    return Add(tween, access);
 }
 
 Tween& Tweens::Value(float from, float to, float duration, std::function<void(float)> setter) {

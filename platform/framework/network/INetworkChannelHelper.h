@@ -27,8 +27,7 @@ public:
     virtual bool SendHeartBeat() = 0;
     virtual bool Serialize(std::shared_ptr<Packet> packet, std::ostream& destination) = 0;
     // source holds exactly PacketHeaderLength() bytes.
-    virtual std::shared_ptr<IPacketHeader> DeserializePacketHeader(std::istream& source,
-                                                                   std::any& customErrorData) = 0;
+    virtual std::shared_ptr<IPacketHeader> DeserializePacketHeader(std::istream& source, std::any& customErrorData) = 0;
     // source holds exactly header.GetPacketLength() bytes. A null result with customErrorData set raises the
     // custom-error event and the channel goes on with the next frame; an exception raises the error event and
     // closes the channel.

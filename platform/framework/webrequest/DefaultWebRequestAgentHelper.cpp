@@ -21,7 +21,9 @@ void DefaultWebRequestAgentHelper::Reset() {
     m_Reported = false;
 }
 
-void DefaultWebRequestAgentHelper::Dispose() { Reset(); }
+void DefaultWebRequestAgentHelper::Dispose() {
+    Reset();
+}
 
 void DefaultWebRequestAgentHelper::Update() {
     if (!m_Request || m_Reported || !m_Request->IsDone()) {

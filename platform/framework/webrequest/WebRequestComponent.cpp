@@ -28,7 +28,9 @@ void WebRequestComponent::RegisterAgentHelperType(const std::string& typeName, H
 
 WebRequestComponent::WebRequestComponent() = default;
 
-WebRequestComponent::~WebRequestComponent() { Shutdown(); }
+WebRequestComponent::~WebRequestComponent() {
+    Shutdown();
+}
 
 int WebRequestComponent::AddWebRequest(const std::string& webRequestUri, std::any userData) {
     return Enqueue({0, webRequestUri, std::nullopt, std::move(userData)});

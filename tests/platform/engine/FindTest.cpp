@@ -9,14 +9,14 @@ using FindTest = rb::engine::test::EngineTest;
 struct Marker : Behaviour {
     int Id = 0;
 };
-struct SpecialMarker : Marker {};
+struct DerivedMarker : Marker {};
 
 TEST_F(FindTest, ObjectsOfATypeAndByTagSkipInactiveAndDestroyedOnes) {
     auto* hidden = GameObject::Create("Hidden");
     hidden->AddComponent<Marker>()->Id = 1;
     hidden->SetActive(false);
     auto* shown = GameObject::Create("Shown");
-    shown->AddComponent<SpecialMarker>()->Id = 2;
+    shown->AddComponent<DerivedMarker>()->Id = 2;
     shown->SetTag("Player");
     auto* doomed = GameObject::Create("Doomed");
     GameObject::Create("Inside", doomed->GetTransform())->AddComponent<Marker>()->Id = 3;
@@ -27,7 +27,7 @@ TEST_F(FindTest, ObjectsOfATypeAndByTagSkipInactiveAndDestroyedOnes) {
     EXPECT_EQ(Object::FindObjectOfType<Marker>()->Id, 2) << "derived types count";
     EXPECT_EQ(Object::FindObjectOfType<Marker>(true)->Id, 1);
     EXPECT_EQ(Object::FindObjectsOfType<Marker>(true).size(), 2u) << "a doomed subtree is not found";
-    EXPECT_EQ(Object::FindObjectOfType<SpecialMarker>()->Id, 2);
+    EXPECT_EQ(Object::FindObjectOfType<DerivedMarker>()->Id, 2);
 
     EXPECT_EQ(GameObject::FindWithTag("Player"), shown);
     EXPECT_EQ(GameObject::FindGameObjectsWithTag("Player").size(), 1u);
@@ -41,12 +41,12 @@ TEST_F(FindTest, ComponentsInChildrenAndParents) {
     auto* off = GameObject::Create("Off", root->GetTransform());
     off->SetActive(false);
     auto* offChild = GameObject::Create("OffChild", off->GetTransform());
-    offChild->AddComponent<SpecialMarker>()->Id = 2;
+    offChild->AddComponent<DerivedMarker>()->Id = 2;
     auto* on = GameObject::Create("On", root->GetTransform());
-    on->AddComponent<SpecialMarker>()->Id = 3;
+    on->AddComponent<DerivedMarker>()->Id = 3;
 
-    EXPECT_EQ(root->GetComponentInChildren<SpecialMarker>()->Id, 3);
-    EXPECT_EQ(root->GetComponentInChildren<SpecialMarker>(true)->Id, 2) << "depth first in sibling order";
+    EXPECT_EQ(root->GetComponentInChildren<DerivedMarker>()->Id, 3);
+    EXPECT_EQ(root->GetComponentInChildren<DerivedMarker>(true)->Id, 2) << "depth first in sibling order";
     EXPECT_EQ(root->GetComponentsInChildren<Marker>().size(), 2u);
     EXPECT_EQ(root->GetComponentsInChildren<Marker>(true).size(), 3u);
     EXPECT_EQ(off->GetComponentInChildren<Marker>(), nullptr) << "an inactive object finds nothing by default";

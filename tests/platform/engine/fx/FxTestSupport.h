@@ -17,8 +17,8 @@ class FakeLabel : public Behaviour, public IColorTarget, public ITextTarget {
 public:
     Color GetColor() const override { return m_Color; }
     void SetColor(const Color& color) override { m_Color = color; }
-    std::string GetText() const override { return m_Text; }
-    void SetText(const std::string& text) override { m_Text = text; }
+    const std::string& GetText() const override { return m_Text; }
+    void SetText(std::string text) override { m_Text = std::move(text); }
 
     Color m_Color{1.0f};
     std::string m_Text;

@@ -72,6 +72,18 @@ TEST_F(InputGuiTest, KeyEdgesShowInExactlyTheFrameAfterTheyWereFed) {
         EXPECT_EQ(watcher->Frames[i].bUp, expected[i][2]) << i;
     }
 
+    // A front-end pumping its events from an input hook feeds the frame that is starting.
+    bool pump = true;
+    Engine::AddHook(FramePhase::Input, [&] {
+        if (pump) {
+            Input::SetKey(KeyCode::M, true);
+            pump = false;
+        }
+    });
+    Engine::Frame();
+    ASSERT_EQ(watcher->Frames.size(), 6u);
+    EXPECT_TRUE(watcher->Frames[5].bDown);
+
     Input::SetKey(KeyCode::A, true);
     Engine::Reset(std::make_shared<ManualClock>(0.05));
     EXPECT_FALSE(Input::GetKey(KeyCode::A));

@@ -3,7 +3,9 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/render/Renderer.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/Text.h"
 
 #include <climits>
 #include <vector>
@@ -148,6 +150,43 @@ TEST_F(TweenTest, FadeChangesOnlyAlphaAndScaleTweensLocalScale) {
     Engine::RunFor(1.0);
     EXPECT_FLOAT_EQ(label->m_Color.a, 0.0f);
     EXPECT_FLOAT_EQ(label->m_Color.r, 0.9f);
+}
+
+// Coloured like a UI graphic, without naming the tween interfaces.
+class Swatch : public Behaviour {
+public:
+    Color GetColor() const { return m_Color; }
+    void SetColor(const Color& color) { m_Color = color; }
+    Color m_Color{1.0f};
+};
+
+TEST_F(TweenTest, ColourTweensTakeAnyColouredThingAndEndWithIt) {
+    GameObject* marker = GameObject::Create("Marker");
+    auto* swatch = marker->AddComponent<Swatch>();
+    Material* material = marker->AddComponent<PrimitiveRenderer>()->GetMaterial();
+    bool faded = false;
+    Tweens::Fade(swatch, 0.0f, 1.0f).SetEase(Ease::Linear);
+    Tweens::Fade(material, 0.0f, 3.0f).SetEase(Ease::Linear).OnComplete([&] { faded = true; });
+    Engine::RunFor(0.5);
+    EXPECT_NEAR(swatch->m_Color.a, 0.5f, 1e-4f);
+    EXPECT_NEAR(material->GetColor().a, 0.8333f, 1e-3f);
+    EXPECT_EQ(Tweens::Kill(swatch), 1);
+    // The material goes with its renderer; its fade ends without a word.
+    Object::Destroy(marker);
+    Engine::RunFor(3.0);
+    EXPECT_FALSE(faded);
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
+}
+
+TEST_F(TweenTest, UiTextsFadeAndCountAndAreKilledByThemselves) {
+    auto* money = GameObject::CreateUI("Money")->AddComponent<Text>();
+    money->SetColor({1.0f, 0.8f, 0.0f, 1.0f});
+    Tweens::Counter(money, 0, 20000, 1.0f);
+    Tweens::Fade(money, 0.0f, 2.0f).SetEase(Ease::InCubic);
+    Engine::RunFor(1.0);
+    EXPECT_EQ(money->GetText(), "20,000");
+    EXPECT_NEAR(money->GetColor().a, 0.875f, 1e-4f);
+    EXPECT_EQ(Tweens::Kill(money), 1);
 }
 
 TEST_F(TweenTest, CounterWritesWholeNumbersWithOrWithoutSeparators) {

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <google/protobuf/message.h>
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+
+#include "cmd.pb.h"
+#include "framework/event/GameEventArgs.h"
+#include "net/EventArgs.h"
+
+namespace rb {
+
+// One owner's subscriptions on the event component, dropped all at once by Destroy.
+class EventHelper {
+public:
+    EventHelper() = default;
+    EventHelper(const EventHelper&) = delete;
+    EventHelper& operator=(const EventHelper&) = delete;
+    // Handlers usually capture their owner, so none may outlive the helper.
+    ~EventHelper() { Destroy(); }
+
+    // At most one handler per id and helper; a second one is refused and not subscribed.
+    bool Subscribe(int id, framework::EventHandler handler);
+    bool Subscribe(ptm::ECmd cmd, framework::EventHandler handler) { return Subscribe(static_cast<int>(cmd), handler); }
+    void Destroy();
+
+    // The payload as a T: none when there is none, an error when the record or the payload is of another kind.
+    template <class T>
+    static std::shared_ptr<T> GetUserData(const framework::GameEventArgs& e);
+
+private:
+    // Event id -> the handle its handler was subscribed with.
+    std::map<int, int> eventDict;
+};
+
+template <class T>
+std::shared_ptr<T> EventHelper::GetUserData(const framework::GameEventArgs& e) {
+    const auto* args = dynamic_cast<const EventArgs*>(&e);
+    if (args == nullptr) {
+        throw std::invalid_argument("GetUserData: event " + std::to_string(e.Id()) + " is not an EventArgs");
+    }
+    if (!args->UserData.has_value()) {
+        return nullptr;
+    }
+    if (const auto* value = std::any_cast<std::shared_ptr<T>>(&args->UserData)) {
+        return *value;
+    }
+    if constexpr (std::is_base_of_v<google::protobuf::Message, T>) {
+        if (const auto* msg = std::any_cast<std::shared_ptr<google::protobuf::Message>>(&args->UserData)) {
+            if (*msg == nullptr) {
+                return nullptr;
+            }
+            if (auto typed = std::dynamic_pointer_cast<T>(*msg)) {
+                return typed;
+            }
+        }
+    }
+    throw std::invalid_argument("GetUserData: the payload of event " + std::to_string(e.Id()) +
+                                " is not of the asked type");
+}
+
+} // namespace rb

@@ -1,0 +1,89 @@
+#include "net/MsgDef.h"
+
+#include <charconv>
+#include <optional>
+
+#include "engine/Log.h"
+#include "engine/Resources.h"
+
+namespace rb {
+
+namespace {
+
+std::optional<int> ParseId(std::string_view text) {
+    constexpr std::string_view space = " \t\r\n\v\f";
+    const auto first = text.find_first_not_of(space);
+    if (first == std::string_view::npos) {
+        return std::nullopt;
+    }
+    text = text.substr(first, text.find_last_not_of(space) - first + 1);
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+    }
+    int id = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return id;
+}
+
+} // namespace
+
+MsgDef& MsgDef::Instance() {
+    static MsgDef instance;
+    return instance;
+}
+
+void MsgDef::Init() {
+    const auto text = engine::Resources::LoadText("ClientMsgDef");
+    if (!text) {
+        // Every frame is then dropped as an unknown id, which the log names.
+        engine::Log::Error("MsgDef: no resource ClientMsgDef; no message id is registered");
+    }
+    Load(text.value_or(""));
+}
+
+void MsgDef::Load(std::string_view text) {
+    MsgDict.clear();
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.empty()) {
+            continue;
+        }
+        const auto colon = line.find(':');
+        const auto id = ParseId(line.substr(0, colon));
+        if (!id) {
+            // The ids registered so far stay; the rest of the resource is not read.
+            engine::Log::Error("parse id failed 0");
+            return;
+        }
+        std::string name;
+        if (colon != std::string_view::npos) {
+            const auto rest = line.substr(colon + 1);
+            for (char c : rest.substr(0, rest.find(':'))) {
+                if (c != '\r') {
+                    name += c;
+                }
+            }
+        }
+        if (MsgDict.contains(*id)) {
+            engine::Log::Error("repeated message id " + std::to_string(*id) + " in ClientMsgDef");
+            return;
+        }
+        MsgDict.emplace(*id, GetMsgType(name));
+    }
+}
+
+const google::protobuf::Descriptor* MsgDef::GetMsgType(int cmd) const {
+    const auto it = MsgDict.find(cmd);
+    return it == MsgDict.end() ? nullptr : it->second;
+}
+
+const google::protobuf::Descriptor* MsgDef::GetMsgType(const std::string& name) {
+    return google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName("ptm." + name);
+}
+
+} // namespace rb

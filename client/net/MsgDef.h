@@ -1,0 +1,33 @@
+#pragma once
+
+#include <google/protobuf/descriptor.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace rb {
+
+// The message registry: message id -> protocol message type, read from the text resource "ClientMsgDef".
+// Built on the main thread before the gateway channel connects and only read while it is connected, so the
+// receive thread reads it without a lock.
+class MsgDef {
+public:
+    static MsgDef& Instance();
+
+    // Rebuilds the registry from the resource "ClientMsgDef".
+    void Init();
+    // Rebuilds the registry from resource text: lines of "<id>:<TypeName>".
+    void Load(std::string_view text);
+
+    // None when the id is not registered or names no message type.
+    const google::protobuf::Descriptor* GetMsgType(int cmd) const;
+
+    // An entry may hold none when the resource names a type that does not exist.
+    std::map<int, const google::protobuf::Descriptor*> MsgDict;
+
+private:
+    static const google::protobuf::Descriptor* GetMsgType(const std::string& name);
+};
+
+} // namespace rb

@@ -1,0 +1,221 @@
+#include "net/NetworkChannelHelper.h"
+
+#include <fmt/format.h>
+#include <google/protobuf/message.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "baseMsg.pb.h"
+#include "cmd.pb.h"
+#include "engine/Log.h"
+#include "framework/event/EventComponent.h"
+#include "framework/localization/LocalizationComponent.h"
+#include "framework/network/NetworkEvents.h"
+#include "net/EventArgs.h"
+#include "net/MsgDef.h"
+#include "net/PacketHeader.h"
+#include "net/ProtoPacketHandler.h"
+#include "shell/GameEntry.h"
+#include "ui/UIMsgBox.h"
+
+namespace rb {
+
+namespace {
+
+std::string ReadExactly(std::istream& source, std::size_t size) {
+    std::string bytes(size, '\0');
+    source.read(bytes.data(), static_cast<std::streamsize>(size));
+    if (static_cast<std::size_t>(source.gcount()) != size) {
+        throw std::runtime_error("frame ended after " + std::to_string(source.gcount()) + " of " +
+                                 std::to_string(size) + " bytes");
+    }
+    return bytes;
+}
+
+} // namespace
+
+NetworkChannelHelper::NetworkChannelHelper() : m_EventManager(GameEntry::Event) {}
+
+void NetworkChannelHelper::Initialize(framework::INetworkChannel* networkChannel) {
+    m_NetworkChannel = networkChannel;
+    // Complete before the channel connects: the receive thread reads it without a lock.
+    MsgDef::Instance().Init();
+    for (const auto& [id, type] : MsgDef::Instance().MsgDict) {
+        auto handler = std::make_shared<ProtoPacketHandler>(this);
+        handler->Id = id;
+        m_NetworkChannel->RegisterHandler(std::move(handler));
+    }
+    if (m_EventManager == nullptr) {
+        engine::Log::Error("NetworkChannelHelper: no event component; channel events are not handled");
+        return;
+    }
+    auto subscribe = [this](int id,
+                            void (NetworkChannelHelper::*handler)(const void*, const framework::GameEventArgs&)) {
+        const auto handle =
+            m_EventManager->Subscribe(id, [this, handler](const void* sender, const framework::GameEventArgs& e) {
+                (this->*handler)(sender, e);
+            });
+        m_Subscriptions.emplace_back(id, handle);
+    };
+    subscribe(framework::NetworkConnectedEventArgs::EventId, &NetworkChannelHelper::OnNetworkConnected);
+    subscribe(framework::NetworkClosedEventArgs::EventId, &NetworkChannelHelper::OnNetworkClosed);
+    subscribe(framework::NetworkErrorEventArgs::EventId, &NetworkChannelHelper::OnNetworkError);
+    subscribe(framework::NetworkCustomErrorEventArgs::EventId, &NetworkChannelHelper::OnNetworkCustomError);
+}
+
+void NetworkChannelHelper::Shutdown() {
+    if (m_EventManager != nullptr) {
+        for (const auto& [id, handle] : m_Subscriptions) {
+            m_EventManager->Unsubscribe(id, handle);
+        }
+    }
+    m_Subscriptions.clear();
+    m_NetworkChannel = nullptr;
+}
+
+void NetworkChannelHelper::PrepareForConnecting() {
+    engine::Log::Info("PrepareForConnecting");
+}
+
+bool NetworkChannelHelper::SendHeartBeat() {
+    if (m_NetworkChannel == nullptr) {
+        engine::Log::Error("SendHeartBeat: the helper serves no channel");
+        return false;
+    }
+    m_NetworkChannel->Send(std::make_shared<ProtoPacket>(ptm::Cmd_HeartBeat, std::make_shared<ptm::HeartBeat>()));
+    return true;
+}
+
+bool NetworkChannelHelper::Serialize(std::shared_ptr<framework::Packet> packet, std::ostream& destination) {
+    const auto protoPacket = std::dynamic_pointer_cast<ProtoPacket>(packet);
+    if (protoPacket == nullptr) {
+        engine::Log::Error("Serialize: packet " + std::to_string(packet ? packet->GetId() : 0) +
+                           " is not a ProtoPacket");
+        return false;
+    }
+    const std::string body = protoPacket->Msg ? protoPacket->Msg->SerializeAsString() : std::string();
+    const std::size_t length = body.size() + msgIDSize;
+    // A longer body does not fit the 24-bit length; cutting the length would desynchronise the stream.
+    if (length > kMaxPacketLength) {
+        engine::Log::Error("Serialize: message " + std::to_string(protoPacket->Id) + " of " +
+                           std::to_string(body.size()) + " bytes does not fit a frame");
+        return false;
+    }
+    std::string frame(kPacketHeaderLength + msgIDSize + body.size(), '\0');
+    for (int i = 0; i < packetSizeBit; ++i) {
+        frame[i] = static_cast<char>(length >> (8 * i));
+    }
+    const auto id = static_cast<std::uint16_t>(protoPacket->Id);
+    frame[4] = static_cast<char>(id);
+    frame[5] = static_cast<char>(id >> 8);
+    frame.replace(kPacketHeaderLength + msgIDSize, body.size(), body);
+    destination.write(frame.data(), static_cast<std::streamsize>(frame.size()));
+    return true;
+}
+
+std::shared_ptr<framework::IPacketHeader> NetworkChannelHelper::DeserializePacketHeader(std::istream& source,
+                                                                                        std::any& customErrorData) {
+    customErrorData.reset();
+    const std::string head = ReadExactly(source, kPacketHeaderLength);
+    int length = 0;
+    for (int i = 0; i < packetSizeBit; ++i) {
+        length |= static_cast<unsigned char>(head[i]) << (8 * i);
+    }
+    return std::make_shared<PacketHeader>(length, static_cast<unsigned char>(head[3]));
+}
+
+std::shared_ptr<framework::Packet> NetworkChannelHelper::DeserializePacket(const framework::IPacketHeader& header,
+                                                                           std::istream& source,
+                                                                           std::any& customErrorData) {
+    customErrorData.reset();
+    try {
+        // The gateway never sends such a frame; with no id in it there is nothing to dispatch, so the stream
+        // is treated as broken.
+        if (header.GetPacketLength() < msgIDSize) {
+            throw std::runtime_error("frame length " + std::to_string(header.GetPacketLength()) +
+                                     " leaves no room for a message id");
+        }
+        const std::string idBytes = ReadExactly(source, msgIDSize);
+        const int id = static_cast<unsigned char>(idBytes[0]) | static_cast<unsigned char>(idBytes[1]) << 8;
+        const auto* type = MsgDef::Instance().GetMsgType(id);
+        if (type == nullptr) {
+            const std::string text = "dont exist cmd " + std::to_string(id);
+            customErrorData = text;
+            engine::Log::Error(text);
+            return nullptr;
+        }
+        std::shared_ptr<google::protobuf::Message> msg(
+            google::protobuf::MessageFactory::generated_factory()->GetPrototype(type)->New());
+        const std::string body = ReadExactly(source, static_cast<std::size_t>(header.GetPacketLength() - msgIDSize));
+        if (!msg->MergeFromString(body)) {
+            throw std::runtime_error("message " + std::to_string(id) + " body of " + std::to_string(body.size()) +
+                                     " bytes is not a valid " + type->name());
+        }
+        return std::make_shared<ProtoPacket>(id, std::move(msg));
+    } catch (const std::exception& e) {
+        engine::Log::Error(e.what());
+        throw;
+    }
+}
+
+void NetworkChannelHelper::OnMessage(const ProtoPacket& packet) {
+    if (packet.Id == ptm::Cmd_RPCMsg) {
+        const auto* rpc = dynamic_cast<const ptm::RPCMsg*>(packet.Msg.get());
+        engine::Log::Warning("RPC:" + (rpc != nullptr ? rpc->methodname() : std::string()));
+    }
+    if (m_EventManager == nullptr) {
+        engine::Log::Error("OnMessage: no event component; message " + std::to_string(packet.Id) + " lost");
+        return;
+    }
+    m_EventManager->Fire(this, std::make_shared<EventArgs>(packet.Id, packet.Msg));
+}
+
+void NetworkChannelHelper::OnNetworkConnected(const void*, const framework::GameEventArgs&) {
+    // The login procedure reacts to the connection.
+}
+
+void NetworkChannelHelper::OnNetworkClosed(const void*, const framework::GameEventArgs&) {
+    engine::Log::Warning("OnNetworkClosed");
+}
+
+void NetworkChannelHelper::OnNetworkError(const void*, const framework::GameEventArgs& e) {
+    if (const auto* error = dynamic_cast<const framework::NetworkErrorEventArgs*>(&e)) {
+        engine::Log::Error("OnNetworkError: " + error->ErrorMessage);
+    }
+    if (GameEntry::MsgBox == nullptr) {
+        engine::Log::Error("OnNetworkError: no message box to tell the player the connection is lost");
+        return;
+    }
+    UIMsgBox::Param param;
+    const std::string key = "UIMsgBox.Disconnect";
+    if (GameEntry::Localization != nullptr) {
+        param.Content = GameEntry::Localization->GetRawString(key);
+    } else {
+        // The player must still learn the connection is gone, if only by the key.
+        engine::Log::Error("OnNetworkError: no localisation component for " + key);
+        param.Content = key;
+    }
+    // Nothing reconnects: the only way on is a full restart.
+    param.OkCallback = [] {
+        GameEntry::Restart();
+        return true;
+    };
+    GameEntry::MsgBox->Show(std::move(param), false);
+}
+
+void NetworkChannelHelper::OnNetworkCustomError(const void*, const framework::GameEventArgs& e) {
+    std::string data;
+    if (const auto* custom = dynamic_cast<const framework::NetworkCustomErrorEventArgs*>(&e)) {
+        if (const auto* text = std::any_cast<std::string>(&custom->CustomErrorData)) {
+            data = *text;
+        } else if (const auto* chars = std::any_cast<const char*>(&custom->CustomErrorData)) {
+            data = *chars;
+        } else if (custom->CustomErrorData.has_value()) {
+            data = custom->CustomErrorData.type().name();
+        }
+    }
+    engine::Log::Error(fmt::format("[OnNetworkCustomError] {}", data));
+}
+
+} // namespace rb

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <any>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+#include "framework/network/INetworkChannel.h"
+#include "framework/network/INetworkChannelHelper.h"
+#include "net/ProtoPacket.h"
+
+namespace rb::framework {
+class EventComponent;
+class GameEventArgs;
+} // namespace rb::framework
+
+namespace rb {
+
+// Everything that knows the bytes of the gateway frame (both directions, little-endian):
+//   offset 0, 3 bytes: length = 2 + body size (the bytes after this 4-byte head)
+//   offset 3, 1 byte:  flag, written as 0 and ignored when read
+//   offset 4, 2 bytes: message id (ECmd)
+//   offset 6:          body, the protobuf encoding of the type registered for the id; may be empty
+class NetworkChannelHelper : public framework::INetworkChannelHelper {
+public:
+    static constexpr int kPacketHeaderLength = 4;
+    static constexpr int msgIDSize = 2;
+    static constexpr int packetSizeBit = 3;
+    static constexpr int kMaxPacketLength = 0xFFFFFF;
+
+    // Takes the event component of GameEntry.
+    NetworkChannelHelper();
+
+    int PacketHeaderLength() const override { return kPacketHeaderLength; }
+    void Initialize(framework::INetworkChannel* networkChannel) override;
+    void Shutdown() override;
+    void PrepareForConnecting() override;
+    bool SendHeartBeat() override;
+    bool Serialize(std::shared_ptr<framework::Packet> packet, std::ostream& destination) override;
+    std::shared_ptr<framework::IPacketHeader> DeserializePacketHeader(std::istream& source,
+                                                                      std::any& customErrorData) override;
+    std::shared_ptr<framework::Packet> DeserializePacket(const framework::IPacketHeader& header, std::istream& source,
+                                                         std::any& customErrorData) override;
+
+    // Fires the packet's message as a queued event whose id is the message id.
+    void OnMessage(const ProtoPacket& packet);
+
+private:
+    void OnNetworkConnected(const void* sender, const framework::GameEventArgs& e);
+    void OnNetworkClosed(const void* sender, const framework::GameEventArgs& e);
+    void OnNetworkError(const void* sender, const framework::GameEventArgs& e);
+    void OnNetworkCustomError(const void* sender, const framework::GameEventArgs& e);
+
+    framework::INetworkChannel* m_NetworkChannel = nullptr;
+    framework::EventComponent* m_EventManager = nullptr;
+    // Event id -> handle of the channel-event handlers subscribed by Initialize.
+    std::vector<std::pair<int, int>> m_Subscriptions;
+};
+
+} // namespace rb
