@@ -1,15 +1,126 @@
 #include "shell/GameEntry.h"
 
-#include "engine/Log.h"
+#include <type_traits>
+
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/SceneManager.h"
+#include "framework/BaseComponent.h"
+#include "framework/FrameworkRegistry.h"
+#include "framework/entity/EntityComponent.h"
+#include "framework/event/EventComponent.h"
+#include "framework/localization/LocalizationComponent.h"
+#include "framework/network/NetworkComponent.h"
+#include "framework/objectpool/ObjectPoolComponent.h"
+#include "framework/procedure/ProcedureComponent.h"
+#include "framework/resource/ResourceComponent.h"
+#include "framework/scene/SceneComponent.h"
+#include "framework/setting/SettingComponent.h"
+#include "framework/sound/SoundComponent.h"
+#include "framework/ui/UIComponent.h"
+#include "framework/webrequest/WebRequestComponent.h"
+#include "shell/CrashReporter.h"
+#include "shell/DeploymentSettings.h"
+#include "ui/UIMsgBox.h"
 
 namespace rb {
 
-void GameEntry::Restart() {
-    if (!RestartHook) {
-        engine::Log::Error("GameEntry.Restart: nothing to restart");
-        return;
+namespace {
+
+template <class T>
+T* FindFirst() {
+    if constexpr (std::is_base_of_v<engine::Component, T>) {
+        return engine::Object::FindObjectOfType<T>(true);
+    } else {
+        return nullptr;
     }
-    RestartHook();
+}
+
+} // namespace
+
+std::function<void()> GameEntry::LoadStartScene = [] {
+    engine::SceneManager::LoadSceneAsync(0, engine::LoadSceneMode::Single);
+};
+
+void GameEntry::Awake() {
+    CrashReporter::Init(DeploymentSettings::Get(CrashReporter::AppIdSetting, ""), false, true);
+    InitCamera = initCamera;
+    m_QuitCallback = engine::Application::AddQuitCallback([] {
+        if (Setting != nullptr) {
+            Setting->Save();
+        }
+    });
+}
+
+void GameEntry::Start() {
+    InitBuiltinComponents();
+}
+
+void GameEntry::OnDestroy() {
+    engine::Application::RemoveQuitCallback(m_QuitCallback);
+}
+
+void GameEntry::InitBuiltinComponents() {
+    using framework::FrameworkRegistry;
+    // Config, DataNode, DataTable, Debugger, Download, Fsm and File have no framework component and stay
+    // empty; nothing in the client uses them.
+    Base = FrameworkRegistry::Get<framework::BaseComponent>();
+    Entity = FrameworkRegistry::Get<framework::EntityComponent>();
+    Event = FrameworkRegistry::Get<framework::EventComponent>();
+    Localization = FrameworkRegistry::Get<framework::LocalizationComponent>();
+    Network = FrameworkRegistry::Get<framework::NetworkComponent>();
+    ObjectPool = FrameworkRegistry::Get<framework::ObjectPoolComponent>();
+    Procedure = FrameworkRegistry::Get<framework::ProcedureComponent>();
+    Resource = FrameworkRegistry::Get<framework::ResourceComponent>();
+    Scene = FrameworkRegistry::Get<framework::SceneComponent>();
+    Setting = FrameworkRegistry::Get<framework::SettingComponent>();
+    Sound = FrameworkRegistry::Get<framework::SoundComponent>();
+    UI = FrameworkRegistry::Get<framework::UIComponent>();
+    WebRequest = FrameworkRegistry::Get<framework::WebRequestComponent>();
+    MsgBox = FindFirst<UIMsgBox>();
+}
+
+void GameEntry::Restart() {
+    if (DropPlayerData) {
+        DropPlayerData();
+    }
+    if (Base != nullptr) {
+        Base->ShutdownFramework();
+    }
+    framework::FrameworkRegistry::Clear();
+    // The old scene's components go with it; until the new entry's first frame nothing may reach them.
+    ClearProperties();
+    LoadStartScene();
+}
+
+void GameEntry::ClearProperties() {
+    Base = nullptr;
+    Config = nullptr;
+    DataNode = nullptr;
+    DataTable = nullptr;
+    Debugger = nullptr;
+    Download = nullptr;
+    Entity = nullptr;
+    Event = nullptr;
+    Fsm = nullptr;
+    Localization = nullptr;
+    Network = nullptr;
+    ObjectPool = nullptr;
+    Procedure = nullptr;
+    Resource = nullptr;
+    Scene = nullptr;
+    Setting = nullptr;
+    Sound = nullptr;
+    UI = nullptr;
+    WebRequest = nullptr;
+    File = nullptr;
+    Lua = nullptr;
+    MsgBox = nullptr;
+    InitCamera = nullptr;
+}
+
+std::string GameEntry::GetRawString(const std::string& key) {
+    return Localization != nullptr ? Localization->GetRawString(key) : std::string();
 }
 
 } // namespace rb

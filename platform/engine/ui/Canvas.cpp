@@ -1,15 +1,16 @@
 #include "engine/ui/Canvas.h"
 
 #include "engine/GameObject.h"
+#include "engine/Maths.h"
 #include "engine/RectTransform.h"
+#include "engine/input/Screen.h"
 #include "engine/ui/UISystem.h"
+
+#include <cmath>
 
 namespace rb::engine {
 
 namespace {
-
-// A phone held upright, until the front-end says otherwise.
-glm::vec2 g_ScreenSize{1080.0f, 1920.0f};
 
 const Canvas* ParentCanvas(const Canvas& canvas) {
     for (const Transform* at = canvas.GetTransform()->Parent(); at != nullptr; at = at->Parent()) {
@@ -27,6 +28,27 @@ const Canvas* ParentCanvas(const Canvas& canvas) {
 void Canvas::SetRenderMode(RenderMode mode) {
     m_RenderMode = mode;
     FitToScreen();
+}
+
+void Canvas::SetReferenceResolution(const glm::vec2& resolution) {
+    m_ReferenceResolution = resolution;
+    FitToScreen();
+}
+
+void Canvas::SetMatchWidthOrHeight(float match) {
+    m_MatchWidthOrHeight = Maths::Clamp01(match);
+    FitToScreen();
+}
+
+float Canvas::ScaleFactor() const {
+    if (m_ReferenceResolution.x <= 0.0f || m_ReferenceResolution.y <= 0.0f) {
+        return 1.0f;
+    }
+    // Blended in log space, so that matching halfway between a wider and a taller screen is symmetric.
+    const glm::vec2 screen = ScreenSize();
+    const float byWidth = std::log2(screen.x / m_ReferenceResolution.x);
+    const float byHeight = std::log2(screen.y / m_ReferenceResolution.y);
+    return std::exp2(byWidth + (byHeight - byWidth) * m_MatchWidthOrHeight);
 }
 
 bool Canvas::IsRootCanvas() const {
@@ -58,14 +80,11 @@ Canvas::RenderMode Canvas::EffectiveRenderMode() const {
 }
 
 glm::vec2 Canvas::ScreenSize() {
-    return g_ScreenSize;
+    return {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
 }
 
 void Canvas::SetScreenSize(const glm::vec2& size) {
-    if (size == g_ScreenSize) {
-        return;
-    }
-    g_ScreenSize = size;
+    Screen::SetSize(static_cast<int>(size.x), static_cast<int>(size.y));
     UISystem::FitScreenCanvases();
 }
 
@@ -75,13 +94,15 @@ void Canvas::FitToScreen() {
     }
     RectTransform* rect = GetGameObject()->MakeRectTransform();
     rect->SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-    rect->SetLocalScale(glm::vec3(1.0f));
+    const float scale = ScaleFactor();
+    rect->SetLocalScale(glm::vec3(scale));
     rect->SetPivot({0.5f, 0.5f});
     rect->SetAnchorMin({0.5f, 0.5f});
     rect->SetAnchorMax({0.5f, 0.5f});
     // Children keep their anchored positions while the canvas takes the screen's size.
-    rect->SetSizeDelta(g_ScreenSize);
-    rect->SetPosition({g_ScreenSize.x * 0.5f, g_ScreenSize.y * 0.5f, 0.0f});
+    const glm::vec2 screen = ScreenSize();
+    rect->SetSizeDelta(screen / scale);
+    rect->SetPosition({screen.x * 0.5f, screen.y * 0.5f, 0.0f});
 }
 
 void Canvas::Awake() {

@@ -23,6 +23,16 @@ public:
     int SortingOrder() const { return m_SortingOrder; }
     void SetSortingOrder(int order) { m_SortingOrder = order; }
 
+    // Scaling for a root screen-space canvas: laid out for `ReferenceResolution` and scaled to the screen,
+    // matching its width (0), its height (1) or between. A zero resolution (the default) is one unit per
+    // pixel.
+    glm::vec2 ReferenceResolution() const { return m_ReferenceResolution; }
+    void SetReferenceResolution(const glm::vec2& resolution);
+    float MatchWidthOrHeight() const { return m_MatchWidthOrHeight; }
+    void SetMatchWidthOrHeight(float match);
+    // Screen pixels per canvas unit.
+    float ScaleFactor() const;
+
     // No enabled canvas above it.
     bool IsRootCanvas() const;
     Canvas* RootCanvas();
@@ -32,7 +42,8 @@ public:
     // The render mode that applies: a nested canvas follows its root.
     RenderMode EffectiveRenderMode() const;
 
-    // The screen the screen-space canvases cover, in pixels (the front-end sets the window's size).
+    // The screen the screen-space canvases cover, in pixels: the engine's Screen (the front-end sets the
+    // window's size there; canvases follow in the next layout pass, or at once through SetScreenSize).
     static glm::vec2 ScreenSize();
     static void SetScreenSize(const glm::vec2& size);
     // Fits the rectangle of a root screen-space canvas to the screen (done on Awake, OnEnable and screen
@@ -46,6 +57,8 @@ private:
     RenderMode m_RenderMode = RenderMode::ScreenSpace;
     bool m_bOverrideSorting = false;
     int m_SortingOrder = 0;
+    glm::vec2 m_ReferenceResolution{0.0f};
+    float m_MatchWidthOrHeight = 0.0f;
 };
 
 } // namespace rb::engine

@@ -156,8 +156,22 @@ void EventSystem::CancelPointer() {
     }
 }
 
+void EventSystem::Scroll(const glm::vec2& position, const glm::vec2& delta) {
+    UISystem::EnsureInstalled();
+    g_Pointer.Position = position;
+    GameObject* target = UISystem::Raycast(position);
+    PointerEventData data = MakeData(position, delta);
+    data.Target = target;
+    Deliver<IScrollHandler>(FindHandler<IScrollHandler>(target),
+                            [&](IScrollHandler& handler) { handler.OnScroll(data); });
+}
+
 bool EventSystem::IsPointerDown() {
     return g_Pointer.bDown;
+}
+
+GameObject* EventSystem::PressedObject() {
+    return g_Pointer.bDown && !g_Pointer.bDragging ? g_Pointer.ClickHandler.Get() : nullptr;
 }
 
 glm::vec2 EventSystem::PointerPosition() {
@@ -222,6 +236,7 @@ float EventSystem::DragThreshold() {
 }
 
 void EventSystem::SetDragThreshold(float pixels) {
+    UISystem::EnsureInstalled(); // so that Engine::Reset restores the default
     g_DragThreshold = pixels < 0.0f ? 0.0f : pixels;
 }
 

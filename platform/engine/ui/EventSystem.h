@@ -12,8 +12,9 @@ namespace rb::engine {
 class GameObject;
 class InputField;
 
-// Turns raw pointer and text input into UI notifications. The front-end (or the input module, or a test)
-// calls these in the frame's input phase; each is handled at once.
+// Turns raw pointer and text input into UI notifications. The front-end calls these as its events arrive
+// (beside feeding Input, which the UI does not read, so nothing arrives twice); tests call them directly or
+// through PointerDriver. Each is handled at once.
 //
 // A press goes to the topmost raycast target under the pointer; each notification then bubbles from that
 // element up to the nearest object with a handler for it. Moving further than the drag threshold while
@@ -28,7 +29,11 @@ public:
     static void PointerUp(const glm::vec2& position, int button = 0);
     // Drops the current press without a click (the window lost the pointer); a drag gets its end.
     static void CancelPointer();
+    // Wheel movement with the pointer at `position`, to the nearest scroll handler under it.
+    static void Scroll(const glm::vec2& position, const glm::vec2& delta);
     static bool IsPointerDown();
+    // The object that would take the click of the current press (null when none is held).
+    static GameObject* PressedObject();
     static glm::vec2 PointerPosition();
 
     static void TextInput(const std::string& utf8);

@@ -3,12 +3,22 @@
 #include "engine/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/Selectable.h"
 
 namespace rb::engine {
 
 Color Graphic::DrawColor() const {
     Color color = m_Color;
     color.a *= CanvasGroup::EffectiveAlpha(*GetGameObject());
+    // A control targets a graphic on its own object or below it.
+    for (const Transform* at = GetTransform(); at != nullptr; at = at->Parent()) {
+        for (const Selectable* control : at->GetGameObject()->GetComponents<Selectable>()) {
+            if (control->TargetGraphic() == this) {
+                return color * control->CurrentTint();
+            }
+        }
+    }
     return color;
 }
 
@@ -30,6 +40,10 @@ RectTransform* Graphic::GetRectTransform() const {
 Rect Graphic::WorldRect() const {
     const RectTransform* rect = GetRectTransform();
     return rect != nullptr ? rect->WorldRect() : Rect{};
+}
+
+std::optional<Rect> Graphic::ClipRect() const {
+    return RectMask2D::ClipRect(*GetGameObject());
 }
 
 bool Graphic::IsDrawn() const {

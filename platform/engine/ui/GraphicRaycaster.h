@@ -8,7 +8,8 @@ namespace rb::engine {
 // A canvas tree without one is drawn but takes no pointer input.
 class GraphicRaycaster : public Behaviour {
 public:
-    // Whether graphics hidden by a CanvasGroup alpha of 0 still take hits (they do by default).
+    // Lets the pointer pass through graphics drawn fully transparent (by default they still take hits, so an
+    // invisible panel can catch the pointer).
     bool bIgnoreTransparent = false;
 };
 

@@ -5,13 +5,8 @@
 
 namespace rb::engine {
 
-void GridLayoutGroup::Place(RectTransform& self, const std::vector<RectTransform*>& children) {
-    const int count = static_cast<int>(children.size());
-    if (count == 0) {
-        return;
-    }
+GridLayoutGroup::Shape GridLayoutGroup::Arrange(const RectTransform& self, int count) const {
     const Rect area = ContentArea(self);
-    const glm::vec2 step = m_CellSize + m_Spacing;
     int columns = 1;
     int rows = 1;
     const int fixed = std::max(1, m_ConstraintCount);
@@ -34,19 +29,39 @@ void GridLayoutGroup::Place(RectTransform& self, const std::vector<RectTransform
     // A partly filled grid is only as wide (or tall) as the cells it uses.
     const int usedColumns = m_StartAxis == StartAxis::Horizontal ? std::min(columns, count) : columns;
     const int usedRows = m_StartAxis == StartAxis::Vertical ? std::min(rows, count) : rows;
-    const glm::vec2 block{usedColumns * m_CellSize.x + (usedColumns - 1) * m_Spacing.x,
-                          usedRows * m_CellSize.y + (usedRows - 1) * m_Spacing.y};
-    const glm::vec2 origin = BlockOrigin(area, block);
+    return {columns, rows, usedColumns, usedRows};
+}
+
+glm::vec2 GridLayoutGroup::BlockSize(const RectTransform& self, const std::vector<RectTransform*>& children) const {
+    const Shape shape = Arrange(self, static_cast<int>(children.size()));
+    return {shape.UsedColumns * m_CellSize.x + (shape.UsedColumns - 1) * m_Spacing.x,
+            shape.UsedRows * m_CellSize.y + (shape.UsedRows - 1) * m_Spacing.y};
+}
+
+void GridLayoutGroup::AppendSettings(std::vector<float>& out) const {
+    out.insert(out.end(), {m_CellSize.x, m_CellSize.y, m_Spacing.x, m_Spacing.y, float(m_StartCorner),
+                           float(m_StartAxis), float(m_Constraint), float(m_ConstraintCount)});
+}
+
+void GridLayoutGroup::Place(RectTransform& self, const std::vector<RectTransform*>& children) {
+    const int count = static_cast<int>(children.size());
+    if (count == 0) {
+        return;
+    }
+    const Shape shape = Arrange(self, count);
+    const glm::vec2 step = m_CellSize + m_Spacing;
+    const glm::vec2 block = BlockSize(self, children);
+    const glm::vec2 origin = BlockOrigin(ContentArea(self), block);
     const bool fromRight = m_StartCorner == Corner::UpperRight || m_StartCorner == Corner::LowerRight;
     const bool fromBottom = m_StartCorner == Corner::LowerLeft || m_StartCorner == Corner::LowerRight;
     for (int i = 0; i < count; ++i) {
-        int column = m_StartAxis == StartAxis::Horizontal ? i % columns : i / rows;
-        int row = m_StartAxis == StartAxis::Horizontal ? i / columns : i % rows;
+        int column = m_StartAxis == StartAxis::Horizontal ? i % shape.Columns : i / shape.Rows;
+        int row = m_StartAxis == StartAxis::Horizontal ? i / shape.Columns : i % shape.Rows;
         if (fromRight) {
-            column = usedColumns - 1 - column;
+            column = shape.UsedColumns - 1 - column;
         }
         if (fromBottom) {
-            row = usedRows - 1 - row;
+            row = shape.UsedRows - 1 - row;
         }
         const float top = origin.y + block.y - row * step.y;
         PlaceChild(*children[i], {origin.x + column * step.x, top - m_CellSize.y, m_CellSize.x, m_CellSize.y});

@@ -26,6 +26,17 @@ public:
 
 protected:
     void Place(RectTransform& self, const std::vector<RectTransform*>& children) override;
+    glm::vec2 BlockSize(const RectTransform& self, const std::vector<RectTransform*>& children) const override;
+    void AppendSettings(std::vector<float>& out) const override;
+
+private:
+    struct Shape {
+        int Columns;
+        int Rows;
+        int UsedColumns;
+        int UsedRows;
+    };
+    Shape Arrange(const RectTransform& self, int count) const;
 };
 
 } // namespace rb::engine

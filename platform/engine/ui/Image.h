@@ -40,8 +40,8 @@ public:
     void SetFillAmount(float amount);
     bool FillClockwise() const { return m_bFillClockwise; }
     void SetFillClockwise(bool clockwise) { m_bFillClockwise = clockwise; }
-    bool PreserveAspect() const { return m_bPreserveAspect; }
-    void SetPreserveAspect(bool value) { m_bPreserveAspect = value; }
+    bool PreserveRatio() const { return m_bPreserveRatio; }
+    void SetPreserveRatio(bool value) { m_bPreserveRatio = value; }
 
     // The visible part as a triangle fan in the object's own space: the first point is the hub, the rest run
     // along the outline (at least two). Empty when nothing is visible. A simple image gives its rectangle.
@@ -57,7 +57,7 @@ private:
     int m_FillOrigin = 0;
     float m_FillAmount = 1.0f;
     bool m_bFillClockwise = true;
-    bool m_bPreserveAspect = false;
+    bool m_bPreserveRatio = false;
 };
 
 } // namespace rb::engine

@@ -21,6 +21,52 @@ void LayoutGroup::Rebuild() {
         return;
     }
     Place(*self, LayoutChildren());
+    m_LastInputs = CurrentInputs();
+}
+
+bool LayoutGroup::RebuildIfChanged() {
+    if (CurrentInputs() == m_LastInputs) {
+        return false;
+    }
+    Rebuild();
+    return true;
+}
+
+LayoutGroup::Inputs LayoutGroup::CurrentInputs() const {
+    Inputs inputs;
+    const RectTransform* self = GetGameObject()->GetRectTransform();
+    if (self == nullptr) {
+        return inputs;
+    }
+    const glm::vec2 size = self->Size();
+    inputs.Numbers = {size.x,
+                      size.y,
+                      m_Padding.Left,
+                      m_Padding.Right,
+                      m_Padding.Top,
+                      m_Padding.Bottom,
+                      static_cast<float>(m_ChildAlignment)};
+    AppendSettings(inputs.Numbers);
+    for (const RectTransform* child : LayoutChildren()) {
+        inputs.Children.push_back(child);
+        const glm::vec2 childSize = child->Size();
+        const glm::vec2 low = child->AnchorMin();
+        const glm::vec2 high = child->AnchorMax();
+        const glm::vec2 pivot = child->Pivot();
+        inputs.Numbers.insert(inputs.Numbers.end(),
+                              {childSize.x, childSize.y, low.x, low.y, high.x, high.y, pivot.x, pivot.y});
+    }
+    return inputs;
+}
+
+glm::vec2 LayoutGroup::PreferredSize() const {
+    const RectTransform* self = GetGameObject()->GetRectTransform();
+    if (self == nullptr) {
+        return glm::vec2(0.0f);
+    }
+    const std::vector<RectTransform*> children = LayoutChildren();
+    const glm::vec2 block = children.empty() ? glm::vec2(0.0f) : BlockSize(*self, children);
+    return block + glm::vec2(m_Padding.Left + m_Padding.Right, m_Padding.Top + m_Padding.Bottom);
 }
 
 void LayoutGroup::PlaceChild(RectTransform& child, const Rect& rect) {

@@ -4,21 +4,17 @@
 
 namespace rb::engine {
 
-void LinearLayoutGroup::Place(RectTransform& self, const std::vector<RectTransform*>& children) {
-    if (children.empty()) {
-        return;
-    }
+std::vector<glm::vec2> LinearLayoutGroup::ChildSizes(const RectTransform& self,
+                                                     const std::vector<RectTransform*>& children) const {
     const int along = m_bVertical ? 1 : 0;
     const int across = 1 - along;
     const Rect area = ContentArea(self);
     const bool controlAlong = m_bVertical ? bChildControlHeight : bChildControlWidth;
     const bool expandAlong = m_bVertical ? bChildForceExpandHeight : bChildForceExpandWidth;
     const bool controlAcross = m_bVertical ? bChildControlWidth : bChildControlHeight;
-
     const float count = static_cast<float>(children.size());
     const float shared = (area.Size()[along] - m_Spacing * (count - 1.0f)) / count;
     std::vector<glm::vec2> sizes;
-    glm::vec2 block{0.0f};
     for (const RectTransform* child : children) {
         glm::vec2 size = child->Size();
         if (controlAlong && expandAlong) {
@@ -28,11 +24,34 @@ void LinearLayoutGroup::Place(RectTransform& self, const std::vector<RectTransfo
             size[across] = area.Size()[across];
         }
         sizes.push_back(size);
+    }
+    return sizes;
+}
+
+glm::vec2 LinearLayoutGroup::BlockSize(const RectTransform& self, const std::vector<RectTransform*>& children) const {
+    const int along = m_bVertical ? 1 : 0;
+    const int across = 1 - along;
+    glm::vec2 block{0.0f};
+    for (const glm::vec2& size : ChildSizes(self, children)) {
         block[along] += size[along];
         block[across] = std::max(block[across], size[across]);
     }
-    block[along] += m_Spacing * (count - 1.0f);
+    block[along] += m_Spacing * static_cast<float>(children.size() - 1);
+    return block;
+}
 
+void LinearLayoutGroup::AppendSettings(std::vector<float>& out) const {
+    out.insert(out.end(), {m_Spacing, float(bChildControlWidth), float(bChildControlHeight),
+                           float(bChildForceExpandWidth), float(bChildForceExpandHeight)});
+}
+
+void LinearLayoutGroup::Place(RectTransform& self, const std::vector<RectTransform*>& children) {
+    if (children.empty()) {
+        return;
+    }
+    const Rect area = ContentArea(self);
+    const std::vector<glm::vec2> sizes = ChildSizes(self, children);
+    const glm::vec2 block = BlockSize(self, children);
     const glm::vec2 origin = BlockOrigin(area, block);
     const glm::vec2 fraction = Text::AlignmentFraction(m_ChildAlignment);
     // Rows run left to right, columns top down.

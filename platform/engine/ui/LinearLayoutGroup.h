@@ -21,8 +21,12 @@ public:
 protected:
     explicit LinearLayoutGroup(bool vertical) : m_bVertical(vertical) {}
     void Place(RectTransform& self, const std::vector<RectTransform*>& children) override;
+    glm::vec2 BlockSize(const RectTransform& self, const std::vector<RectTransform*>& children) const override;
+    void AppendSettings(std::vector<float>& out) const override;
 
 private:
+    std::vector<glm::vec2> ChildSizes(const RectTransform& self, const std::vector<RectTransform*>& children) const;
+
     bool m_bVertical;
 };
 

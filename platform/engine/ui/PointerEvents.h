@@ -58,4 +58,11 @@ public:
     virtual void OnEndDrag(const PointerEventData& data) = 0;
 };
 
+// The wheel (or a two-finger swipe); Delta is the wheel movement, y up = away from the user.
+class IScrollHandler {
+public:
+    virtual ~IScrollHandler() = default;
+    virtual void OnScroll(const PointerEventData& data) = 0;
+};
+
 } // namespace rb::engine

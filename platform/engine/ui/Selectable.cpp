@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 
 namespace rb::engine {
@@ -11,7 +12,17 @@ bool Selectable::IsInteractable() const {
 }
 
 Graphic* Selectable::TargetGraphic() const {
-    return m_TargetGraphic.Get();
+    if (Graphic* target = m_TargetGraphic.Get()) {
+        return target;
+    }
+    return GetComponent<Graphic>();
+}
+
+Color Selectable::CurrentTint() const {
+    if (!IsInteractable()) {
+        return DisabledColor;
+    }
+    return EventSystem::PressedObject() == GetGameObject() ? PressedColor : NormalColor;
 }
 
 void Selectable::SetTargetGraphic(Graphic* graphic) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "engine/tween/ITextTarget.h"
 #include "engine/ui/Graphic.h"
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace rb::engine {
 
@@ -22,13 +24,13 @@ enum class TextAlignment {
 };
 
 // A text label: UTF-8 text drawn in its rectangle with a font, size, colour and alignment. Line feeds break
-// lines; the front-end wraps long lines at the rectangle's width.
-class Text : public Graphic {
+// lines; the front-end wraps long lines at the rectangle's width. Number counters write into it.
+class Text : public Graphic, public ITextTarget {
 public:
     Text() { SetRaycastTarget(false); }
 
-    const std::string& GetText() const { return m_Text; }
-    void SetText(std::string text) { m_Text = std::move(text); }
+    const std::string& GetText() const override { return m_Text; }
+    void SetText(std::string text) override { m_Text = std::move(text); }
     const std::shared_ptr<Font>& GetFont() const { return m_Font; }
     void SetFont(std::shared_ptr<Font> font) { m_Font = std::move(font); }
     int FontSize() const { return m_FontSize; }

@@ -4,6 +4,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/GridLayoutGroup.h"
@@ -11,6 +12,8 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/LineChart.h"
 #include "engine/ui/LinearLayoutGroup.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
@@ -146,6 +149,8 @@ void RegisterCanvas() {
     });
     canvas.Setter("OverrideSorting", Via(&Canvas::SetOverrideSorting));
     canvas.Setter("SortingOrder", Via(&Canvas::SetSortingOrder));
+    canvas.Setter("ReferenceResolution", Via(&Canvas::SetReferenceResolution));
+    canvas.Setter("MatchWidthOrHeight", Via(&Canvas::SetMatchWidthOrHeight));
 
     auto group = ComponentRegistry::Register<CanvasGroup>("CanvasGroup");
     BehaviourFields(group);
@@ -212,7 +217,7 @@ void RegisterGraphics() {
     image.Setter("FillOrigin", Via(&Image::SetFillOrigin));
     image.Setter("FillAmount", Via(&Image::SetFillAmount));
     image.Setter("FillClockwise", Via(&Image::SetFillClockwise));
-    image.Setter("PreserveAspect", Via(&Image::SetPreserveAspect));
+    image.Setter("PreserveRatio", Via(&Image::SetPreserveRatio));
 
     auto chart = ComponentRegistry::Register<LineChart>("LineChart");
     GraphicFields(chart);
@@ -343,6 +348,28 @@ void RegisterLayouts() {
     grid.Setter("Constraint", [](GridLayoutGroup& c, const Json& v) {
         return ReadEnum(v, std::array<std::string_view, 3>{"Flexible", "FixedColumnCount", "FixedRowCount"},
                         c.m_Constraint);
+    });
+
+    auto fitter = ComponentRegistry::Register<ContentSizeFitter>("ContentSizeFitter");
+    BehaviourFields(fitter);
+    constexpr std::array<std::string_view, 2> kFits = {"Unconstrained", "PreferredSize"};
+    fitter.Setter("HorizontalFit",
+                  [kFits](ContentSizeFitter& c, const Json& v) { return ReadEnum(v, kFits, c.m_HorizontalFit); });
+    fitter.Setter("VerticalFit",
+                  [kFits](ContentSizeFitter& c, const Json& v) { return ReadEnum(v, kFits, c.m_VerticalFit); });
+
+    auto mask = ComponentRegistry::Register<RectMask2D>("RectMask2D");
+    BehaviourFields(mask);
+
+    auto scroll = ComponentRegistry::Register<ScrollRect>("ScrollRect");
+    BehaviourFields(scroll);
+    scroll.Field("Content", &ScrollRect::m_Content);
+    scroll.Field("Viewport", &ScrollRect::m_Viewport);
+    scroll.Field("Horizontal", &ScrollRect::bHorizontal);
+    scroll.Field("Vertical", &ScrollRect::bVertical);
+    scroll.Field("ScrollSensitivity", &ScrollRect::ScrollSensitivity);
+    scroll.Setter("MovementType", [](ScrollRect& c, const Json& v) {
+        return ReadEnum(v, std::array<std::string_view, 2>{"Unrestricted", "Clamped"}, c.m_MovementType);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "engine/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/GraphicRaycaster.h"
@@ -46,8 +47,8 @@ void ForEachLiveObject(Visit visit) {
     }
 }
 
-// Whether a canvas on the way up from the graphic carries an enabled raycaster.
-bool HasRaycaster(const Graphic& graphic) {
+// The enabled raycaster of the nearest canvas on the way up from the graphic that has one.
+const GraphicRaycaster* FindRaycaster(const Graphic& graphic) {
     for (const Transform* at = graphic.GetTransform(); at != nullptr; at = at->Parent()) {
         const GameObject* object = at->GetGameObject();
         if (object->GetComponent<Canvas>() == nullptr) {
@@ -55,11 +56,11 @@ bool HasRaycaster(const Graphic& graphic) {
         }
         for (const GraphicRaycaster* raycaster : object->GetComponents<GraphicRaycaster>()) {
             if (raycaster->Enabled()) {
-                return true;
+                return raycaster;
             }
         }
     }
-    return false;
+    return nullptr;
 }
 
 } // namespace
@@ -98,7 +99,15 @@ std::vector<Graphic*> UISystem::RaycastAll(const glm::vec2& screenPoint) {
             graphic->GetCanvas()->EffectiveRenderMode() != Canvas::RenderMode::ScreenSpace) {
             continue;
         }
-        if (!HasRaycaster(*graphic) || !CanvasGroup::EffectiveBlocksRaycasts(*graphic->GetGameObject())) {
+        const GraphicRaycaster* raycaster = FindRaycaster(*graphic);
+        if (raycaster == nullptr || !CanvasGroup::EffectiveBlocksRaycasts(*graphic->GetGameObject())) {
+            continue;
+        }
+        if (raycaster->bIgnoreTransparent && graphic->DrawColor().a <= 0.0f) {
+            continue;
+        }
+        const std::optional<Rect> clip = graphic->ClipRect();
+        if (clip && !clip->Contains(screenPoint)) {
             continue;
         }
         if (graphic->GetRectTransform()->ContainsWorldPoint(screenPoint)) {
@@ -124,16 +133,29 @@ void UISystem::FitScreenCanvases() {
 }
 
 void UISystem::UpdateLayouts() {
-    std::vector<LayoutGroup*> groups;
+    // The window may have been resized since the last pass.
+    static glm::vec2 s_FittedScreen{0.0f};
+    if (Canvas::ScreenSize() != s_FittedScreen) {
+        s_FittedScreen = Canvas::ScreenSize();
+        FitScreenCanvases();
+    }
+    std::vector<GameObject*> laidOut;
     ForEachLiveObject([&](GameObject& object) {
-        for (LayoutGroup* group : object.GetComponents<LayoutGroup>()) {
-            if (group->Enabled()) {
-                groups.push_back(group);
-            }
+        if (object.GetComponent<LayoutGroup>() != nullptr || object.GetComponent<ContentSizeFitter>() != nullptr) {
+            laidOut.push_back(&object);
         }
     });
-    for (LayoutGroup* group : groups) {
-        group->Rebuild();
+    for (GameObject* object : laidOut) {
+        for (ContentSizeFitter* fitter : object->GetComponents<ContentSizeFitter>()) {
+            if (fitter->Enabled()) {
+                fitter->Fit();
+            }
+        }
+        for (LayoutGroup* group : object->GetComponents<LayoutGroup>()) {
+            if (group->Enabled()) {
+                group->RebuildIfChanged();
+            }
+        }
     }
 }
 

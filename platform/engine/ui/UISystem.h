@@ -27,7 +27,7 @@ public:
     // Fits every live root screen-space canvas to the screen.
     static void FitScreenCanvases();
 
-    // Runs every active layout group, parents first.
+    // Runs the content size fitters and every active layout group whose inputs changed, parents first.
     static void UpdateLayouts();
 
     // Hooks the layout pass into the frame; done by canvases and the event system on first use and again

@@ -15,8 +15,8 @@ namespace rb::framework {
 using EventHandle = int;
 
 // Subscribers by integer event id. Framework event ids: network 100-103, web request 110-111, scene 120-125,
-// entity 130-131, UI form 140-141, localisation 150-151, resource update 160-164; the client's own are 601-708
-// and message ids 10000-10098.
+// entity 130-132, UI form 140-142, localisation 150-151, resource update 160-164, sound 170-171; the client's
+// own are 601-708 and message ids 10000-10098.
 class EventComponent : public FrameworkComponent {
 public:
     EventComponent() = default;

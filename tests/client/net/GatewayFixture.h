@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/Resources.h"
 #include "engine/Time.h"
+#include "framework/FrameworkComponent.h"
 #include "framework/FrameworkRegistry.h"
 #include "framework/event/EventComponent.h"
 #include "framework/localization/LocalizationComponent.h"
@@ -33,11 +36,13 @@ protected:
         engine::Engine::AddHook(engine::FramePhase::AfterLate, [] {
             framework::FrameworkRegistry::Update(engine::Time::DeltaTime(), engine::Time::UnscaledDeltaTime());
         });
-        GameEntry::Event = &m_Events;
-        GameEntry::Network = &m_Network;
-        GameEntry::MsgBox = &m_MsgBox;
-        GameEntry::RestartHook = [this] { ++m_Restarts; };
-        GameEntry::Localization = &m_Localization;
+        Wire();
+        // Restart forgets the framework and empties GameEntry; the "new scene 0" is these same components.
+        m_LoadStartScene = GameEntry::LoadStartScene;
+        GameEntry::LoadStartScene = [this] {
+            ++m_Restarts;
+            Wire();
+        };
         m_Localization.AddRawString("UIMsgBox.Disconnect", "网络连接已断开");
         engine::Resources::SetOverride("ClientMsgDef", Registry());
         ClientAPI::Reset();
@@ -52,9 +57,20 @@ protected:
         GameEntry::Event = nullptr;
         GameEntry::Network = nullptr;
         GameEntry::MsgBox = nullptr;
-        GameEntry::RestartHook = nullptr;
+        GameEntry::LoadStartScene = m_LoadStartScene;
         GameEntry::Localization = nullptr;
         engine::Engine::Reset();
+    }
+
+    void Wire() {
+        for (framework::FrameworkComponent* component :
+             std::initializer_list<framework::FrameworkComponent*>{&m_Events, &m_Localization, &m_Network}) {
+            framework::FrameworkRegistry::Register(component);
+        }
+        GameEntry::Event = &m_Events;
+        GameEntry::Network = &m_Network;
+        GameEntry::MsgBox = &m_MsgBox;
+        GameEntry::Localization = &m_Localization;
     }
 
     // The shipped registry plus an id that names no message.
@@ -93,6 +109,7 @@ protected:
     framework::NetworkComponent m_Network;
     UIMsgBox m_MsgBox;
     int m_Restarts = 0;
+    std::function<void()> m_LoadStartScene;
     std::unique_ptr<LoopbackPeer> m_Peer;
     framework::INetworkChannel* m_Channel = nullptr;
 };

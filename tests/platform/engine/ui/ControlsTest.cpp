@@ -37,6 +37,18 @@ TEST_F(ControlsTest, ButtonListenersRunInOrderAndRemoveAllDropsThem) {
     EXPECT_EQ(calls.size(), 3u);
 }
 
+TEST_F(ControlsTest, ControlsTintTheirGraphicByState) {
+    Canvas* canvas = MakeCanvas("Canvas", 0);
+    Image* face = MakeImage("Start", canvas, {0, 0}, {100, 100});
+    auto* button = face->GetGameObject()->AddComponent<Button>();
+    EXPECT_EQ(face->DrawColor(), button->NormalColor);
+    EventSystem::PointerDown({50, 50});
+    EXPECT_EQ(face->DrawColor(), button->PressedColor);
+    EventSystem::PointerUp({50, 50});
+    button->SetInteractable(false);
+    EXPECT_EQ(face->DrawColor(), button->DisabledColor);
+}
+
 TEST_F(ControlsTest, SliderValuesNotifyOnlyWhenAskedAndFollowThePointer) {
     Canvas* canvas = MakeCanvas("Canvas", 0);
     Image* track = MakeImage("Count", canvas, {100, 100}, {400, 40});

@@ -1,6 +1,7 @@
 #include "UITestScene.h"
 
 #include "engine/Log.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/LineChart.h"
 #include "engine/ui/Sprite.h"
@@ -99,6 +100,23 @@ TEST_F(GraphicsTest, DrawOrderAndAlphaFollowCanvasesAndGroups) {
     EXPECT_FLOAT_EQ(dialog->DrawColor().a, 0.2f);
     dialog->GetGameObject()->GetComponent<CanvasGroup>()->SetIgnoreParentGroups(true);
     EXPECT_FLOAT_EQ(dialog->DrawColor().a, 0.4f);
+}
+
+TEST_F(GraphicsTest, TweensFadeImagesAndCountIntoTexts) {
+    Canvas* canvas = MakeCanvas("Canvas", 0);
+    Image* coin = MakeImage("Coin", canvas, {0, 0}, {10, 10});
+    Text* money = MakeBox("Money", canvas, {0, 0}, {10, 10})->AddComponent<Text>();
+    money->SetText("0");
+    Tweens::Fade(coin, 0.0f, 1.0f);
+    Tweens::Counter(money, 0, 1500, 1.0f);
+    Engine::RunFor(1.1);
+    EXPECT_EQ(coin->GetAlpha(), 0.0f);
+    EXPECT_EQ(money->GetText(), "1,500");
+    // A tween on a destroyed label just ends.
+    Tweens::Counter(money, 0, 10, 1.0f);
+    Object::Destroy(money->GetGameObject());
+    Engine::RunFor(1.1);
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
 }
 
 TEST_F(GraphicsTest, LineChartKeepsCategoriesSeriesAndItsAxisRange) {

@@ -77,6 +77,14 @@ TEST_F(LayoutTest, VerticalLayoutStacksChildrenTopDownAndClosesGaps) {
     Engine::RunFrames(1);
     EXPECT_EQ(ChildRects(*list), (std::vector<Rect>{{0, 440, 300, 50}, {0, 395, 300, 40}}));
 
+    // A row moved by code (a scrolling list) keeps its place until the order changes.
+    rows[0]->GetRectTransform()->Translate({0, 45, 0});
+    Engine::RunFrames(1);
+    EXPECT_EQ(ChildRects(*list)[0], (Rect{0, 485, 300, 50}));
+    rows[0]->GetTransform()->SetAsLastSibling();
+    Engine::RunFrames(1);
+    EXPECT_EQ(ChildRects(*list), (std::vector<Rect>{{0, 450, 300, 40}, {0, 395, 300, 50}}));
+
     // A row of buttons sharing the width evenly.
     GameObject* bar = MakeBox("Bar", canvas, {0, 600}, {320, 60});
     auto* row = bar->AddComponent<HorizontalLayoutGroup>();

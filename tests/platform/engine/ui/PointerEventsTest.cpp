@@ -3,7 +3,11 @@
 #include "engine/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/LinearLayoutGroup.h"
 #include "engine/ui/PointerDriver.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
 
@@ -68,6 +72,8 @@ TEST_F(PointerEventsTest, TheTopmostTargetWinsByCanvasOrderThenHierarchy) {
     MakeImage("Disabled", top, {150, 150}, {100, 100})->SetEnabled(false);
     MakeImage("NoTarget", top, {150, 150}, {100, 100})->SetRaycastTarget(false);
     MakeBox("Label", top, {150, 150}, {100, 100})->AddComponent<Text>()->SetText("drawn, not hit");
+    top->GetGameObject()->GetComponent<GraphicRaycaster>()->bIgnoreTransparent = true;
+    MakeImage("Clear", top, {150, 150}, {100, 100})->SetAlpha(0.0f);
     Canvas* noRaycaster = MakeCanvas("Decor", 30);
     noRaycaster->GetGameObject()->GetComponent<GraphicRaycaster>()->SetEnabled(false);
     MakeImage("Sparkle", noRaycaster, {0, 0}, {1080, 1920});
@@ -170,6 +176,52 @@ TEST_F(PointerEventsTest, ClickingByPathFailsForHiddenOrCoveredElements) {
     ok->GetGameObject()->SetActive(true);
     EXPECT_TRUE(PointerDriver::Click("Canvas/Ok"));
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(PointerEventsTest, AScrollViewTakesDragsFromItsRowsAndClipsThem) {
+    Canvas* canvas = MakeCanvas("Canvas", 0);
+    // A 300 x 200 viewport at (100, 100) over a column of ten 50-high rows, each a button.
+    Image* viewport = MakeImage("List", canvas, {100, 100}, {300, 200});
+    viewport->GetGameObject()->AddComponent<RectMask2D>();
+    auto* scroll = viewport->GetGameObject()->AddComponent<ScrollRect>();
+    scroll->bHorizontal = false;
+    GameObject* content = MakeBox("Content", viewport->GetRectTransform(), {0, 0}, {300, 0});
+    RectTransform* contentRect = content->GetRectTransform();
+    contentRect->SetAnchorMin({0, 1});
+    contentRect->SetAnchorMax({1, 1});
+    contentRect->SetPivot({0.5f, 1});
+    contentRect->SetSizeDelta({0, 0});
+    contentRect->SetAnchoredPosition({0, 0});
+    content->AddComponent<VerticalLayoutGroup>()->bChildControlWidth = true;
+    content->AddComponent<ContentSizeFitter>()->m_VerticalFit = ContentSizeFitter::FitMode::PreferredSize;
+    scroll->m_Content = contentRect;
+    std::vector<int> pressed;
+    for (int i = 0; i < 10; ++i) {
+        Image* row = MakeImage("Row" + std::to_string(i), contentRect, {0, 0}, {10, 50});
+        row->GetGameObject()->AddComponent<Button>()->OnClick().AddListener([&pressed, i] { pressed.push_back(i); });
+    }
+    std::vector<float> positions;
+    scroll->OnValueChanged().AddListener([&](glm::vec2 position) { positions.push_back(position.y); });
+    UISystem::UpdateLayouts();
+    EXPECT_EQ(contentRect->WorldRect(), (Rect{100, -200, 300, 500}));
+    EXPECT_FLOAT_EQ(scroll->NormalizedPosition().y, 1.0f);
+
+    // Row 4 lies below the viewport: clipped away, the click lands on nothing.
+    EXPECT_EQ(HitName({200, 70}), "nothing");
+    PointerDriver::ClickAt({200, 280});
+    EXPECT_EQ(pressed, (std::vector<int>{0}));
+
+    // Dragging a row up scrolls the content, presses nothing, and stops at the end.
+    PointerDriver::DragAt({200, 120}, {200, 270});
+    EXPECT_EQ(pressed.size(), 1u);
+    EXPECT_EQ(contentRect->WorldRect().Y, -50.0f);
+    EXPECT_EQ(HitName({200, 120}), "Row6");
+    PointerDriver::DragAt({200, 120}, {200, 1000});
+    EXPECT_EQ(contentRect->WorldRect().Y, 100.0f);
+    EXPECT_FLOAT_EQ(positions.back(), 0.0f);
+    EventSystem::Scroll({200, 200}, {0, 1});
+    EXPECT_EQ(contentRect->WorldRect().Y, 70.0f);
+    EXPECT_EQ(HitName({200, 200}), "Row7");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "UITestScene.h"
 
+#include "engine/ui/UISystem.h"
+
 namespace rb::engine::test {
 namespace {
 
@@ -102,6 +104,23 @@ TEST_F(RectTransformTest, RotatedAndScaledElementsHitOnlyTheirOwnArea) {
     EXPECT_TRUE(rect->ContainsWorldPoint({608, 600}));
     EXPECT_FALSE(rect->ContainsWorldPoint({615, 600}));
     EXPECT_FALSE(rect->ContainsWorldPoint({600, 810}));
+}
+
+TEST_F(RectTransformTest, AReferenceResolutionScalesTheCanvasToTheScreen) {
+    Canvas::SetScreenSize({540, 960});
+    Canvas* canvas = MakeCanvas("Canvas", 0);
+    canvas->SetReferenceResolution({1080, 1920});
+    EXPECT_FLOAT_EQ(canvas->ScaleFactor(), 0.5f);
+    EXPECT_EQ(canvas->GetGameObject()->GetRectTransform()->Size(), glm::vec2(1080, 1920));
+    Image* button = MakeImage("Button", canvas, {100, 200}, {200, 100});
+    EXPECT_EQ(button->WorldRect(), (Rect{50, 100, 100, 50}));
+    EXPECT_EQ(UISystem::Raycast({140, 140}), button->GetGameObject());
+
+    // A wider screen matched on height keeps the layout's height.
+    Canvas::SetScreenSize({1920, 960});
+    canvas->SetMatchWidthOrHeight(1.0f);
+    EXPECT_FLOAT_EQ(canvas->ScaleFactor(), 0.5f);
+    EXPECT_EQ(canvas->GetGameObject()->GetRectTransform()->Size(), glm::vec2(3840, 1920));
 }
 
 } // namespace

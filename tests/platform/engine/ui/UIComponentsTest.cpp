@@ -1,12 +1,14 @@
 #include "UITestScene.h"
 
 #include "engine/ComponentRegistry.h"
+#include "engine/StageLoader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/LineChart.h"
 #include "engine/ui/LinearLayoutGroup.h"
+#include "engine/ui/PointerDriver.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
@@ -92,6 +94,65 @@ TEST_F(UIComponentsTest, AuthoredFieldsReachTheWidgets) {
     EXPECT_EQ(set(chart, "LineChart", "YMinMaxType", "Custom"), Result::Ok);
     EXPECT_EQ(static_cast<LineChart*>(chart)->Categories().size(), 2u);
     EXPECT_EQ(static_cast<LineChart*>(chart)->YMinMaxType(), LineChart::MinMaxType::Custom);
+}
+
+// A small form as the client's .mold files author one.
+constexpr const char* kForm = R"({"objects":[{
+  "name": "UIDeal",
+  "rect": {},
+  "components": [{"type": "Canvas", "fields": {"SortingOrder": 7}}, {"type": "GraphicRaycaster"}],
+  "children": [
+    {"name": "Buttons",
+     "rect": {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "sizeDelta": [0, 100]},
+     "components": [{"type": "HorizontalLayoutGroup",
+                     "fields": {"Spacing": 20, "ChildControlWidth": true, "ChildForceExpandWidth": true,
+                                "ChildAlignment": "MiddleCenter"}}],
+     "children": [
+       {"name": "Buy", "rect": {"sizeDelta": [0, 80]},
+        "components": [{"type": "Image", "fields": {"Color": [0, 1, 0]}}, {"type": "Button"}],
+        "children": [{"name": "Label", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                      "components": [{"type": "Text", "fields": {"Text": "买入", "Alignment": "MiddleCenter"}}]}]},
+       {"name": "Sell", "rect": {"sizeDelta": [0, 80]},
+        "components": [{"type": "Image"}, {"type": "Button", "fields": {"Interactable": false}}]}
+     ]},
+    {"name": "Count", "rect": {"anchoredPosition": [0, 200], "sizeDelta": [400, 40]},
+     "components": [{"type": "Image"},
+                    {"type": "Slider", "fields": {"Value": 0.25, "FillRect": {"ref": "UIDeal/Count/Fill"}}}],
+     "children": [{"name": "Fill", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                   "components": [{"type": "Image", "fields": {"RaycastTarget": false}}]}]}
+  ]}]})";
+
+TEST_F(UIComponentsTest, AnAuthoredFormLoadsLiveAndIsPressedByPath) {
+    GameObject* form = StageLoader::TemplateFromText(kForm, "UIDeal.mold");
+    ASSERT_NE(form, nullptr);
+    GameObject* live = Object::Instantiate(form);
+    live->SetName("UIDeal");
+    Engine::RunFrames(1);
+
+    EXPECT_EQ(live->GetComponent<Canvas>()->SortingOrder(), 7);
+    const Rect buy = GameObject::Find("UIDeal/Buttons/Buy")->GetRectTransform()->WorldRect();
+    const Rect sell = GameObject::Find("UIDeal/Buttons/Sell")->GetRectTransform()->WorldRect();
+    EXPECT_EQ(buy, (Rect{0, 10, 530, 80}));
+    EXPECT_EQ(sell, (Rect{550, 10, 530, 80}));
+    EXPECT_EQ(GameObject::Find("UIDeal/Buttons/Buy/Label")->GetComponent<Text>()->GetText(), "买入");
+
+    int bought = 0;
+    int sold = 0;
+    GameObject::Find("UIDeal/Buttons/Buy")->GetComponent<Button>()->OnClick().AddListener([&] { ++bought; });
+    GameObject::Find("UIDeal/Buttons/Sell")->GetComponent<Button>()->OnClick().AddListener([&] { ++sold; });
+    EXPECT_TRUE(PointerDriver::Click("UIDeal/Buttons/Buy"));
+    EXPECT_TRUE(PointerDriver::Click("UIDeal/Buttons/Sell"));
+    EXPECT_EQ(bought, 1);
+    EXPECT_EQ(sold, 0);
+
+    // The clone's slider drives the clone's fill, not the template's.
+    auto* slider = GameObject::Find("UIDeal/Count")->GetComponent<Slider>();
+    RectTransform* fill = GameObject::Find("UIDeal/Count/Fill")->GetRectTransform();
+    EXPECT_EQ(slider->m_FillRect.Get(), fill);
+    EXPECT_FLOAT_EQ(fill->AnchorMax().x, 0.25f);
+    ASSERT_TRUE(PointerDriver::Drag("UIDeal/Count", {100, 0}));
+    EXPECT_FLOAT_EQ(slider->Value(), 0.75f);
+    EXPECT_FLOAT_EQ(fill->AnchorMax().x, 0.75f);
 }
 
 } // namespace

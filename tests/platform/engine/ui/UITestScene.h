@@ -10,7 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+
+namespace rb::engine {
+
+// Readable rectangles in failure messages.
+inline void PrintTo(const Rect& rect, std::ostream* out) {
+    *out << "{" << rect.X << ", " << rect.Y << ", " << rect.Width << ", " << rect.Height << "}";
+}
+
+} // namespace rb::engine
 
 namespace rb::engine::test {
 

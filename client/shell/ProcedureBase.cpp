@@ -1,0 +1,26 @@
+#include "shell/ProcedureBase.h"
+
+#include "framework/entity/EntityComponent.h"
+#include "framework/scene/SceneComponent.h"
+#include "framework/sound/SoundComponent.h"
+#include "shell/GameEntry.h"
+
+namespace rb {
+
+void ProcedureBase::UnloadSceneClear() {
+    if (GameEntry::Sound != nullptr) {
+        GameEntry::Sound->StopAllLoadingSounds();
+        GameEntry::Sound->StopAllLoadedSounds();
+    }
+    if (GameEntry::Entity != nullptr) {
+        GameEntry::Entity->HideAllLoadingEntities();
+        GameEntry::Entity->HideAllLoadedEntities();
+    }
+    if (GameEntry::Scene != nullptr) {
+        for (const std::string& sceneAssetName : GameEntry::Scene->GetLoadedSceneAssetNames()) {
+            GameEntry::Scene->UnloadScene(sceneAssetName);
+        }
+    }
+}
+
+} // namespace rb

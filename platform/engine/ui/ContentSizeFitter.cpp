@@ -1,0 +1,24 @@
+#include "engine/ui/ContentSizeFitter.h"
+
+#include "engine/GameObject.h"
+#include "engine/RectTransform.h"
+#include "engine/ui/LayoutGroup.h"
+
+namespace rb::engine {
+
+void ContentSizeFitter::Fit() {
+    RectTransform* rect = GetGameObject()->GetRectTransform();
+    const LayoutGroup* group = GetComponent<LayoutGroup>();
+    if (rect == nullptr || group == nullptr) {
+        return;
+    }
+    const glm::vec2 preferred = group->PreferredSize();
+    if (m_HorizontalFit == FitMode::PreferredSize) {
+        rect->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, preferred.x);
+    }
+    if (m_VerticalFit == FitMode::PreferredSize) {
+        rect->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, preferred.y);
+    }
+}
+
+} // namespace rb::engine

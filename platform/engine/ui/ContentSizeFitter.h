@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+
+namespace rb::engine {
+
+// Sizes its object to what the layout group on it needs (a scroll view's content growing with its rows).
+// Runs in the layout pass, before that group places the children.
+class ContentSizeFitter : public Behaviour {
+public:
+    enum class FitMode { Unconstrained, PreferredSize };
+
+    FitMode m_HorizontalFit = FitMode::Unconstrained;
+    FitMode m_VerticalFit = FitMode::Unconstrained;
+
+    void Fit();
+};
+
+} // namespace rb::engine

@@ -1,0 +1,150 @@
+#include "server/DevServer.h"
+
+#include "server/Board.h"
+#include "server/GameState.h"
+#include "server/Gateway.h"
+#include "server/LoginService.h"
+#include "server/Storage.h"
+#include "server/TokenStore.h"
+
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
+
+#ifndef RB_DEFAULT_ASSET_ROOT
+#define RB_DEFAULT_ASSET_ROOT "Assets"
+#endif
+
+namespace rb::server {
+
+namespace {
+
+// Gateway tokens lead clients to an IPv4 literal; a wildcard bind is reached through loopback.
+std::string AdvertisedHost(const std::string& host) {
+    return host == "0.0.0.0" || host == "localhost" || host.empty() ? "127.0.0.1" : host;
+}
+
+// The versions the shipped client lists, when no setting names them.
+std::vector<std::string> VersionsOfResource(const std::string& path) {
+    std::vector<std::string> out;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return out;
+    }
+    const auto j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_object() && j.contains("AllowVers") && j["AllowVers"].is_array()) {
+        for (const auto& v : j["AllowVers"]) {
+            if (v.is_object() && v.contains("Ver") && v["Ver"].is_string()) {
+                out.push_back(v["Ver"].get<std::string>());
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string DevServer::DefaultAssetRoot() {
+    return RB_DEFAULT_ASSET_ROOT;
+}
+
+DevServer::DevServer(ServerSettings settings, std::shared_ptr<const IClock> clock)
+    : m_Settings(std::move(settings)), m_Clock(clock ? std::move(clock) : std::make_shared<SystemClock>()),
+      m_GameMutex(std::make_unique<std::mutex>()) {}
+
+DevServer::~DevServer() {
+    Stop();
+}
+
+bool DevServer::Start() {
+    if (m_Running) {
+        return true;
+    }
+    if (m_Settings.BoardPath.empty()) {
+        m_Settings.BoardPath = DefaultAssetRoot() + "/Scenes/Main.stage";
+    }
+    if (m_Settings.Versions.empty()) {
+        m_Settings.Versions = VersionsOfResource(DefaultAssetRoot() + "/Resources/VersionInfo");
+    }
+    auto fail = [this](const std::string& why) {
+        m_Error = why;
+        spdlog::error("server: {}", why);
+        Stop();
+        return false;
+    };
+    std::string error;
+    auto board = Board::Load(m_Settings.BoardPath, error);
+    if (!board) {
+        return fail(error);
+    }
+    m_Board = std::make_unique<Board>(std::move(*board));
+    m_Storage = std::make_unique<Storage>();
+    if (!m_Storage->Open(m_Settings.DatabasePath, error)) {
+        return fail(error);
+    }
+    m_Tokens = std::make_unique<TokenStore>(*m_Clock, m_Settings.TokenLifetimeMs);
+    // The game and the gateway refer to each other: the game sends through the gateway, the gateway feeds
+    // the game. The gateway is made first as the game's sink.
+    struct Relay final : IMessageSink {
+        Gateway* Target = nullptr;
+        void Deliver(uint64_t pid, const Frame::Bytes& f) override {
+            if (Target) {
+                Target->Deliver(pid, f);
+            }
+        }
+    };
+    auto relay = std::make_shared<Relay>();
+    m_Game = std::make_unique<GameState>(m_Settings, *m_Board, *m_Storage, *m_Clock, *relay);
+    m_Gateway = std::make_unique<Gateway>(m_Settings, *m_Game, *m_GameMutex, *m_Tokens, *m_Clock);
+    relay->Target = m_Gateway.get();
+    m_Relay = relay;
+    m_Game->AddAiPlayers(m_Settings.AiPlayers);
+    if (!m_Gateway->Start(m_Settings.Host, m_Settings.GatewayPort, error)) {
+        return fail(error);
+    }
+    m_Login = std::make_unique<LoginService>(m_Settings, *m_Game, *m_GameMutex, *m_Tokens);
+    if (!m_Login->Start(m_Settings.Host, m_Settings.LoginPort, GatewayAddress(), error)) {
+        return fail(error);
+    }
+    m_Running = true;
+    spdlog::info("server: login service on {}, gateway on {}, board of {} nodes, database {}", LoginAddress(),
+                 GatewayAddress(), m_Board->Size(), m_Settings.DatabasePath);
+    return true;
+}
+
+void DevServer::Stop() {
+    // The order matters: no new logins, then no connections, then the game and its storage.
+    if (m_Login) {
+        m_Login->Stop();
+    }
+    if (m_Gateway) {
+        m_Gateway->Stop();
+    }
+    m_Login.reset();
+    m_Gateway.reset();
+    m_Game.reset();
+    m_Relay.reset();
+    m_Tokens.reset();
+    m_Storage.reset();
+    m_Board.reset();
+    m_Running = false;
+}
+
+uint16_t DevServer::LoginPort() const {
+    return m_Login ? m_Login->Port() : 0;
+}
+
+uint16_t DevServer::GatewayPort() const {
+    return m_Gateway ? m_Gateway->Port() : 0;
+}
+
+std::string DevServer::LoginAddress() const {
+    return AdvertisedHost(m_Settings.Host) + ":" + std::to_string(LoginPort());
+}
+
+std::string DevServer::GatewayAddress() const {
+    return AdvertisedHost(m_Settings.Host) + ":" + std::to_string(GatewayPort());
+}
+
+} // namespace rb::server

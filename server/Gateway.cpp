@@ -1,0 +1,182 @@
+#include "server/Gateway.h"
+
+#include "server/GatewaySession.h"
+
+#include "baseMsg.pb.h"
+#include "cmd.pb.h"
+
+#include <spdlog/spdlog.h>
+
+namespace rb::server {
+
+namespace {
+constexpr auto kSweepInterval = std::chrono::milliseconds(100);
+}
+
+Gateway::Gateway(const ServerSettings& settings, GameState& game, std::mutex& gameMutex, TokenStore& tokens,
+                 const IClock& clock)
+    : m_Settings(settings), m_Game(game), m_GameMutex(gameMutex), m_Tokens(tokens), m_Clock(clock) {}
+
+Gateway::~Gateway() {
+    Stop();
+}
+
+bool Gateway::Start(const std::string& host, uint16_t port, std::string& error) {
+    std::error_code ec;
+    const auto address = asio::ip::make_address(host == "localhost" ? "127.0.0.1" : host, ec);
+    if (ec) {
+        error = "gateway host is not an IP address: " + host;
+        return false;
+    }
+    const asio::ip::tcp::endpoint endpoint(address, port);
+    m_Acceptor.open(endpoint.protocol(), ec);
+    if (!ec) {
+        m_Acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+        m_Acceptor.bind(endpoint, ec);
+    }
+    if (!ec) {
+        m_Acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    }
+    if (ec) {
+        error = "gateway cannot listen on " + host + ":" + std::to_string(port) + ": " + ec.message();
+        return false;
+    }
+    m_Port = m_Acceptor.local_endpoint().port();
+    Accept();
+    Sweep();
+    m_Thread = std::thread([this] { m_Io.run(); });
+    return true;
+}
+
+void Gateway::Stop() {
+    if (!m_Thread.joinable()) {
+        return;
+    }
+    asio::post(m_Io, [this] {
+        std::error_code ec;
+        m_Acceptor.close(ec);
+        m_SweepTimer.cancel();
+        std::vector<std::shared_ptr<GatewaySession>> all;
+        for (auto& [raw, s] : m_Sessions) {
+            all.push_back(s);
+        }
+        for (auto& s : all) {
+            s->Close();
+        }
+    });
+    m_Thread.join();
+}
+
+size_t Gateway::ConnectionCount() const {
+    return m_Count.load();
+}
+
+void Gateway::Accept() {
+    m_Acceptor.async_accept([this](std::error_code ec, asio::ip::tcp::socket socket) {
+        if (ec) {
+            if (m_Acceptor.is_open()) {
+                Accept();
+            }
+            return;
+        }
+        socket.set_option(asio::ip::tcp::no_delay(true), ec);
+        auto s = std::make_shared<GatewaySession>(*this, std::move(socket), m_Clock.NowMs());
+        m_Sessions[s.get()] = s;
+        ++m_Count;
+        s->Start();
+        Accept();
+    });
+}
+
+void Gateway::Sweep() {
+    m_SweepTimer.expires_after(kSweepInterval);
+    m_SweepTimer.async_wait([this](std::error_code ec) {
+        if (ec) {
+            return;
+        }
+        const int64_t now = m_Clock.NowMs();
+        {
+            std::lock_guard lock(m_GameMutex);
+            m_Game.Tick();
+        }
+        std::vector<std::shared_ptr<GatewaySession>> silent;
+        for (auto& [raw, s] : m_Sessions) {
+            if (now - s->LastReceiveMs() > m_Settings.HeartbeatTimeoutMs) {
+                silent.push_back(s);
+            }
+        }
+        for (auto& s : silent) {
+            spdlog::info("gateway: player {} silent for {} ms; closing", s->PlayerId(), now - s->LastReceiveMs());
+            s->Close();
+        }
+        Sweep();
+    });
+}
+
+void Gateway::Deliver(uint64_t playerId, const Frame::Bytes& frame) {
+    auto it = m_ByPlayer.find(playerId);
+    if (it != m_ByPlayer.end()) {
+        it->second->Send(frame);
+    }
+}
+
+void Gateway::OnFrame(const std::shared_ptr<GatewaySession>& s, uint16_t id, std::string_view body) {
+    auto msg = Frame::Decode(id, body);
+    if (!msg) {
+        spdlog::warn("gateway: undecodable frame (id {}) from player {}; closing", id, s->PlayerId());
+        s->Close();
+        return;
+    }
+    if (!s->Verified()) {
+        if (id != ptm::Cmd_ClientVertifyReq) {
+            spdlog::info("gateway: message {} before verification ignored", id);
+            return;
+        }
+        const auto& req = static_cast<const ptm::ClientVertifyReq&>(*msg);
+        std::lock_guard lock(m_GameMutex);
+        if (!m_Tokens.Consume(req.uid(), req.token()) || !m_Game.HasPlayer(req.uid())) {
+            spdlog::warn("gateway: verification of player {} refused", req.uid());
+            ptm::ServerError err;
+            err.set_errcode(ptm::InValidRequest);
+            s->Send(Frame::Encode(ptm::Cmd_ServerError, err));
+            s->CloseAfterFlush();
+            return;
+        }
+        const uint64_t uid = req.uid();
+        if (auto old = m_ByPlayer.find(uid); old != m_ByPlayer.end()) {
+            // The newer login wins; the older connection is told and closed.
+            auto previous = old->second;
+            m_Game.Disconnect(uid);
+            m_ByPlayer.erase(old);
+            previous->Send(Frame::Encode(ptm::Cmd_UserDuplicateLoginNotify, ptm::UserDuplicateLoginNotify()));
+            previous->SetPlayerId(0);
+            previous->CloseAfterFlush();
+        }
+        s->SetPlayerId(uid);
+        m_ByPlayer[uid] = s;
+        m_Game.Connect(uid, req.source());
+        return;
+    }
+    if (id == ptm::Cmd_ClientVertifyReq) {
+        return;
+    }
+    std::lock_guard lock(m_GameMutex);
+    if (!m_Game.Handle(s->PlayerId(), id, *msg)) {
+        spdlog::info("gateway: message {} is not a request; ignored", id);
+    }
+}
+
+void Gateway::OnClosed(const std::shared_ptr<GatewaySession>& s) {
+    if (m_Sessions.erase(s.get()) != 0) {
+        --m_Count;
+    }
+    const uint64_t pid = s->PlayerId();
+    auto it = m_ByPlayer.find(pid);
+    if (pid != 0 && it != m_ByPlayer.end() && it->second == s) {
+        m_ByPlayer.erase(it);
+        std::lock_guard lock(m_GameMutex);
+        m_Game.Disconnect(pid);
+    }
+}
+
+} // namespace rb::server

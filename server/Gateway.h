@@ -1,0 +1,63 @@
+#pragma once
+
+#include "server/Clock.h"
+#include "server/GameState.h"
+#include "server/IMessageSink.h"
+#include "server/Settings.h"
+#include "server/TokenStore.h"
+
+#include <asio.hpp>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace rb::server {
+
+class GatewaySession;
+
+// The game gateway: one TCP connection per client carrying gateway frames. A connection must verify with
+// its login token before anything else is taken; it is closed on garbage, on a second login of the same
+// player and after a silence longer than the heartbeat timeout. All game calls run on the gateway's one
+// io thread, under the game mutex shared with the login service.
+class Gateway final : public IMessageSink {
+public:
+    Gateway(const ServerSettings& settings, GameState& game, std::mutex& gameMutex, TokenStore& tokens,
+            const IClock& clock);
+    ~Gateway() override;
+
+    bool Start(const std::string& host, uint16_t port, std::string& error);
+    void Stop();
+    uint16_t Port() const { return m_Port; }
+    size_t ConnectionCount() const;
+
+    void Deliver(uint64_t playerId, const Frame::Bytes& frame) override;
+
+private:
+    friend class GatewaySession;
+
+    void Accept();
+    void Sweep();
+    // Called by a session on the io thread.
+    void OnFrame(const std::shared_ptr<GatewaySession>& s, uint16_t id, std::string_view body);
+    void OnClosed(const std::shared_ptr<GatewaySession>& s);
+
+    const ServerSettings& m_Settings;
+    GameState& m_Game;
+    std::mutex& m_GameMutex;
+    TokenStore& m_Tokens;
+    const IClock& m_Clock;
+
+    asio::io_context m_Io;
+    asio::ip::tcp::acceptor m_Acceptor{m_Io};
+    asio::steady_timer m_SweepTimer{m_Io};
+    std::thread m_Thread;
+    uint16_t m_Port = 0;
+
+    // io thread only
+    std::unordered_map<GatewaySession*, std::shared_ptr<GatewaySession>> m_Sessions;
+    std::unordered_map<uint64_t, std::shared_ptr<GatewaySession>> m_ByPlayer;
+    std::atomic<size_t> m_Count{0};
+};
+
+} // namespace rb::server

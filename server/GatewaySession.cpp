@@ -1,0 +1,110 @@
+#include "server/GatewaySession.h"
+
+#include "server/Gateway.h"
+
+#include <spdlog/spdlog.h>
+
+namespace rb::server {
+
+GatewaySession::GatewaySession(Gateway& gateway, asio::ip::tcp::socket socket, int64_t nowMs)
+    : m_Gateway(gateway), m_Socket(std::move(socket)), m_LastReceiveMs(nowMs) {}
+
+void GatewaySession::Start() {
+    ReadHeader();
+}
+
+void GatewaySession::ReadHeader() {
+    asio::async_read(m_Socket, asio::buffer(m_Header), [self = shared_from_this()](std::error_code ec, size_t) {
+        if (ec || self->m_Closed) {
+            self->Close();
+            return;
+        }
+        const uint32_t length = Frame::ReadLength(self->m_Header.data());
+        if (length < Frame::IdLength || length > self->m_Gateway.m_Settings.MaxFrameLength) {
+            spdlog::warn("gateway: frame length {} from player {} is garbage; closing", length, self->m_PlayerId);
+            self->Close();
+            return;
+        }
+        self->ReadBody(length);
+    });
+}
+
+void GatewaySession::ReadBody(uint32_t length) {
+    m_Body.resize(length);
+    asio::async_read(m_Socket, asio::buffer(m_Body), [self = shared_from_this()](std::error_code ec, size_t) {
+        if (ec || self->m_Closed) {
+            self->Close();
+            return;
+        }
+        self->m_LastReceiveMs = self->m_Gateway.m_Clock.NowMs();
+        const auto* p = reinterpret_cast<const uint8_t*>(self->m_Body.data());
+        const uint16_t id = Frame::ReadId(p);
+        self->m_Gateway.OnFrame(self, id, std::string_view(self->m_Body).substr(Frame::IdLength));
+        if (!self->m_Closed && !self->m_Closing) {
+            self->ReadHeader();
+        }
+    });
+}
+
+void GatewaySession::Send(const Frame::Bytes& frame) {
+    if (m_Closed || m_Closing) {
+        return;
+    }
+    if (m_QueuedBytes + frame->size() > m_Gateway.m_Settings.MaxPendingSendBytes) {
+        // A peer that does not read would grow this queue without bound.
+        // Closed later: this runs inside game calls that hold the game lock and walk the players.
+        spdlog::warn("gateway: player {} is not reading; closing", m_PlayerId);
+        m_Closing = true;
+        asio::post(m_Socket.get_executor(), [self = shared_from_this()] { self->Close(); });
+        return;
+    }
+    m_QueuedBytes += frame->size();
+    m_Queue.push_back(frame);
+    if (!m_Writing) {
+        WriteNext();
+    }
+}
+
+void GatewaySession::WriteNext() {
+    if (m_Queue.empty()) {
+        m_Writing = false;
+        if (m_Closing) {
+            Close();
+        }
+        return;
+    }
+    m_Writing = true;
+    const Frame::Bytes& front = m_Queue.front();
+    asio::async_write(m_Socket, asio::buffer(*front), [self = shared_from_this()](std::error_code ec, size_t) {
+        if (ec || self->m_Closed) {
+            self->Close();
+            return;
+        }
+        self->m_QueuedBytes -= self->m_Queue.front()->size();
+        self->m_Queue.pop_front();
+        self->WriteNext();
+    });
+}
+
+void GatewaySession::CloseAfterFlush() {
+    if (m_Closed || m_Closing) {
+        return;
+    }
+    m_Closing = true;
+    if (!m_Writing) {
+        Close();
+    }
+}
+
+void GatewaySession::Close() {
+    if (m_Closed) {
+        return;
+    }
+    m_Closed = true;
+    std::error_code ec;
+    m_Socket.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+    m_Socket.close(ec);
+    m_Gateway.OnClosed(shared_from_this());
+}
+
+} // namespace rb::server

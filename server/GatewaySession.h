@@ -1,0 +1,51 @@
+#pragma once
+
+#include "server/Frame.h"
+
+#include <array>
+#include <asio.hpp>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+namespace rb::server {
+
+class Gateway;
+
+// One client connection: reads frames, writes queued frames in order. Lives on the gateway's io thread.
+class GatewaySession : public std::enable_shared_from_this<GatewaySession> {
+public:
+    GatewaySession(Gateway& gateway, asio::ip::tcp::socket socket, int64_t nowMs);
+
+    void Start();
+    void Send(const Frame::Bytes& frame);
+    // Stops reading and closes once what is queued has been written.
+    void CloseAfterFlush();
+    void Close();
+
+    bool Verified() const { return m_PlayerId != 0; }
+    uint64_t PlayerId() const { return m_PlayerId; }
+    void SetPlayerId(uint64_t id) { m_PlayerId = id; }
+    int64_t LastReceiveMs() const { return m_LastReceiveMs; }
+    bool Closed() const { return m_Closed; }
+
+private:
+    void ReadHeader();
+    void ReadBody(uint32_t length);
+    void WriteNext();
+
+    Gateway& m_Gateway;
+    asio::ip::tcp::socket m_Socket;
+    std::array<uint8_t, 4> m_Header{};
+    std::string m_Body;
+    std::deque<Frame::Bytes> m_Queue;
+    size_t m_QueuedBytes = 0;
+    bool m_Writing = false;
+    bool m_Closing = false;
+    bool m_Closed = false;
+    uint64_t m_PlayerId = 0;
+    int64_t m_LastReceiveMs = 0;
+};
+
+} // namespace rb::server

@@ -1,0 +1,157 @@
+#include "server/LoginService.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
+
+namespace rb::server {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr size_t kMaxUserKey = 128;
+
+bool SameSecret(const std::string& a, const std::string& b) {
+    unsigned diff = a.size() != b.size() ? 1u : 0u;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        diff |= static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i]);
+    }
+    return diff == 0;
+}
+
+std::string StringOr(const Json& j, const char* key) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+} // namespace
+
+LoginService::LoginService(const ServerSettings& settings, GameState& game, std::mutex& gameMutex, TokenStore& tokens)
+    : m_Settings(settings), m_Game(game), m_GameMutex(gameMutex), m_Tokens(tokens) {}
+
+LoginService::~LoginService() {
+    Stop();
+}
+
+int LoginService::SrvInfo(const std::string& body, std::string& reply) const {
+    Json out;
+    const Json in = Json::parse(body, nullptr, false);
+    // The client builds this body by concatenation, so a version with quotes arrives as broken JSON.
+    if (in.is_discarded() || !in.is_object() || !in.contains("Version") || !in["Version"].is_string()) {
+        out["Error"] = 4;
+        out["Login"] = "";
+        out["Gateway"] = "";
+        reply = out.dump();
+        return 400;
+    }
+    out["Error"] = 0;
+    out["Login"] = m_Host + ":" + std::to_string(m_Port);
+    out["Gateway"] = m_LobbyAddr;
+    reply = out.dump();
+    return 200;
+}
+
+int LoginService::Login(const std::string& body, std::string& reply) {
+    Json out;
+    out["UID"] = 0;
+    out["Token"] = "";
+    out["LobbyAddr"] = "";
+    out["Result"] = 0;
+    out["ResultMsg"] = "";
+    out["HB"] = false;
+    out["DownloadUrl"] = "";
+    const Json in = Json::parse(body, nullptr, false);
+    const std::string user = in.is_object() ? StringOr(in, "User") : std::string();
+    if (user.empty() || user.size() > kMaxUserKey) {
+        out["Result"] = 4;
+        out["ResultMsg"] = "bad request";
+        reply = out.dump();
+        return 400;
+    }
+    if (!SameSecret(StringOr(in, "Password"), m_Settings.LoginPassword)) {
+        // An HTTP error, so that the client shows its login-failure box rather than the update box.
+        out["Result"] = 2;
+        out["ResultMsg"] = "wrong password";
+        reply = out.dump();
+        return 403;
+    }
+    const std::string version = StringOr(in, "ClientVer");
+    const auto& served = m_Settings.Versions;
+    if (!served.empty() && std::find(served.begin(), served.end(), version) == served.end()) {
+        out["Result"] = 1;
+        out["ResultMsg"] = "client version not served";
+        out["DownloadUrl"] = m_Settings.DownloadUrl;
+        reply = out.dump();
+        return 200;
+    }
+    uint64_t uid = 0;
+    {
+        std::lock_guard lock(m_GameMutex);
+        uid = m_Game.RegisterUser(user);
+    }
+    const std::string token = m_Tokens.Issue(uid);
+    if (token.empty()) {
+        out["Result"] = 2;
+        out["ResultMsg"] = "no token";
+        reply = out.dump();
+        return 500;
+    }
+    out["UID"] = uid;
+    out["Token"] = token;
+    out["LobbyAddr"] = m_LobbyAddr;
+    out["HB"] = true;
+    reply = out.dump();
+    spdlog::info("login: player {}", uid);
+    return 200;
+}
+
+bool LoginService::Start(const std::string& host, uint16_t port, const std::string& lobbyAddr, std::string& error) {
+    m_Host = host;
+    m_LobbyAddr = lobbyAddr;
+    m_Http = std::make_unique<httplib::Server>();
+    m_Http->set_payload_max_length(64 * 1024);
+    m_Http->set_read_timeout(5, 0);
+    auto route = [this](auto handler) {
+        return [this, handler](const httplib::Request& req, httplib::Response& res) {
+            std::string reply;
+            res.status = (this->*handler)(req.body, reply);
+            res.set_content(reply, "application/json");
+        };
+    };
+    m_Http->Post("/srvinfo", route(&LoginService::SrvInfo));
+    m_Http->Post("/login", route(&LoginService::Login));
+    if (port == 0) {
+        const int bound = m_Http->bind_to_any_port(host);
+        if (bound <= 0) {
+            error = "login service cannot bind " + host;
+            return false;
+        }
+        m_Port = static_cast<uint16_t>(bound);
+    } else {
+        if (!m_Http->bind_to_port(host, port)) {
+            error = "login service cannot bind " + host + ":" + std::to_string(port);
+            return false;
+        }
+        m_Port = port;
+    }
+    m_Thread = std::thread([this] { m_Http->listen_after_bind(); });
+    // stop() only takes effect once the loop runs, so do not hand the service out before that.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!m_Http->is_running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+void LoginService::Stop() {
+    if (m_Http) {
+        m_Http->stop();
+    }
+    if (m_Thread.joinable()) {
+        m_Thread.join();
+    }
+    m_Http.reset();
+}
+
+} // namespace rb::server

@@ -1,0 +1,58 @@
+#include "server/Settings.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+namespace rb::server {
+
+namespace {
+
+template <typename T>
+void Take(const nlohmann::json& j, const char* key, T& out) {
+    if (j.contains(key)) {
+        out = j.at(key).get<T>();
+    }
+}
+
+} // namespace
+
+bool LoadSettingsFile(const std::string& path, ServerSettings& s, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open settings file " + path;
+        return false;
+    }
+    try {
+        const auto j = nlohmann::json::parse(in);
+        if (!j.is_object()) {
+            error = "settings file " + path + " is not a JSON object";
+            return false;
+        }
+        Take(j, "Host", s.Host);
+        Take(j, "LoginPort", s.LoginPort);
+        Take(j, "GatewayPort", s.GatewayPort);
+        Take(j, "DatabasePath", s.DatabasePath);
+        Take(j, "BoardPath", s.BoardPath);
+        Take(j, "Seed", s.Seed);
+        Take(j, "AiPlayers", s.AiPlayers);
+        Take(j, "LoginPassword", s.LoginPassword);
+        Take(j, "DebugToken", s.DebugToken);
+        Take(j, "Versions", s.Versions);
+        Take(j, "DownloadUrl", s.DownloadUrl);
+        Take(j, "TokenLifetimeMs", s.TokenLifetimeMs);
+        Take(j, "HeartbeatTimeoutMs", s.HeartbeatTimeoutMs);
+        Take(j, "MaxFrameLength", s.MaxFrameLength);
+        Take(j, "StartMoney", s.StartMoney);
+        Take(j, "StockBasePrice", s.StockBasePrice);
+        Take(j, "AdRewardMoney", s.AdRewardMoney);
+        Take(j, "AdRewardLimit", s.AdRewardLimit);
+        Take(j, "HouseOwnershipMs", s.HouseOwnershipMs);
+        Take(j, "AiTurnIntervalMs", s.AiTurnIntervalMs);
+    } catch (const std::exception& e) {
+        error = "settings file " + path + ": " + e.what();
+        return false;
+    }
+    return true;
+}
+
+} // namespace rb::server

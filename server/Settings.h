@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rb::server {
+
+// Everything an operator may change. Defaults match what the shipped client sends, so the embedded server
+// works out of the box; a settings file overrides any subset of them.
+struct ServerSettings {
+    std::string Host = "127.0.0.1";
+    uint16_t LoginPort = 8088;
+    uint16_t GatewayPort = 8089;
+    std::string DatabasePath = "ringboard.db";
+    std::string BoardPath; // empty: Assets/Scenes/Main.stage of the asset root
+    uint64_t Seed = 1;
+    int AiPlayers = 0;
+
+    std::string LoginPassword = "qwbnek319284";
+    std::string DebugToken = "5731R^)%)!$wqzmcrt:ke";
+    // Client versions served; empty serves every version.
+    std::vector<std::string> Versions;
+    std::string DownloadUrl = "http://127.0.0.1/ringboard/download";
+
+    int64_t TokenLifetimeMs = 10 * 60 * 1000;
+    int64_t HeartbeatTimeoutMs = 90 * 1000; // three missed 30-second heartbeats
+    uint32_t MaxFrameLength = 64 * 1024;    // requests are tiny; anything larger is garbage
+    size_t MaxPendingSendBytes = 16 * 1024 * 1024;
+
+    double StartMoney = 5000;
+    double MinDiceMoney = 100;
+    double StockBasePrice = 10;
+    double PriceStep = 0.005; // relative price move per share traded
+    double SellFee = 0.01;
+    int32_t MaxTradeCount = 10000;
+    double AdRewardMoney = 500;
+    uint32_t AdRewardLimit = 6;
+    int64_t HouseOwnershipMs = 10 * 60 * 1000;
+    uint32_t RankPageSize = 10;
+    int64_t AiTurnIntervalMs = 3000;
+};
+
+// Reads a JSON settings file over the defaults; false (with the reason in error) when unreadable or malformed.
+bool LoadSettingsFile(const std::string& path, ServerSettings& settings, std::string& error);
+
+} // namespace rb::server

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace rb::server {
+
+struct PlayerRecord {
+    uint64_t Id = 0;
+    std::string UserKey;
+    std::string Name;
+    bool IsAi = false;
+    double Money = 0;
+    uint32_t GridNode = 0;
+    bool IsIntoNode = true;
+    uint32_t AdRewardTimes = 0;
+    int64_t LastAdRewardTime = 0; // seconds since the epoch
+    uint32_t RoleId = 1;
+    uint32_t Score = 0;
+    uint32_t State = 1; // EPawnStatus
+    double PendingRent = 0;
+    int64_t StopUntilMs = 0; // forced stop in force until then; 0 = none
+};
+
+struct StockRecord {
+    uint64_t Id = 0; // the owning player's id
+    double BasePrice = 0;
+    double Price = 0;
+    bool Broken = false;
+    std::array<float, 24> Hours{};
+    std::vector<float> Days; // oldest first
+};
+
+struct HouseRecord {
+    int32_t Node = 0;
+    uint64_t Owner = 0;
+    int64_t ExpiryMs = 0;
+};
+
+struct HoldingRecord {
+    uint64_t Player = 0;
+    uint64_t Stock = 0;
+    int32_t Count = 0;
+    double BuyPrice = 0;
+};
+
+// The server's SQLite database. Every statement is prepared once with bound parameters; the game state
+// writes through on every change inside one transaction per request, so a killed process loses nothing
+// that was answered.
+class Storage {
+public:
+    Storage() = default;
+    ~Storage();
+    Storage(const Storage&) = delete;
+    Storage& operator=(const Storage&) = delete;
+
+    // path ":memory:" keeps everything in memory (tests).
+    bool Open(const std::string& path, std::string& error);
+
+    std::vector<PlayerRecord> LoadPlayers();
+    std::vector<StockRecord> LoadStocks();
+    std::vector<HouseRecord> LoadHouses();
+    std::vector<HoldingRecord> LoadHoldings();
+    int64_t LoadMeta(const std::string& key, int64_t fallback);
+
+    // A new player row for the user key; its id is the player's database id.
+    uint64_t InsertPlayer(const std::string& userKey);
+    void SavePlayer(const PlayerRecord& p);
+    void SaveStock(const StockRecord& s);
+    void SaveHourPrice(uint64_t stock, int hour, float price);
+    void SaveDayPrice(uint64_t stock, int64_t day, float price);
+    void SaveHouse(const HouseRecord& h);
+    void SaveHolding(const HoldingRecord& h); // a count of 0 removes the row
+    void SaveMeta(const std::string& key, int64_t value);
+
+    void Begin();
+    void Commit();
+
+    class Transaction {
+    public:
+        explicit Transaction(Storage& s) : m_S(s) { m_S.Begin(); }
+        ~Transaction() { m_S.Commit(); }
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+    private:
+        Storage& m_S;
+    };
+
+private:
+    sqlite3_stmt* Prepare(const char* sql);
+    void Exec(const char* sql);
+    void Step(sqlite3_stmt* st);
+
+    sqlite3* m_Db = nullptr;
+    std::map<const char*, sqlite3_stmt*> m_Statements;
+    int m_Depth = 0;
+};
+
+} // namespace rb::server

@@ -1,0 +1,22 @@
+// ringboard-loadbot: protocol-level load against a running server.
+#include "server/LoadBot.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    rb::server::LoadBotOptions o;
+    CLI::App app{"Ringboard load bot"};
+    app.add_option("--host", o.Host, "login service host (loopback by default)");
+    app.add_option("--login-port", o.LoginPort, "login service port");
+    app.add_option("-n,--connections", o.Connections, "players to simulate (1 to 5000)");
+    app.add_option("-t,--seconds", o.Seconds, "how long to play (1 to 3600)");
+    app.add_option("--user-prefix", o.UserPrefix, "user identifiers are this prefix and an index");
+    app.add_option("--password", o.Password, "login password");
+    app.add_option("--board", o.BoardPath, "scene file holding the board");
+    app.add_option("--server-pid", o.ServerPid, "process whose peak memory to report");
+    CLI11_PARSE(app, argc, argv);
+    const auto report = rb::server::LoadBot(o).Run();
+    std::printf("%s\n", report.Text().c_str());
+    return report.Connected > 0 ? 0 : 1;
+}

@@ -1,0 +1,67 @@
+// ringboard-server: the development server on the command line.
+#include "server/DevServer.h"
+
+#include <CLI/CLI.hpp>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <spdlog/spdlog.h>
+#include <thread>
+
+namespace {
+std::atomic<bool> g_Stop{false};
+void OnSignal(int) {
+    g_Stop = true;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    rb::server::ServerSettings s;
+    std::string settingsFile;
+    CLI::App app{"Ringboard development server"};
+    app.add_option("--settings", settingsFile, "JSON settings file, read before the other options");
+    // Parse once for the settings file so that the command line overrides it.
+    app.allow_extras();
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    if (!settingsFile.empty()) {
+        std::string error;
+        if (!rb::server::LoadSettingsFile(settingsFile, s, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+    }
+    CLI::App opts{"Ringboard development server"};
+    opts.add_option("--settings", settingsFile, "JSON settings file, read before the other options");
+    opts.add_option("--host", s.Host, "address to bind (loopback by default)");
+    opts.add_option("--login-port", s.LoginPort, "login service port, 0 picks a free one");
+    opts.add_option("--gateway-port", s.GatewayPort, "gateway port, 0 picks a free one");
+    opts.add_option("--db", s.DatabasePath, "SQLite database file, or :memory:");
+    opts.add_option("--seed", s.Seed, "seed of the dice and every other random rule");
+    opts.add_option("--ai-players", s.AiPlayers, "computer players that take turns");
+    opts.add_option("--board", s.BoardPath, "scene file holding the board");
+    try {
+        opts.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return opts.exit(e);
+    }
+
+    rb::server::DevServer server(s);
+    if (!server.Start()) {
+        std::fprintf(stderr, "ringboard-server: %s\n", server.Error().c_str());
+        return 1;
+    }
+    std::printf("login %s\ngateway %s\n", server.LoginAddress().c_str(), server.GatewayAddress().c_str());
+    std::fflush(stdout);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    while (!g_Stop) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    server.Stop();
+    return 0;
+}

@@ -1,0 +1,486 @@
+#include "ServerFixture.h"
+
+#include "baseMsg.pb.h"
+#include "cmd.pb.h"
+
+#include <cmath>
+
+namespace rb::server::test {
+namespace {
+
+using Rules = ServerFixture;
+
+std::optional<ptm::ServerError> AwaitError(TestPlayer& p) {
+    return p.Net->Await<ptm::ServerError>(ptm::Cmd_ServerError);
+}
+
+ptm::BuyHouseResp BuyHouse(TestPlayer& p, int32_t node) {
+    ptm::BuyHouseReq req;
+    req.set_nodeid(node);
+    p.Net->Send(ptm::Cmd_BuyHouseReq, req);
+    return p.Net->Await<ptm::BuyHouseResp>(ptm::Cmd_BuyHouseResp).value_or(ptm::BuyHouseResp());
+}
+
+std::optional<ptm::ThrowDiceResp> Throw(TestPlayer& p) {
+    p.Net->Send(ptm::Cmd_ThrowDiceReq, ptm::ThrowDiceReq());
+    return p.Net->Await<ptm::ThrowDiceResp>(ptm::Cmd_ThrowDiceResp,
+                                            [&](const ptm::ThrowDiceResp& r) { return r.entityid() == p.EntityId; });
+}
+
+ptm::BetResp Bet(TestPlayer& p, bool big, float money) {
+    ptm::BetReq req;
+    req.set_isbignum(big);
+    req.set_money(money);
+    p.Net->Send(ptm::Cmd_BetReq, req);
+    const auto resp = p.Net->Await<ptm::BetResp>(ptm::Cmd_BetResp);
+    EXPECT_TRUE(resp.has_value());
+    return resp.value_or(ptm::BetResp());
+}
+
+ptm::DealStockResp Deal(TestPlayer& p, bool buy, uint64_t stock, int32_t count) {
+    if (buy) {
+        ptm::BuyStockReq req;
+        req.set_stockid(stock);
+        req.set_count(count);
+        p.Net->Send(ptm::Cmd_BuyStockReq, req);
+    } else {
+        ptm::SellStockReq req;
+        req.set_stockid(stock);
+        req.set_count(count);
+        p.Net->Send(ptm::Cmd_SellStockReq, req);
+    }
+    const auto resp = p.Net->Await<ptm::DealStockResp>(ptm::Cmd_DealStockResp);
+    EXPECT_TRUE(resp.has_value());
+    return resp.value_or(ptm::DealStockResp());
+}
+
+float PriceOf(TestPlayer& p, uint64_t stock) {
+    ptm::StockPriceReq req;
+    req.add_dbids(stock);
+    p.Net->Send(ptm::Cmd_StockPriceReq, req);
+    const auto resp = p.Net->Await<ptm::StockPriceResp>(ptm::Cmd_StockPriceResp);
+    return resp && resp->items().count(stock) ? resp->items().at(stock) : -1;
+}
+
+TEST_F(Rules, DiceWalksTheRingAndEveryoneInTheCellSeesIt) {
+    TestPlayer a = Join("A1", "甲方");
+    TestPlayer b = Join("B2", "乙方");
+    const int32_t last = BoardData->Size() - 1;
+    Place(a, last);
+    Into(a, last);
+    const auto mine = Throw(a);
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->start(), last);
+    EXPECT_GE(mine->steps(), 1);
+    EXPECT_LE(mine->steps(), 6);
+    const auto seen = Throw(b).has_value(); // b throws too; a's result reached b first
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(b.Net->Await<ptm::ThrowDiceResp>(ptm::Cmd_ThrowDiceResp, [&](const ptm::ThrowDiceResp& r) {
+        return r.entityid() == a.EntityId && r.steps() == mine->steps();
+    }));
+    // The ring wraps: the pawn stands past node 0.
+    const auto sync = a.Net->Await<ptm::PropsSyncClient>(ptm::Cmd_PropsSyncClient, [&](const ptm::PropsSyncClient& s) {
+        return s.entityid() == a.EntityId && ReadBlob(s.num(), s.data()).count("GridNode");
+    });
+    ASSERT_TRUE(sync);
+    EXPECT_EQ(std::get<uint32_t>(ReadBlob(sync->num(), sync->data()).at("GridNode")),
+              static_cast<uint32_t>(mine->steps() - 1));
+
+    // No second throw before the node's event has run.
+    Drain(a);
+    a.Net->Send(ptm::Cmd_ThrowDiceReq, ptm::ThrowDiceReq());
+    const auto refused = AwaitError(a);
+    EXPECT_TRUE(refused && refused->errcode() == ptm::RoleStatusInValid);
+    EXPECT_FALSE(a.Net->Has(ptm::Cmd_ThrowDiceResp));
+}
+
+TEST_F(Rules, NodeEventsByKind) {
+    TestPlayer p = Join("A1", "甲方");
+    const auto& fine = BoardData->Node(NodeOf(ptm::Trap, ptm::Fine));
+    const auto& reward = BoardData->Node(NodeOf(ptm::Opportunity, ptm::Reward));
+    const int32_t casino = NodeOf(ptm::Casino);
+
+    float money = Money(p);
+    Place(p, fine.Id);
+    auto r = Into(p, fine.Id);
+    EXPECT_EQ(r.event(), ptm::Fine);
+    EXPECT_FLOAT_EQ(r.paymoney(), fine.Money1);
+    EXPECT_NE(r.content().find("{0}"), std::string::npos);
+    EXPECT_FLOAT_EQ(Money(p), money - fine.Money1);
+
+    money = Money(p);
+    Place(p, reward.Id);
+    r = Into(p, reward.Id);
+    EXPECT_EQ(r.event(), ptm::Reward);
+    EXPECT_GE(r.reward(), std::min(reward.Money1, reward.Money2));
+    EXPECT_LE(r.reward(), std::max(reward.Money1, reward.Money2));
+    EXPECT_NE(r.content().find("{0}"), std::string::npos);
+    EXPECT_FLOAT_EQ(Money(p), money + r.reward());
+
+    Place(p, casino);
+    r = Into(p, casino);
+    EXPECT_EQ(r.event(), ptm::ShowBtn);
+    EXPECT_EQ(r.nodetype(), ptm::Casino);
+
+    // A node once entered gives nothing more, and only the node one stands on can be entered.
+    ptm::IntoNodeReq again;
+    again.set_nodeid(casino);
+    p.Net->Send(ptm::Cmd_IntoNodeReq, again);
+    auto err = AwaitError(p);
+    EXPECT_TRUE(err && err->errcode() == ptm::InValidRequest);
+    for (int32_t bad : {fine.Id, -1, BoardData->Size(), 1 << 30}) {
+        Place(p, casino);
+        ptm::IntoNodeReq req;
+        req.set_nodeid(bad);
+        p.Net->Send(ptm::Cmd_IntoNodeReq, req);
+        err = AwaitError(p);
+        EXPECT_TRUE(err && err->errcode() == ptm::RequestParamError) << bad;
+    }
+}
+
+TEST_F(Rules, ForcedStopHoldsThePawnUntilReleased) {
+    TestPlayer p = Join("A1", "甲方");
+    const auto& jail = BoardData->Node(NodeOf(ptm::Trap, ptm::ForceStop));
+    Place(p, jail.Id);
+    const auto r = Into(p, jail.Id);
+    EXPECT_EQ(r.event(), ptm::ForceStop);
+    EXPECT_EQ(r.time(), jail.Time1);
+    p.Net->Send(ptm::Cmd_ThrowDiceReq, ptm::ThrowDiceReq());
+    const auto err = AwaitError(p);
+    EXPECT_TRUE(err && err->errcode() == ptm::RoleStatusInValid);
+
+    Clock->Advance(static_cast<int64_t>(jail.Time1) * 1000 + 1);
+    const auto done = p.Net->Await<ptm::EventDoneNotify>(ptm::Cmd_EventDoneNotify);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->event(), ptm::ForceStop);
+    EXPECT_TRUE(Throw(p));
+}
+
+TEST_F(Rules, HousePurchaseRentAndExpiry) {
+    TestPlayer owner = Join("A1", "房东");
+    TestPlayer guest = Join("B2", "房客");
+    const auto& house = BoardData->Node(NodeOf(ptm::Build));
+
+    Place(owner, house.Id);
+    const auto sale = Into(owner, house.Id);
+    EXPECT_EQ(sale.event(), ptm::ForSaleBuild);
+    EXPECT_FLOAT_EQ(sale.buyprice(), house.Price);
+    float ownerMoney = Money(owner);
+    const auto bought = BuyHouse(owner, house.Id);
+    EXPECT_EQ(bought.err(), ptm::NoneError);
+    EXPECT_EQ(bought.ownername(), "房东");
+    EXPECT_FLOAT_EQ(bought.rent(), house.Rent);
+    EXPECT_FLOAT_EQ(Money(owner), ownerMoney - house.Price);
+    EXPECT_EQ(BuyHouse(owner, house.Id).err(), ptm::InValidRequest); // already owned
+
+    // The guest pays; the online owner is told and paid at once.
+    ownerMoney = Money(owner);
+    float guestMoney = Money(guest);
+    Place(guest, house.Id);
+    auto rent = Into(guest, house.Id);
+    EXPECT_EQ(rent.event(), ptm::PayRent);
+    EXPECT_EQ(rent.owner(), owner.Uid);
+    EXPECT_EQ(rent.ownername(), "房东");
+    EXPECT_FLOAT_EQ(rent.paymoney(), house.Rent);
+    EXPECT_EQ(BuyHouse(guest, house.Id).err(), ptm::InValidRequest);
+    const auto note = owner.Net->Await<ptm::MoneyFromOtherNotify>(ptm::Cmd_MoneyFromOtherNotify);
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->othername(), "房客");
+    EXPECT_FLOAT_EQ(note->money(), house.Rent);
+    EXPECT_FLOAT_EQ(Money(owner), ownerMoney + house.Rent);
+    EXPECT_FLOAT_EQ(Money(guest), guestMoney - house.Rent);
+
+    // One's own house costs nothing.
+    ownerMoney = Money(owner);
+    Place(owner, house.Id);
+    rent = Into(owner, house.Id);
+    EXPECT_EQ(rent.event(), ptm::PayRent);
+    EXPECT_EQ(rent.owner(), owner.Uid);
+    EXPECT_FLOAT_EQ(Money(owner), ownerMoney);
+
+    // An away owner collects later, once.
+    owner.Net.reset();
+    Place(guest, house.Id);
+    EXPECT_EQ(Into(guest, house.Id).event(), ptm::PayRent);
+    TestPlayer back = Connect("A1");
+    ownerMoney = MoneyOf(back.Props);
+    back.Net->Send(ptm::Cmd_PlayerRentReq, ptm::PlayerRentReq());
+    auto collected = back.Net->Await<ptm::PlayerRentResp>(ptm::Cmd_PlayerRentResp);
+    ASSERT_TRUE(collected);
+    EXPECT_FLOAT_EQ(collected->money(), house.Rent);
+    EXPECT_FLOAT_EQ(Money(back), ownerMoney + house.Rent);
+    back.Net->Send(ptm::Cmd_PlayerRentReq, ptm::PlayerRentReq());
+    collected = back.Net->Await<ptm::PlayerRentResp>(ptm::Cmd_PlayerRentResp);
+    ASSERT_TRUE(collected);
+    EXPECT_FLOAT_EQ(collected->money(), 0);
+
+    // Ownership lasts ten minutes.
+    Clock->Advance(Settings.HouseOwnershipMs + 1);
+    Place(guest, house.Id);
+    EXPECT_EQ(Into(guest, house.Id).event(), ptm::ForSaleBuild);
+    EXPECT_EQ(BuyHouse(guest, house.Id).err(), ptm::NoneError);
+
+    // Requests for other nodes are refused.
+    const int32_t fine = NodeOf(ptm::Trap, ptm::Fine);
+    Place(guest, fine);
+    Into(guest, fine);
+    EXPECT_EQ(BuyHouse(guest, fine).err(), ptm::InValidRequest);
+    EXPECT_EQ(BuyHouse(guest, house.Id + 1).err(), ptm::InValidRequest);
+    EXPECT_EQ(BuyHouse(guest, -1).err(), ptm::RequestParamError);
+    EXPECT_EQ(BuyHouse(guest, BoardData->Size()).err(), ptm::RequestParamError);
+}
+
+TEST_F(Rules, CasinoPaysBothWays) {
+    TestPlayer p = Join("A1", "赌徒");
+    const int32_t casino = NodeOf(ptm::Casino);
+    Place(p, casino);
+    Into(p, casino);
+    bool won = false, lost = false;
+    for (int i = 0; i < 40 && !(won && lost); ++i) {
+        const bool big = i % 2 == 0;
+        const float before = Money(p);
+        const auto r = Bet(p, big, 100);
+        EXPECT_GE(r.dicenum(), 1);
+        EXPECT_LE(r.dicenum(), 6);
+        EXPECT_EQ(r.iswin(), big ? r.dicenum() >= 4 : r.dicenum() <= 3);
+        EXPECT_FLOAT_EQ(Money(p), before + (r.iswin() ? 100 : -100));
+        (r.iswin() ? won : lost) = true;
+    }
+    EXPECT_TRUE(won && lost);
+
+    // Stakes that are not money the player has are refused, and change nothing.
+    const float money = Money(p);
+    for (float stake : {0.0f, -100.0f, std::nanf(""), INFINITY, money + 1}) {
+        ptm::BetReq req;
+        req.set_isbignum(true);
+        req.set_money(stake);
+        p.Net->Send(ptm::Cmd_BetReq, req);
+        EXPECT_TRUE(AwaitError(p)) << stake;
+        EXPECT_FALSE(p.Net->Has(ptm::Cmd_BetResp)) << stake;
+    }
+    EXPECT_FLOAT_EQ(Money(p), money);
+    const int32_t away = NodeOf(ptm::Build);
+    Place(p, away);
+    Into(p, away);
+    ptm::BetReq req;
+    req.set_money(100);
+    p.Net->Send(ptm::Cmd_BetReq, req);
+    const auto err = AwaitError(p);
+    EXPECT_TRUE(err && err->errcode() == ptm::InValidRequest);
+}
+
+TEST_F(Rules, StockDealsMovePricesAndCheckEveryField) {
+    TestPlayer a = Join("A1", "买家");
+    TestPlayer b = Join("B2", "股票");
+    const float base = PriceOf(a, b.Uid);
+    EXPECT_FLOAT_EQ(base, Settings.StockBasePrice);
+
+    const float money = Money(a);
+    const auto bought = Deal(a, true, b.Uid, 10);
+    EXPECT_EQ(bought.err(), ptm::NoneError);
+    EXPECT_TRUE(bought.isbuy());
+    EXPECT_EQ(bought.changecount(), 10);
+    EXPECT_EQ(bought.stock().count(), 10);
+    EXPECT_LT(bought.resultmoney(), money - 10 * base + 0.01f);
+    const float raised = PriceOf(a, b.Uid);
+    EXPECT_GT(raised, base);
+
+    const auto sold = Deal(a, false, b.Uid, 10);
+    EXPECT_EQ(sold.err(), ptm::NoneError);
+    EXPECT_FALSE(sold.isbuy());
+    EXPECT_LT(PriceOf(a, b.Uid), raised);
+    // A round trip never makes money.
+    EXPECT_LE(Money(a), money);
+
+    const float now = Money(a);
+    struct Case {
+        const char* What;
+        bool Buy;
+        uint64_t Stock;
+        int32_t Count;
+        ptm::ESrvErrCode Err;
+    };
+    const Case cases[] = {
+        {"buy none", true, b.Uid, 0, ptm::ErrorCount},
+        {"buy negative", true, b.Uid, -5, ptm::ErrorCount},
+        {"buy too many at once", true, b.Uid, Settings.MaxTradeCount + 1, ptm::ErrorCount},
+        {"buy unknown stock", true, 987654321, 1, ptm::NoStock},
+        {"buy more than the money", true, b.Uid, Settings.MaxTradeCount, ptm::MoneyNotEnough},
+        {"sell unheld", false, b.Uid, 1, ptm::NoStock},
+        {"sell unknown", false, 987654321, 1, ptm::NoStock},
+        {"sell negative", false, b.Uid, -1, ptm::ErrorCount},
+    };
+    for (const auto& c : cases) {
+        const auto r = Deal(a, c.Buy, c.Stock, c.Count);
+        EXPECT_EQ(r.err(), c.Err) << c.What;
+        EXPECT_FLOAT_EQ(r.resultmoney(), now) << c.What;
+    }
+    EXPECT_EQ(Deal(a, true, b.Uid, 2).err(), ptm::NoneError);
+    EXPECT_EQ(Deal(a, false, b.Uid, 3).err(), ptm::ErrorCount);
+
+    // Hourly history: 24 prices, the current hour at the traded price.
+    ptm::StockHourHistroyReq hours;
+    hours.set_stockid(b.Uid);
+    a.Net->Send(ptm::Cmd_StockHourHistroyReq, hours);
+    const auto history = a.Net->Await<ptm::StockHourHistroyResp>(ptm::Cmd_StockHourHistroyResp);
+    ASSERT_TRUE(history);
+    EXPECT_EQ(history->prices_size(), 24);
+    EXPECT_EQ(history->stockname(), "股票");
+    const int hour = static_cast<int>((Clock->NowMs() / 3600000) % 24);
+    EXPECT_FLOAT_EQ(history->prices(hour), PriceOf(a, b.Uid));
+}
+
+TEST_F(Rules, RankBoardPagesAndNameSearch) {
+    std::vector<TestPlayer> players;
+    for (int i = 0; i < 12; ++i) {
+        players.push_back(Connect("U" + std::to_string(i)));
+        ptm::SetNameReq name;
+        name.set_playername("玩家" + std::to_string(i));
+        players.back().Net->Send(ptm::Cmd_SetNameReq, name);
+        ASSERT_TRUE(players.back().Net->Await(ptm::Cmd_SetNameResp));
+    }
+    TestPlayer& me = players[0];
+    // One stock rises above the rest and leads the board.
+    ASSERT_EQ(Deal(me, true, players[5].Uid, 50).err(), ptm::NoneError);
+
+    auto page = [&](uint32_t n) {
+        ptm::RankBoardReq req;
+        req.set_page(n);
+        me.Net->Send(ptm::Cmd_RankBoardReq, req);
+        return me.Net->Await<ptm::RankBoardResp>(ptm::Cmd_RankBoardResp).value_or(ptm::RankBoardResp());
+    };
+    const auto first = page(1);
+    EXPECT_EQ(first.page(), 1);
+    EXPECT_EQ(first.totalpage(), 2);
+    ASSERT_EQ(first.items_size(), 10);
+    EXPECT_EQ(first.items(0).dbid(), players[5].Uid);
+    EXPECT_EQ(first.items(0).playername(), "玩家5");
+    for (int i = 0; i < first.items_size(); ++i) {
+        EXPECT_EQ(first.items(i).index(), static_cast<uint32_t>(i + 1));
+        if (i > 0) {
+            EXPECT_GE(first.items(i - 1).price(), first.items(i).price());
+        }
+    }
+    const auto second = page(2);
+    EXPECT_EQ(second.page(), 2);
+    EXPECT_EQ(second.items_size(), 2);
+    EXPECT_EQ(second.items(0).index(), 11u);
+    EXPECT_EQ(page(9).page(), 2);
+    EXPECT_EQ(page(0).page(), 1);
+
+    me.Net->Send(ptm::Cmd_MineRankReq, ptm::MineRankReq());
+    const auto mine = me.Net->Await<ptm::MineRankResp>(ptm::Cmd_MineRankResp);
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->data().dbid(), me.Uid);
+    EXPECT_GE(mine->data().index(), 2u);
+
+    auto search = [&](const std::string& key) {
+        ptm::SearchReq req;
+        req.set_key(key);
+        me.Net->Send(ptm::Cmd_SearchReq, req);
+        return me.Net->Await<ptm::SearchResp>(ptm::Cmd_SearchResp).value_or(ptm::SearchResp());
+    };
+    const auto found = search("玩家1");
+    EXPECT_EQ(found.key(), "玩家1");
+    ASSERT_EQ(found.items_size(), 3); // 玩家1, 玩家10, 玩家11
+    for (const auto& item : found.items()) {
+        EXPECT_EQ(item.playername().rfind("玩家1", 0), 0u);
+    }
+    EXPECT_EQ(search("nobody").items_size(), 0);
+    EXPECT_EQ(search("").items_size(), 0);
+}
+
+TEST_F(Rules, AdRewardsWithinTheDailyLimit) {
+    TestPlayer p = Join("A1", "看广告");
+    const float money = Money(p);
+    for (uint32_t i = 0; i < Settings.AdRewardLimit; ++i) {
+        p.Net->Send(ptm::Cmd_AdRewardReq, ptm::AdRewardReq());
+        const auto r = p.Net->Await<ptm::AdRewardResp>(ptm::Cmd_AdRewardResp);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->err(), ptm::NoneError);
+        EXPECT_FLOAT_EQ(r->money(), Settings.AdRewardMoney);
+    }
+    p.Net->Send(ptm::Cmd_AdRewardReq, ptm::AdRewardReq());
+    auto r = p.Net->Await<ptm::AdRewardResp>(ptm::Cmd_AdRewardResp);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->err(), ptm::AdRewardLimit);
+    EXPECT_FLOAT_EQ(Money(p), money + Settings.AdRewardLimit * Settings.AdRewardMoney);
+
+    Clock->Advance(24LL * 3600 * 1000);
+    p.Net->Send(ptm::Cmd_AdRewardReq, ptm::AdRewardReq());
+    r = p.Net->Await<ptm::AdRewardResp>(ptm::Cmd_AdRewardResp);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->err(), ptm::NoneError);
+}
+
+TEST_F(Rules, BankruptcyOnlyWhenBrokeAndStartsAgain) {
+    TestPlayer p = Join("A1", "破产者");
+    TestPlayer holder = Join("B2", "股东");
+    p.Net->Send(ptm::Cmd_BrokenReq, ptm::BrokenReq());
+    auto err = AwaitError(p);
+    EXPECT_TRUE(err && err->errcode() == ptm::InValidRequest);
+
+    const int32_t house = NodeOf(ptm::Build);
+    Place(p, house);
+    Into(p, house);
+    ASSERT_EQ(BuyHouse(p, house).err(), ptm::NoneError);
+    const int32_t casino = NodeOf(ptm::Casino);
+    Place(p, casino);
+    Into(p, casino);
+    for (int i = 0; i < 30 && Money(p) > 0; ++i) {
+        Bet(p, true, Money(p));
+    }
+    ASSERT_FLOAT_EQ(Money(p), 0);
+    // With no money there is no way to throw, only to give up.
+    p.Net->Send(ptm::Cmd_ThrowDiceReq, ptm::ThrowDiceReq());
+    err = AwaitError(p);
+    EXPECT_TRUE(err && err->errcode() == ptm::MoneyNotEnough);
+    p.Net->Send(ptm::Cmd_BrokenReq, ptm::BrokenReq());
+    ASSERT_TRUE(p.Net->Await(ptm::Cmd_BrokenNotify));
+    EXPECT_FLOAT_EQ(Money(p), Settings.StartMoney);
+    Place(holder, house);
+    EXPECT_EQ(Into(holder, house).event(), ptm::ForSaleBuild);   // the house went back to the bank
+    EXPECT_EQ(Deal(holder, true, p.Uid, 1).err(), ptm::NoStock); // a broken stock cannot be bought
+}
+
+TEST_F(Rules, NamesAreTwoToSixCharactersAndUnique) {
+    TestPlayer a = Join("A1", "先来");
+    TestPlayer b = Connect("B2");
+    struct Case {
+        std::string Name;
+        ptm::ESrvErrCode Err;
+    };
+    const Case cases[] = {
+        {"a", ptm::ErrorNameLen},        {"abcdefg", ptm::ErrorNameLen}, {"七个字的名字啊", ptm::ErrorNameLen},
+        {"", ptm::ErrorNameLen},         {"a\tb", ptm::ErrorNameLen}, // control characters are not names
+        {"先来", ptm::NameAlreadyExist}, {"ab", ptm::NoneError},         {"六个字的名字", ptm::NoneError},
+    };
+    for (const auto& c : cases) {
+        ptm::SetNameReq req;
+        req.set_playername(c.Name);
+        b.Net->Send(ptm::Cmd_SetNameReq, req);
+        const auto r = b.Net->Await<ptm::SetNameResp>(ptm::Cmd_SetNameResp);
+        ASSERT_TRUE(r) << c.Name;
+        EXPECT_EQ(r->err(), c.Err) << c.Name;
+        if (c.Err == ptm::NoneError) {
+            EXPECT_EQ(r->playername(), c.Name);
+        }
+    }
+}
+
+TEST_F(Rules, DebugCommandsNeedTheToken) {
+    TestPlayer p = Join("A1", "调试");
+    const float money = Money(p);
+    ptm::DebugCmd cmd;
+    cmd.set_cmd("Money");
+    cmd.set_token("5731R^)%)!$wqzmcrt:kf");
+    p.Net->Send(ptm::Cmd_DebugCmd, cmd);
+    cmd.set_token("");
+    p.Net->Send(ptm::Cmd_DebugCmd, cmd);
+    EXPECT_FLOAT_EQ(Money(p), money);
+    Debug(p, "Money");
+    EXPECT_GT(Money(p), money);
+}
+
+} // namespace
+} // namespace rb::server::test
