@@ -1,5 +1,6 @@
 #include "app/ClientApp.h"
 
+#include <SDL.h>
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
@@ -265,6 +266,8 @@ void ClientApp::Stop() {
         framework::FrameworkRegistry::Clear();
         GameEntry::ClearProperties();
         m_FrontEnd.reset();
+        // The front-end quits only its own subsystems; what SDL started for them (its D-Bus link) goes here.
+        SDL_Quit();
         if (m_Server) {
             m_Server->Stop();
             m_Server.reset();

@@ -5,6 +5,12 @@
 
 #include "app/ClientApp.h"
 
+// libdbus, which SDL opens with a window, keeps a buffer for the life of the process; sanitizer builds would
+// report it at every exit.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 int main(int argc, char** argv) {
     rb::ClientApp::Options options;
     CLI::App cli{"Ringboard: the board game client (embeds the development server by default)"};

@@ -107,9 +107,11 @@ bool FrontEnd::Open() {
         bListening = true;
     }
     InstallHooks();
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(impl.Screen.Renderer(), &info);
     Log::Info(std::string("front-end open: ") + (impl.Screen.IsHeadless() ? "headless" : "window") + " " +
               std::to_string(impl.Screen.Width()) + "x" + std::to_string(impl.Screen.Height()) + ", video " +
-              SDL_GetCurrentVideoDriver());
+              SDL_GetCurrentVideoDriver() + ", renderer " + (info.name != nullptr ? info.name : "?"));
     return true;
 }
 
