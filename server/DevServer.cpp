@@ -104,7 +104,8 @@ bool DevServer::Start() {
         return fail(error);
     }
     m_Login = std::make_unique<LoginService>(m_Settings, *m_Game, *m_GameMutex, *m_Tokens);
-    if (!m_Login->Start(m_Settings.Host, m_Settings.LoginPort, GatewayAddress(), error)) {
+    const std::string lobbyAddr = m_Settings.LobbyAddr.empty() ? GatewayAddress() : m_Settings.LobbyAddr;
+    if (!m_Login->Start(m_Settings.Host, m_Settings.LoginPort, lobbyAddr, error)) {
         return fail(error);
     }
     m_Running = true;

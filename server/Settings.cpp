@@ -31,6 +31,7 @@ bool LoadSettingsFile(const std::string& path, ServerSettings& s, std::string& e
         Take(j, "Host", s.Host);
         Take(j, "LoginPort", s.LoginPort);
         Take(j, "GatewayPort", s.GatewayPort);
+        Take(j, "LobbyAddr", s.LobbyAddr);
         Take(j, "DatabasePath", s.DatabasePath);
         Take(j, "BoardPath", s.BoardPath);
         Take(j, "Seed", s.Seed);

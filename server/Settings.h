@@ -12,6 +12,9 @@ struct ServerSettings {
     std::string Host = "127.0.0.1";
     uint16_t LoginPort = 8088;
     uint16_t GatewayPort = 8089;
+    // The gateway address the login hands to clients, "ip:port"; empty: the gateway's own. A gateway behind a
+    // forwarded port is reached at another address than it binds.
+    std::string LobbyAddr;
     std::string DatabasePath = "ringboard.db";
     std::string BoardPath; // empty: Assets/Scenes/Main.stage of the asset root
     uint64_t Seed = 1;

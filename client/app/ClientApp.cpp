@@ -18,15 +18,20 @@
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "framework/BaseComponent.h"
 #include "framework/FrameworkComponents.h"
 #include "framework/FrameworkRegistry.h"
 #include "framework/localization/Language.h"
 #include "framework/setting/SettingComponent.h"
+#include "login/LoginComponents.h"
+#include "login/VersionInfo.h"
+#include "net/ClientAPI.h"
 #include "sdl/FrontEnd.h"
 #include "server/DevServer.h"
 #include "shell/Constant.h"
 #include "shell/GameEntry.h"
 #include "shell/ShellComponents.h"
+#include "ui/GameUIComponents.h"
 
 namespace rb {
 
@@ -225,6 +230,8 @@ bool ClientApp::Start() {
 
     framework::RegisterFrameworkComponents();
     RegisterShellComponents();
+    RegisterGameUIComponents();
+    RegisterLoginComponents();
     if (!engine::SceneManager::LoadScene(0).IsValid()) {
         Log::Error("the start-up scene did not load");
         Stop();
@@ -261,7 +268,11 @@ void ClientApp::Stop() {
         m_PlayLog.Stop();
         engine::Engine::RemoveHook(m_QuitHook);
         m_QuitHook = 0;
-        // The scene first: its channels close while the server still answers.
+        // As the game quits: the procedures leave while the components they reach are still there; then the
+        // scene, whose channels close while the server still answers.
+        if (GameEntry::Base != nullptr) {
+            GameEntry::Base->ShutdownFramework();
+        }
         engine::Engine::Reset();
         framework::FrameworkRegistry::Clear();
         GameEntry::ClearProperties();
@@ -274,6 +285,8 @@ void ClientApp::Stop() {
         }
         engine::Application::SetUrlOpener(nullptr);
         engine::Resources::ClearOverrides();
+        ConfigData::VersionInfo::Reset();
+        ClientAPI::Reset();
     }
     m_bStarted = false;
     if (m_LogSink != 0) {

@@ -2,20 +2,26 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
 
 #include "engine/Engine.h"
+#include "engine/GameObject.h"
 #include "engine/Time.h"
+#include "engine/ui/Text.h"
 #include "framework/network/TcpNetworkChannel.h"
 #include "framework/procedure/ProcedureBase.h"
 #include "framework/procedure/ProcedureComponent.h"
+#include "login/UISetNamePanel.h"
 #include "net/MsgDef.h"
 #include "net/ProtoPacket.h"
 #include "shell/GameEntry.h"
+#include "ui/MessageBox.h"
 #include "ui/UIMsgBox.h"
+#include "ui/UIRedAlert.h"
 
 namespace rb {
 
@@ -94,6 +100,31 @@ void PlayLog::Poll() {
     }
     m_bBoxShown = bShown;
     m_BoxText = bShown ? box->param.Content : std::string();
+
+    const UISetNamePanel* panel = UISetNamePanel::Instance();
+    const bool bPanel = panel != nullptr && panel->rootPanel != nullptr && panel->rootPanel->ActiveInHierarchy();
+    if (bPanel != m_bPanelShown) {
+        Write(bPanel ? "naming panel shown" : "naming panel hidden");
+        m_bPanelShown = bPanel;
+    }
+
+    const MessageBox* service = MessageBox::Instance();
+    const UIRedAlert* alerts = service != nullptr ? service->redAlert : nullptr;
+    std::vector<engine::Ref<engine::GameObject>> lines;
+    if (alerts != nullptr) {
+        for (const engine::Ref<engine::GameObject>& line : alerts->itemList) {
+            engine::GameObject* object = line.Get();
+            if (object == nullptr) {
+                continue;
+            }
+            lines.push_back(line);
+            if (std::find(m_Alerts.begin(), m_Alerts.end(), line) == m_Alerts.end()) {
+                const engine::Text* label = object->GetComponentInChildren<engine::Text>(true);
+                Write("alert \"" + (label != nullptr ? label->GetText() : std::string()) + "\"");
+            }
+        }
+    }
+    m_Alerts = std::move(lines);
 }
 
 } // namespace rb

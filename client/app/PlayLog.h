@@ -4,6 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/Ref.h"
+
+namespace rb::engine {
+class GameObject;
+}
+
 namespace rb::framework {
 class Packet;
 class ProcedureBase;
@@ -12,8 +18,8 @@ class ProcedureBase;
 namespace rb {
 
 // What a person reading along wants to know of a running client: each procedure change, each message sent
-// and received by name, each message box and alert shown with its text. Lines go to every writer, stamped
-// with the seconds since start.
+// and received by name, each message box and alert shown with its text, the naming panel coming and going. Lines go to
+// every writer, stamped with the seconds since start.
 class PlayLog {
 public:
     using Writer = std::function<void(const std::string& line)>;
@@ -49,6 +55,9 @@ private:
     std::string m_Procedure;
     bool m_bBoxShown = false;
     std::string m_BoxText;
+    bool m_bPanelShown = false;
+    // Alert lines already told; a line leaves the list when it has faded out.
+    std::vector<engine::Ref<engine::GameObject>> m_Alerts;
 };
 
 } // namespace rb

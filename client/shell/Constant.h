@@ -79,6 +79,13 @@ inline const std::string OperateSetting = "OperateSetting";
 inline const std::string GameSetting = "Setting.GameSetting";
 } // namespace Setting
 
+namespace GlobalData {
+// Seconds between two advertisements.
+inline constexpr float AdCooldown = 60;
+// Rewarded advertisements a day; the server counts them.
+inline constexpr int MaxAdRewardTimes = 6;
+} // namespace GlobalData
+
 namespace PlayerPrefsKey {
 inline const std::string LastShowAdTime = "LastShowAdTime";
 inline const std::string OperateItemPosData = "OperateItemPosData";

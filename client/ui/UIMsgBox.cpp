@@ -1,11 +1,41 @@
 #include "ui/UIMsgBox.h"
 
+#include "engine/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+
 namespace rb {
+
+void UIMsgBox::Awake() {
+    if (closeButton == nullptr && closeBtn != nullptr) {
+        closeButton = closeBtn->GetComponentInChildren<engine::Button>(true);
+    }
+    // Clones start without listeners, so each box wires its own buttons once.
+    if (!m_bWired) {
+        m_bWired = true;
+        if (okBtn != nullptr) {
+            okBtn->OnClick().AddListener([this] { OnClickOkBtn(); });
+        }
+        if (closeButton != nullptr) {
+            closeButton->OnClick().AddListener([this] { OnClickClose(); });
+        }
+    }
+    Hide();
+}
 
 void UIMsgBox::Show(Param newParam, bool bHideCloseBtn) {
     param = std::move(newParam);
+    if (content != nullptr) {
+        content->SetText(param.Content);
+    }
     m_bShown = true;
+    if (root != nullptr) {
+        root->SetActive(true);
+    }
     m_bCloseBtnShown = !bHideCloseBtn;
+    if (closeBtn != nullptr) {
+        closeBtn->SetActive(m_bCloseBtnShown);
+    }
 }
 
 void UIMsgBox::OnClickOkBtn() {
@@ -14,7 +44,9 @@ void UIMsgBox::OnClickOkBtn() {
     const auto callback = param.OkCallback;
     if (!callback || callback()) {
         Hide();
+        CheckBrokenMsgBox();
     }
+    PlayClick();
 }
 
 void UIMsgBox::OnClickClose() {
@@ -23,6 +55,44 @@ void UIMsgBox::OnClickClose() {
         callback();
     }
     Hide();
+    PlayClick();
+    CheckBrokenMsgBox();
 }
+
+void UIMsgBox::SetBrokenMsgBox(const std::string& text, std::function<bool()> callback) {
+    Param broken;
+    broken.Content = text;
+    broken.OkCallback = std::move(callback);
+    brokenParam = std::move(broken);
+}
+
+void UIMsgBox::CheckBrokenMsgBox() {
+    if (!brokenParam) {
+        return;
+    }
+    Param broken = std::move(*brokenParam);
+    brokenParam.reset();
+    Show(std::move(broken), true);
+}
+
+bool UIMsgBox::IsShow() const {
+    return root != nullptr ? root->ActiveSelf() : m_bShown;
+}
+
+bool UIMsgBox::IsCloseBtnShown() const {
+    if (!IsShow()) {
+        return false;
+    }
+    return closeBtn != nullptr ? closeBtn->ActiveSelf() : m_bCloseBtnShown;
+}
+
+void UIMsgBox::Hide() {
+    m_bShown = false;
+    if (root != nullptr) {
+        root->SetActive(false);
+    }
+}
+
+void UIMsgBox::PlayClick() {}
 
 } // namespace rb

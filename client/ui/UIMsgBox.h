@@ -1,35 +1,64 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "engine/Behaviour.h"
+
+namespace rb::engine {
+class Button;
+class GameObject;
+class Text;
+} // namespace rb::engine
 
 namespace rb {
 
-// The single message box: one text, an OK button and an optional close button.
-class UIMsgBox {
+// The single message box: one text, an OK button and an optional close button. Hidden when created; `root`
+// is visible exactly while a box is shown.
+class UIMsgBox : public engine::Behaviour {
 public:
     struct Param {
         std::string Content;
-        // True lets the box close, false keeps it open; absent closes it.
+        // True lets the box close, false keeps it open; absent counts as true.
         std::function<bool()> OkCallback;
         std::function<void()> CloseCallback;
     };
+
+    // The box on screen, or the last one shown.
+    Param param;
+    // The pending bankruptcy box, shown once the open box closes.
+    std::optional<Param> brokenParam;
+
+    // Set in the scene.
+    engine::GameObject* root = nullptr;
+    engine::Text* content = nullptr;
+    engine::GameObject* closeBtn = nullptr;
+    // The buttons whose clicks answer the box; the close button is looked for below closeBtn when not set.
+    engine::Button* okBtn = nullptr;
+    engine::Button* closeButton = nullptr;
+
+    void Awake() override;
 
     // Replaces whatever box is open; the replaced box's callbacks are never called.
     void Show(Param param, bool bHideCloseBtn);
     void OnClickOkBtn();
     void OnClickClose();
-    bool IsShow() const { return m_bShown; }
+    // A later call replaces an earlier pending box.
+    void SetBrokenMsgBox(const std::string& content, std::function<bool()> callback);
+    void CheckBrokenMsgBox();
+    bool IsShow() const;
     // Whether the close button is offered with the box on screen.
-    bool IsCloseBtnShown() const { return m_bShown && m_bCloseBtnShown; }
-
-    Param param;
+    bool IsCloseBtnShown() const;
 
 private:
-    void Hide() { m_bShown = false; }
+    void Hide();
+    void PlayClick();
 
+    // For a box without a root (a box made in code): what the root's visibility would say.
     bool m_bShown = false;
     bool m_bCloseBtnShown = false;
+    bool m_bWired = false;
 };
 
 } // namespace rb

@@ -29,8 +29,11 @@ public:
     bool Open(SDL_Renderer* renderer);
     void Close();
 
-    // The CJK font every text falls back to: $RB_FONT, else the installed WenQuanYi Micro Hei.
+    // The CJK font every text falls back to: $RB_FONT, else the installed font fontconfig names for Simplified
+    // Chinese, WenQuanYi Micro Hei (fonts-wqy-microhei) first. Asked once; empty (logged) when none is there.
     static std::string DefaultFontPath();
+    // Fontconfig's answer for a pattern, only when the font it finds covers Simplified Chinese.
+    static std::string FindChineseFont(const std::string& pattern);
 
     // Null (logged once per file) when the font cannot be opened; an empty path is the default font.
     TTF_Font* GetFont(const std::string& path, int size);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -136,6 +138,44 @@ int Distance(Rgb a, Rgb b) {
     return std::abs(a.R - b.R) + std::abs(a.G - b.G) + std::abs(a.B - b.B);
 }
 
+// Separate groups of touching ink pixels (8-neighbours) inside a rectangle. A Chinese glyph is several strokes;
+// a font without Chinese draws each one as a single hollow box.
+int InkGroups(SDL_Surface* frame, int x0, int y0, int x1, int y1, Rgb paper) {
+    const int w = x1 - x0;
+    const int h = y1 - y0;
+    std::vector<char> ink(static_cast<std::size_t>(w * h), 0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            ink[static_cast<std::size_t>(y * w + x)] = Distance(At(frame, x0 + x, y0 + y), paper) > 200;
+        }
+    }
+    int groups = 0;
+    std::vector<int> stack;
+    for (int start = 0; start < w * h; ++start) {
+        if (!ink[static_cast<std::size_t>(start)]) {
+            continue;
+        }
+        ++groups;
+        stack.push_back(start);
+        ink[static_cast<std::size_t>(start)] = 0;
+        while (!stack.empty()) {
+            const int at = stack.back();
+            stack.pop_back();
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int x = at % w + dx;
+                    const int y = at / w + dy;
+                    if (x >= 0 && y >= 0 && x < w && y < h && ink[static_cast<std::size_t>(y * w + x)]) {
+                        ink[static_cast<std::size_t>(y * w + x)] = 0;
+                        stack.push_back(y * w + x);
+                    }
+                }
+            }
+        }
+    }
+    return groups;
+}
+
 // In a real X window (Xvfb), the first start reaches the naming panel and the saved frame shows it.
 TEST_F(RingboardTest, WindowUnderXvfbShowsTheNamingPanel) {
     ASSERT_EQ(RunCommand("command -v xvfb-run").Status, 0) << "xvfb-run is missing: scripts/install-deps installs it";
@@ -143,12 +183,15 @@ TEST_F(RingboardTest, WindowUnderXvfbShowsTheNamingPanel) {
     fs::remove(shot);
     // The software renderer: Xvfb's GL is a slow software one anyway, and this way the picture is the one the
     // headless runs draw.
-    const Outcome run = RunCommand("SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 xvfb-run -a -s "
-                                   "'-screen 0 1024x1024x24' " +
-                                   Client("--screenshot " + shot.string() + " --after 4 --quit-after 5"));
+    const Outcome run =
+        RunCommand("SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 xvfb-run -a -s "
+                   "'-screen 0 1024x1024x24' " +
+                   Client("--language ChineseSimplified --screenshot " + shot.string() + " --after 4 --quit-after 5"));
     ASSERT_EQ(run.Status, 0) << run.Output;
     EXPECT_NE(run.Output.find("ringboard window"), std::string::npos) << run.Output;
     ExpectInOrder(run.Output, ExpectedPlay());
+    // The panel was still up when the frame was saved.
+    EXPECT_EQ(run.Output.find("naming panel hidden"), std::string::npos) << run.Output;
 
     SDL_Surface* loaded = IMG_Load(shot.c_str());
     ASSERT_NE(loaded, nullptr) << IMG_GetError();
@@ -158,24 +201,34 @@ TEST_F(RingboardTest, WindowUnderXvfbShowsTheNamingPanel) {
     SDL_Surface* frame = picture.get();
     ASSERT_EQ(frame->w, 540);
     ASSERT_EQ(frame->h, 960);
-    // The start-up camera's background where nothing else is drawn: the top left corner.
+    // Nothing but the panel is drawn over the start-up camera's background.
     const Rgb background = At(frame, 2, 2);
-    EXPECT_LT(Distance(background, At(frame, 537, 2)), 10);
-#if __has_include("login/ProcedureLogin.h")
-    // The panel covers the middle of the screen in colours unlike the background, and its texts are glyphs:
-    // many separate strokes, where a font without Chinese draws a few hollow boxes.
-    int panel = 0;
-    int ink = 0;
-    for (int y = 300; y < 660; ++y) {
-        for (int x = 60; x < 480; ++x) {
-            const Rgb c = At(frame, x, y);
-            panel += Distance(c, background) > 60;
-            ink += c.R + c.G + c.B < 200;
+    int left = frame->w, right = -1, top = frame->h, bottom = -1;
+    for (int y = 0; y < frame->h; ++y) {
+        for (int x = 0; x < frame->w; ++x) {
+            if (Distance(At(frame, x, y), background) > 30) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
         }
     }
-    EXPECT_GT(panel, 420 * 360 / 2) << "panel area";
-    EXPECT_GT(ink, 300) << "text strokes";
-#endif
+    ASSERT_GT(right - left, frame->w / 2) << "panel width";
+    ASSERT_GT(bottom - top, frame->h / 5) << "panel height";
+    EXPECT_LT(std::abs((left + right) / 2 - frame->w / 2), 10) << "centred";
+    int covered = 0;
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+            covered += Distance(At(frame, x, y), background) > 30;
+        }
+    }
+    EXPECT_GT(covered, (right - left + 1) * (bottom - top + 1) * 95 / 100) << "the panel is filled";
+
+    // The title, in the top fifth of the panel, is real glyphs: "请输入你的名字" is seven glyphs of many strokes.
+    const Rgb paper = At(frame, left + 4, top + 4);
+    const int groups = InkGroups(frame, left + 4, top + 4, right - 4, top + (bottom - top) / 5, paper);
+    EXPECT_GE(groups, 14) << "title strokes";
 }
 
 } // namespace

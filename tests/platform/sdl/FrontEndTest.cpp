@@ -156,6 +156,13 @@ TEST_F(FrontEndTest, PanelsDrawInCanvasOrderWithChineseText) {
     }
 }
 
+// The font is found at run time among the installed ones; one without Chinese is never taken.
+TEST(FontLookupTest, OnlyAFontCoveringChineseIsTaken) {
+    EXPECT_TRUE(TextCache::FindChineseFont("WenQuanYi Micro Hei:lang=zh-cn").ends_with("wqy-microhei.ttc"));
+    EXPECT_EQ(TextCache::FindChineseFont("DejaVu Sans:lang=en"), "");
+    EXPECT_FALSE(TextCache::DefaultFontPath().empty());
+}
+
 TEST_F(FrontEndTest, ShapesThroughTheCameraArePaintedFarToNearUnderTheCanvas) {
     GameObject* eye = GameObject::Create("Camera");
     eye->SetTag("MainCamera");

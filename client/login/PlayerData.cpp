@@ -1,0 +1,51 @@
+#include "login/PlayerData.h"
+
+#include <string>
+
+#include "engine/Log.h"
+#include "framework/setting/SettingComponent.h"
+#include "login/TimeUtility.h"
+#include "shell/Constant.h"
+#include "shell/GameEntry.h"
+
+namespace rb {
+
+void PlayerData::InitData() {
+    instance = std::make_unique<PlayerData>();
+}
+
+void PlayerData::UpdateShowAdTime() {
+    PreMissionReqTime = TimeUtility::UnixTimestamp();
+    if (GameEntry::Setting == nullptr) {
+        engine::Log::Error("UpdateShowAdTime: no settings store");
+        return;
+    }
+    GameEntry::Setting->SetString(Constant::PlayerPrefsKey::LastShowAdTime, std::to_string(PreMissionReqTime));
+}
+
+bool PlayerData::IsInAdCooldown() const {
+    if (GameEntry::Setting == nullptr) {
+        engine::Log::Error("IsInAdCooldown: no settings store");
+        return false;
+    }
+    const std::string value = GameEntry::Setting->GetString(Constant::PlayerPrefsKey::LastShowAdTime, "");
+    if (value.empty()) {
+        return false;
+    }
+    const float seconds = static_cast<float>(TimeUtility::DeltaTime(value)) / 1000.0f;
+    if (seconds < 0) {
+        engine::Log::Error("error lastShowAdTime:" + value);
+        return true;
+    }
+    return seconds < Constant::GlobalData::AdCooldown;
+}
+
+void PlayerData::UpdateStockCount(const ptm::PlayerStockItem& data) {
+    if (!Stocks) {
+        engine::Log::Error("UpdateStockCount: no holdings yet for stock " + std::to_string(data.stockid()));
+        return;
+    }
+    (*Stocks)[data.stockid()] = data;
+}
+
+} // namespace rb

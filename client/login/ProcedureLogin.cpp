@@ -1,0 +1,345 @@
+#include "login/ProcedureLogin.h"
+
+#include <charconv>
+#include <memory>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+
+#include "baseMsg.pb.h"
+#include "cmd.pb.h"
+#include "engine/Application.h"
+#include "engine/Log.h"
+#include "framework/network/INetworkChannel.h"
+#include "framework/network/NetworkComponent.h"
+#include "framework/network/NetworkEvents.h"
+#include "framework/procedure/ProcedureManager.h"
+#include "framework/webrequest/WebRequestComponent.h"
+#include "framework/webrequest/WebRequestEvents.h"
+#include "game.pb.h"
+#include "login/PlayerData.h"
+#include "login/UISetNamePanel.h"
+#include "login/VersionInfo.h"
+#include "net/ClientAPI.h"
+#include "net/NetworkChannelHelper.h"
+#include "net/ProtoPacket.h"
+#include "rpcMsg.pb.h"
+#include "shell/DeploymentSettings.h"
+#include "shell/GameEntry.h"
+#include "ui/MessageBox.h"
+#include "ui/UIMsgBox.h"
+#include "world/ProcedureGame.h"
+
+namespace rb {
+
+namespace {
+
+// A response body as a JSON object; none (and logged) when it is not one.
+std::optional<nlohmann::json> ParseResponse(const std::vector<std::uint8_t>& bytes, const char* what) {
+    nlohmann::json body = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (!body.is_object()) {
+        engine::Log::Error(std::string(what) + ": the response is not a JSON object");
+        return std::nullopt;
+    }
+    return body;
+}
+
+// A member of the expected kind, or the default when it is missing; none (and logged) when it has another kind.
+template <class T>
+std::optional<T> Member(const nlohmann::json& body, const char* key, const char* what) {
+    const auto it = body.find(key);
+    if (it == body.end() || it->is_null()) {
+        return T{};
+    }
+    try {
+        return it->get<T>();
+    } catch (const nlohmann::json::exception&) {
+        engine::Log::Error(std::string(what) + ": " + key + " has the wrong kind of value");
+        return std::nullopt;
+    }
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+} // namespace
+
+std::string ProcedureLogin::UserIdentifier() {
+    const std::string device = engine::Application::DeviceUniqueIdentifier();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(device.data(), device.size(), digest, &length, EVP_sha256(), nullptr);
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out.push_back(hex[digest[i] >> 4]);
+        out.push_back(hex[digest[i] & 0xF]);
+    }
+    return out;
+}
+
+std::string ProcedureLogin::LoginBody(const std::string& user, const std::string& password,
+                                      const std::string& clientVer) {
+    nlohmann::ordered_json body;
+    body["User"] = user;
+    body["Password"] = password;
+    body["Token"] = nullptr;
+    body["Channel"] = nullptr;
+    body["ClientVer"] = clientVer;
+    body["Data"] = nullptr;
+    return body.dump();
+}
+
+std::string ProcedureLogin::CleanDownloadUrl(const std::string& downloadUrl) {
+    std::string url = downloadUrl;
+    for (char& c : url) {
+        if (c == '"') {
+            c = ' ';
+        }
+    }
+    static constexpr const char* space = " \t\r\n\v\f";
+    const auto first = url.find_first_not_of(space);
+    if (first == std::string::npos) {
+        return {};
+    }
+    return url.substr(first, url.find_last_not_of(space) - first + 1);
+}
+
+void ProcedureLogin::OnEnter(framework::ProcedureManager& procedureOwner) {
+    ProcedureBase::OnEnter(procedureOwner);
+    bLoginSuccessed = false;
+    bSetName = false;
+    PlayerData::InitData();
+    SrvAddr = DeploymentSettings::Get(SrvAddrSetting, DefaultSrvAddr);
+
+    eventHelper.Subscribe(framework::NetworkConnectedEventArgs::EventId,
+                          [this](const void*, const framework::GameEventArgs& e) { OnConnected(e); });
+    eventHelper.Subscribe(ptm::Cmd_ClientVertifySucceedRet, [](const void*, const framework::GameEventArgs& e) {
+        EventHelper::GetUserData<ptm::ClientVertifySucceedRet>(e);
+    });
+    eventHelper.Subscribe(ptm::Cmd_MRolePropsSyncClient,
+                          [this](const void*, const framework::GameEventArgs& e) { OnPlayerData(e); });
+    eventHelper.Subscribe(ptm::Cmd_SrvTimeRes,
+                          [this](const void*, const framework::GameEventArgs& e) { OnLobbyReady(e); });
+    eventHelper.Subscribe(framework::WebRequestSuccessEventArgs::EventId,
+                          [this](const void*, const framework::GameEventArgs& e) { OnWebRequestSuccess(e); });
+    eventHelper.Subscribe(framework::WebRequestFailureEventArgs::EventId,
+                          [this](const void*, const framework::GameEventArgs& e) { OnWebRequestFailure(e); });
+    eventHelper.Subscribe(ptm::Cmd_SetNameResp,
+                          [this](const void*, const framework::GameEventArgs& e) { OnSetNameResp(e); });
+
+    RequestSrvInfo();
+}
+
+void ProcedureLogin::OnUpdate(framework::ProcedureManager& procedureOwner, float elapseSeconds,
+                              float realElapseSeconds) {
+    ProcedureBase::OnUpdate(procedureOwner, elapseSeconds, realElapseSeconds);
+    if (bLoginSuccessed && bSetName) {
+        ChangeState<ProcedureGame>(procedureOwner);
+    }
+}
+
+void ProcedureLogin::OnLeave(framework::ProcedureManager& procedureOwner, bool isShutdown) {
+    ProcedureBase::OnLeave(procedureOwner, isShutdown);
+    eventHelper.Destroy();
+    UnloadSceneClear();
+}
+
+void ProcedureLogin::RequestSrvInfo() {
+    const ConfigData::VersionInfo& version = ConfigData::VersionInfo::Instance();
+    if (!version.IsLoaded()) {
+        return; // already logged; there is nothing to log in with
+    }
+    if (GameEntry::WebRequest == nullptr) {
+        engine::Log::Error("ProcedureLogin: no web request component");
+        return;
+    }
+    // An unlisted version leaves the host empty; that request fails and the fallback login follows.
+    const std::string url = "http://" + version.GetLoginAddress().value_or("") + "/srvinfo";
+    srvInfoReqSerialId =
+        GameEntry::WebRequest->AddWebRequest(url, Bytes("{\"Version\":\"" + version.GameVersion + "\"}"));
+}
+
+void ProcedureLogin::WebRequestLogin(const std::string& loginAddr) {
+    if (GameEntry::WebRequest == nullptr) {
+        engine::Log::Error("ProcedureLogin: no web request component");
+        return;
+    }
+    const std::string body = LoginBody(UserIdentifier(), DeploymentSettings::Get(PasswordSetting, DefaultPassword),
+                                       ConfigData::VersionInfo::Instance().GameVersion);
+    loginReqSerialId = GameEntry::WebRequest->AddWebRequest("http://" + loginAddr + "/login", Bytes(body));
+}
+
+void ProcedureLogin::OnWebRequestSuccess(const framework::GameEventArgs& e) {
+    const auto& args = static_cast<const framework::WebRequestSuccessEventArgs&>(e);
+    engine::Log::Info("OnWebRequestSuccess");
+    if (args.SerialId == loginReqSerialId) {
+        const auto body = ParseResponse(args.WebResponseBytes, "login");
+        if (!body) {
+            return;
+        }
+        const auto result = Member<int>(*body, "Result", "login");
+        if (!result) {
+            return;
+        }
+        if (*result != 0) {
+            ShowNewVersionBox(Member<std::string>(*body, "DownloadUrl", "login").value_or(""));
+            return;
+        }
+        const auto uid = Member<std::uint64_t>(*body, "UID", "login");
+        const auto token = Member<std::string>(*body, "Token", "login");
+        const auto lobbyAddr = Member<std::string>(*body, "LobbyAddr", "login");
+        if (!uid || !token || !lobbyAddr) {
+            return;
+        }
+        LoginData& login = PlayerData::Instance()->Login;
+        login.UID = *uid;
+        login.Token = *token;
+        login.LobbyAddr = *lobbyAddr;
+        ConnectGateway(login.LobbyAddr);
+    } else if (args.SerialId == srvInfoReqSerialId) {
+        const auto body = ParseResponse(args.WebResponseBytes, "srvinfo");
+        if (!body) {
+            return;
+        }
+        const auto error = Member<int>(*body, "Error", "srvinfo");
+        const auto login = Member<std::string>(*body, "Login", "srvinfo");
+        if (!error || !login) {
+            return;
+        }
+        if (*error != 0) {
+            engine::Log::Error(std::to_string(*error));
+            return;
+        }
+        WebRequestLogin(*login);
+    }
+}
+
+void ProcedureLogin::OnWebRequestFailure(const framework::GameEventArgs& e) {
+    const auto& args = static_cast<const framework::WebRequestFailureEventArgs&>(e);
+    if (args.SerialId == loginReqSerialId) {
+        engine::Log::Error(args.ErrorMessage);
+        if (GameEntry::MsgBox == nullptr) {
+            engine::Log::Error("ProcedureLogin: no message box");
+            return;
+        }
+        UIMsgBox::Param param;
+        param.Content = "登入游戏失败,尝试重新连接...";
+        param.OkCallback = [] {
+            GameEntry::Restart();
+            return false;
+        };
+        GameEntry::MsgBox->Show(std::move(param), false);
+    } else if (args.SerialId == srvInfoReqSerialId) {
+        engine::Log::Error(args.ErrorMessage);
+        WebRequestLogin(SrvAddr + ":" + std::to_string(FallbackLoginPort));
+    }
+}
+
+void ProcedureLogin::ShowNewVersionBox(const std::string& downloadUrl) {
+    if (MessageBox::Instance() == nullptr) {
+        engine::Log::Error("ProcedureLogin: no message box");
+        return;
+    }
+    UIMsgBox::Param param;
+    param.Content = "游戏有新的版本";
+    param.OkCallback = [url = CleanDownloadUrl(downloadUrl)] {
+        // Only an http or https address reaches the browser, and never through a shell.
+        engine::Application::OpenURL(url);
+        return false;
+    };
+    MessageBox::Instance()->Show(std::move(param));
+}
+
+void ProcedureLogin::ConnectGateway(const std::string& addr) {
+    ClientAPI::Reset();
+    const auto colon = addr.find(':');
+    if (colon == std::string::npos || addr.find(':', colon + 1) != std::string::npos) {
+        engine::Log::Error("error ip address " + addr);
+        return;
+    }
+    engine::Log::Warning(addr);
+    const std::string host = addr.substr(0, colon);
+    const std::string portText = addr.substr(colon + 1);
+    int port = 0;
+    const auto [end, error] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    if (error != std::errc{} || end != portText.data() + portText.size() || port <= 0 || port > 65535) {
+        engine::Log::Error("error ip address " + addr);
+        return;
+    }
+    if (GameEntry::Network == nullptr) {
+        engine::Log::Error("ProcedureLogin: no network component");
+        return;
+    }
+    // A channel left by an earlier login would keep the name taken.
+    GameEntry::Network->DestroyNetworkChannel("main");
+    mainChannel = GameEntry::Network->CreateNetworkChannel("main", std::make_shared<NetworkChannelHelper>());
+    if (mainChannel == nullptr) {
+        return; // logged by the network component
+    }
+    mainChannel->Connect(host, port);
+}
+
+void ProcedureLogin::OnConnected(const framework::GameEventArgs& e) {
+    const auto& args = static_cast<const framework::NetworkConnectedEventArgs&>(e);
+    if (mainChannel == nullptr || args.Channel != mainChannel) {
+        return;
+    }
+    auto req = std::make_shared<ptm::ClientVertifyReq>();
+    req->set_source(0);
+    req->set_uid(PlayerData::Instance()->Login.UID);
+    req->set_token(PlayerData::Instance()->Login.Token);
+    mainChannel->Send(std::make_shared<ProtoPacket>(ptm::Cmd_ClientVertifyReq, std::move(req)));
+}
+
+void ProcedureLogin::OnPlayerData(const framework::GameEventArgs& e) {
+    const auto msg = EventHelper::GetUserData<ptm::MRolePropsSyncClient>(e);
+    if (msg == nullptr) {
+        return;
+    }
+    PlayerData& player = *PlayerData::Instance();
+    player.EntityId = msg->entityid();
+    player.EntityDBID = msg->entitydbid();
+    player.Propertys.UpdateData(msg->num(), msg->data());
+    UISetNamePanel* panel = UISetNamePanel::Instance();
+    if (player.Propertys.Name.empty()) {
+        if (panel == nullptr) {
+            engine::Log::Error("ProcedureLogin: no naming panel");
+            return;
+        }
+        panel->Show();
+    } else {
+        if (panel != nullptr) {
+            panel->Hide();
+        }
+        bSetName = true;
+    }
+}
+
+void ProcedureLogin::OnLobbyReady(const framework::GameEventArgs& e) {
+    EventHelper::GetUserData<ptm::SrvTimeRes>(e);
+    bLoginSuccessed = true;
+}
+
+void ProcedureLogin::OnSetNameResp(const framework::GameEventArgs& e) {
+    const auto msg = EventHelper::GetUserData<ptm::SetNameResp>(e);
+    if (msg == nullptr) {
+        return;
+    }
+    UISetNamePanel* panel = UISetNamePanel::Instance();
+    if (msg->err() != 0) {
+        if (panel != nullptr) {
+            panel->ShowErrorTip(msg->err());
+        }
+        return;
+    }
+    if (panel != nullptr) {
+        panel->Hide();
+    }
+    PlayerData::Instance()->Propertys.Name = msg->playername();
+    bSetName = true;
+}
+
+} // namespace rb

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+
+#include "net/EventHelper.h"
+#include "shell/ProcedureBase.h"
+
+namespace rb::framework {
+class GameEventArgs;
+class INetworkChannel;
+} // namespace rb::framework
+
+namespace rb {
+
+// Logs in over HTTP, opens and verifies the gateway channel "main", lets a nameless player choose a name, and
+// hands over to the game once the lobby is ready and the player has a name.
+class ProcedureLogin : public ProcedureBase {
+public:
+    // Deployment settings: the login password (RINGBOARD_LOGIN_PASSWORD) and the host of the fallback login
+    // (RINGBOARD_LOGIN_HOST).
+    static constexpr const char* PasswordSetting = "LOGIN_PASSWORD";
+    static constexpr const char* DefaultPassword = "qwbnek319284";
+    static constexpr const char* SrvAddrSetting = "LOGIN_HOST";
+    static constexpr const char* DefaultSrvAddr = "127.0.0.1";
+    // The fallback login goes to this port of SrvAddr.
+    static constexpr int FallbackLoginPort = 8088;
+
+    void OnEnter(framework::ProcedureManager& procedureOwner) override;
+    void OnUpdate(framework::ProcedureManager& procedureOwner, float elapseSeconds, float realElapseSeconds) override;
+    void OnLeave(framework::ProcedureManager& procedureOwner, bool isShutdown) override;
+
+    // SHA-256 of the device's unique identifier, upper-case hex.
+    static std::string UserIdentifier();
+    // The login request body: all six keys in their order, the absent ones null.
+    static std::string LoginBody(const std::string& user, const std::string& password, const std::string& clientVer);
+    // The download address as the new-version box opens it: double quotes blanked, white space trimmed.
+    static std::string CleanDownloadUrl(const std::string& downloadUrl);
+
+    bool bLoginSuccessed = false;
+    bool bSetName = false;
+    framework::INetworkChannel* mainChannel = nullptr;
+    EventHelper eventHelper;
+    std::string SrvAddr;
+    int loginReqSerialId = 0;
+    int srvInfoReqSerialId = 0;
+
+private:
+    void RequestSrvInfo();
+    void WebRequestLogin(const std::string& loginAddr);
+    void ConnectGateway(const std::string& addr);
+    void ShowNewVersionBox(const std::string& downloadUrl);
+
+    void OnConnected(const framework::GameEventArgs& e);
+    void OnPlayerData(const framework::GameEventArgs& e);
+    void OnLobbyReady(const framework::GameEventArgs& e);
+    void OnWebRequestSuccess(const framework::GameEventArgs& e);
+    void OnWebRequestFailure(const framework::GameEventArgs& e);
+    void OnSetNameResp(const framework::GameEventArgs& e);
+};
+
+} // namespace rb
