@@ -28,11 +28,8 @@ using namespace rb::engine;
 
 namespace {
 
-// Tints of a control's target graphic by state, as players expect buttons to answer.
+// A pointer resting over a control lightens it a little; pressed and disabled tints are the engine's own.
 constexpr float kHighlighted = 0.96f;
-constexpr float kPressed = 0.78f;
-constexpr float kDisabled = 0.78f;
-constexpr float kDisabledAlpha = 0.5f;
 
 bool IsWithin(const GameObject* object, const GameObject& ancestor) {
     for (const Transform* at = object != nullptr ? object->GetTransform() : nullptr; at != nullptr; at = at->Parent()) {
@@ -71,20 +68,14 @@ SDL_FRect Bounds(const SDL_FPoint corners[4]) {
     return {minX, minY, maxX - minX, maxY - minY};
 }
 
-// The tint a control's state puts on its target graphic.
-Color StateTint(const Graphic& graphic, const GameObject* hovered) {
+// The tint hovering puts on a control's target graphic (a phone has no hover; a desktop window does).
+Color HoverTint(const Graphic& graphic, const GameObject* hovered) {
     const Selectable* control = graphic.GetGameObject()->GetComponentInParent<Selectable>();
-    if (control == nullptr || control->TargetGraphic() != &graphic) {
+    if (control == nullptr || control->TargetGraphic() != &graphic || !control->IsInteractable() ||
+        EventSystem::IsPointerDown() || hovered == nullptr || !IsWithin(hovered, *control->GetGameObject())) {
         return {1.0f, 1.0f, 1.0f, 1.0f};
     }
-    if (!control->IsInteractable()) {
-        return {kDisabled, kDisabled, kDisabled, kDisabledAlpha};
-    }
-    if (hovered != nullptr && IsWithin(hovered, *control->GetGameObject())) {
-        const float shade = EventSystem::IsPointerDown() ? kPressed : kHighlighted;
-        return {shade, shade, shade, 1.0f};
-    }
-    return {1.0f, 1.0f, 1.0f, 1.0f};
+    return {kHighlighted, kHighlighted, kHighlighted, 1.0f};
 }
 
 } // namespace
@@ -100,9 +91,9 @@ void UiPainter::Draw(Pass pass, int screenHeight, const Projector& worldProjecto
         if (graphic->GetCanvas()->EffectiveRenderMode() != mode) {
             continue;
         }
-        const Color tint = StateTint(*graphic, hovered);
+        const Color tint = HoverTint(*graphic, hovered);
         const Color original = graphic->GetColor();
-        // Tinting through the colour keeps every drawing path below unaware of control states.
+        // Tinting through the colour keeps every drawing path below unaware of hovering.
         graphic->SetColor(original * tint);
         if (const auto* image = dynamic_cast<const Image*>(graphic)) {
             DrawImage(*image);

@@ -4,6 +4,8 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
+#include "engine/input/Gui.h"
+#include "engine/input/GuiBehaviour.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
@@ -13,6 +15,8 @@
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/LineChart.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "sdl/TextCache.h"
 
@@ -267,6 +271,124 @@ TEST_F(FrontEndTest, PointerAndTextEventsReachTheControls) {
     EXPECT_EQ(m_FrontEnd->Run({.QuitAfterSeconds = -1.0, .MaxFrames = 10}), 1);
     EXPECT_TRUE(Application::QuitRequested());
     EXPECT_TRUE(m_FrontEnd->Closed());
+}
+
+// A control's target graphic answers the pointer: highlighted under it, darker while pressed, faded when off.
+TEST_F(FrontEndTest, ButtonsShowTheirStates) {
+    struct Case {
+        const char* Name;
+        bool bHover;
+        bool bPress;
+        bool bInteractable;
+        Rgb Expected;
+    };
+    // Over the 30,34,44 background: white times the state's shade; disabled at half alpha.
+    for (const Case& c :
+         {Case{"normal", false, false, true, {255, 255, 255}}, Case{"highlighted", true, false, true, {245, 245, 245}},
+          Case{"pressed", true, true, true, {199, 199, 199}}, Case{"disabled", false, false, false, {114, 116, 121}}}) {
+        TearDown();
+        SetUp();
+        Image* face = Panel("Button", 100, 100, 100, 40, {1, 1, 1, 1});
+        auto* button = face->GetGameObject()->AddComponent<Button>();
+        button->SetTargetGraphic(face);
+        button->SetInteractable(c.bInteractable);
+        SDL_Event event{};
+        event.type = c.bPress ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEMOTION;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.motion.x = c.bHover ? 150 : 10;
+        event.motion.y = kHeight - 1 - (c.bHover ? 120 : 10);
+        if (c.bPress) {
+            event.button.x = event.motion.x;
+            event.button.y = kHeight - 1 - 120;
+        }
+        SDL_PushEvent(&event);
+        SDL_Surface* shot = Shot(std::string("button-") + c.Name + ".png");
+        ASSERT_NE(shot, nullptr);
+        const Rgb got = At(shot, 110, 110);
+        EXPECT_LE(std::abs(got.R - c.Expected.R) + std::abs(got.B - c.Expected.B), 3) << c.Name << ": " << got;
+    }
+}
+
+class OneGuiButton : public GuiBehaviour {
+public:
+    void OnGUI() override { Gui::Button({10, 10, 80, 30}, "OK"); }
+};
+
+// The slider's fill follows its value, the chart draws its series, the immediate GUI is over everything and
+// a world-space canvas shows where the camera sees it.
+TEST_F(FrontEndTest, SlidersChartsGuiAndWorldCanvasesDraw) {
+    Panel("Track", 20, 20, 200, 20, {0.5f, 0.5f, 0.5f, 1});
+    GameObject* sliderObject = Place("Slider", 20, 20, 200, 20);
+    auto* slider = sliderObject->AddComponent<Slider>();
+    Image* fill = Panel("Fill", 0, 0, 0, 0, {0, 1, 0, 1}, sliderObject->GetTransform());
+    fill->GetRectTransform()->SetAnchorMax({0, 1});
+    slider->m_FillRect = fill->GetRectTransform();
+    slider->SetValue(0.75f);
+
+    GameObject* chartObject = Place("Chart", 20, 80, 200, 100);
+    auto* chart = chartObject->AddComponent<LineChart>();
+    chart->SetColor({1, 1, 1, 1});
+    chart->SetYMinMaxType(LineChart::MinMaxType::Custom);
+    chart->SetYRange(0, 10);
+    for (float value : {0.0f, 10.0f}) {
+        chart->AddXAxisData("h");
+        chart->AddData(0, value);
+    }
+
+    GameObject::Create("Gui")->AddComponent<OneGuiButton>();
+
+    GameObject* eye = GameObject::Create("Camera");
+    eye->SetTag("MainCamera");
+    eye->GetTransform()->SetPosition({0, 0, -10});
+    eye->AddComponent<Camera>()->SetBackgroundColor({0, 0, 0, 1});
+    auto plate = [](const char* name, glm::vec3 at) {
+        GameObject* world = GameObject::CreateUI(name);
+        world->AddComponent<Canvas>()->SetRenderMode(Canvas::RenderMode::WorldSpace);
+        world->GetRectTransform()->SetSizeDelta({2, 1});
+        world->GetTransform()->SetPosition(at);
+        GameObject* back = GameObject::CreateUI("Back", world->GetTransform());
+        back->GetRectTransform()->SetAnchorMin({0, 0});
+        back->GetRectTransform()->SetAnchorMax({1, 1});
+        back->GetRectTransform()->SetSizeDelta({0, 0});
+        back->AddComponent<Image>()->SetColor({1, 0, 1, 1});
+    };
+    plate("Plate", {5, -3, 0});
+    // Behind the camera: nothing of it may show.
+    plate("Behind", {0, 0, -20});
+
+    SDL_Surface* shot = Shot("widgets.png");
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(At(shot, 160, 30), (Rgb{0, 255, 0})) << "fill up to three quarters";
+    EXPECT_EQ(At(shot, 180, 30), (Rgb{128, 128, 128})) << "track beyond the value";
+    // The series rises from its first point to its second, in its line colour.
+    const RectTransform* chartRect = chartObject->GetRectTransform();
+    const glm::vec3 middle = (chartRect->TransformPoint({chart->PointPosition(0, 0), 0.0f}) +
+                              chartRect->TransformPoint({chart->PointPosition(0, 1), 0.0f})) *
+                             0.5f;
+    int lineDots = 0;
+    for (int dy = -3; dy <= 3; ++dy) {
+        for (int dx = -3; dx <= 3; ++dx) {
+            const Rgb c = At(shot, static_cast<int>(middle.x) + dx, static_cast<int>(middle.y) + dy);
+            lineDots += c.B > 200 && c.R < 100;
+        }
+    }
+    EXPECT_GT(lineDots, 3) << "the line passes between its points";
+    EXPECT_EQ(At(shot, 200, 100), (Rgb{255, 255, 255})) << "chart face off the line";
+    // The GUI button, 10 pixels from the top left.
+    EXPECT_EQ(At(shot, 15, kHeight - 1 - 15), (Rgb{38, 38, 44})) << "GUI button, a little translucent";
+    // The plate's centre, right of and below the screen's centre.
+    const glm::vec3 centre = Camera::Main()->WorldToScreenPoint({5, -3, 0});
+    EXPECT_EQ(At(shot, static_cast<int>(centre.x), static_cast<int>(centre.y)), (Rgb{255, 0, 255}));
+    int magenta = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            magenta += At(shot, x, y) == Rgb{255, 0, 255};
+        }
+    }
+    // One plate of 2 x 1 units at 10 units away, no more: the one behind the camera is not drawn.
+    const glm::vec3 corner = Camera::Main()->WorldToScreenPoint({4, -3.5f, 0});
+    const float area = 4.0f * (centre.x - corner.x) * (centre.y - corner.y);
+    EXPECT_NEAR(magenta, area, area * 0.1f);
 }
 
 TEST_F(FrontEndTest, FrameLoopSurvivesAnEngineReset) {
