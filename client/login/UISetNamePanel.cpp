@@ -8,6 +8,7 @@
 #include "framework/localization/LocalizationComponent.h"
 #include "net/ClientAPI.h"
 #include "shell/GameEntry.h"
+#include "ui/UGuiForm.h"
 
 namespace rb {
 
@@ -25,7 +26,7 @@ void UISetNamePanel::OnDestroy() {
 }
 
 void UISetNamePanel::Show() {
-    Localize();
+    PrepareTexts();
     if (errorLab != nullptr) {
         errorLab->SetText("");
     }
@@ -60,14 +61,17 @@ void UISetNamePanel::OnClickSetName() {
     ClientAPI::Instance().RequestSetPlayerName(nameField->GetText());
 }
 
-void UISetNamePanel::Localize() {
-    if (m_bLocalized || GameEntry::Localization == nullptr) {
+void UISetNamePanel::PrepareTexts() {
+    if (m_bTextsPrepared) {
         return;
     }
-    m_bLocalized = true;
+    m_bTextsPrepared = true;
     for (engine::Text* text : GetGameObject()->GetComponentsInChildren<engine::Text>(true)) {
+        if (UGuiForm::MainFont() != nullptr) {
+            text->SetFont(UGuiForm::MainFont());
+        }
         const std::string& key = text->GetText();
-        if (key.find('.') != std::string::npos) {
+        if (key.find('.') != std::string::npos && GameEntry::Localization != nullptr) {
             text->SetText(GameEntry::Localization->GetString(key));
         }
     }

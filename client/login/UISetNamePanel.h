@@ -35,11 +35,12 @@ public:
     void OnClickSetName();
 
 private:
-    // Texts naming a dictionary key get their text when first shown, once the dictionary is in.
-    void Localize();
+    // When first shown, once the dictionary and the main font are in: every text gets the main font, and
+    // texts naming a dictionary key get their text.
+    void PrepareTexts();
 
     inline static UISetNamePanel* instance = nullptr;
-    bool m_bLocalized = false;
+    bool m_bTextsPrepared = false;
 };
 
 } // namespace rb

@@ -101,8 +101,8 @@ void UGuiForm::OnUpdate(float elapseSeconds, float realElapseSeconds) {
 void UGuiForm::OnDepthChanged(int uiGroupDepth, int depthInUIGroup) {
     const int oldDepth = Depth();
     UIFormLogic::OnDepthChanged(uiGroupDepth, depthInUIGroup);
-    const int deltaDepth = UGuiGroupHelper::DepthFactor * uiGroupDepth + DepthFactor * depthInUIGroup - oldDepth +
-                           m_OriginalDepth;
+    const int deltaDepth =
+        UGuiGroupHelper::DepthFactor * uiGroupDepth + DepthFactor * depthInUIGroup - oldDepth + m_OriginalDepth;
     // Nested canvases keep their offsets from the form's canvas.
     for (engine::Canvas* canvas : GetGameObject()->GetComponentsInChildren<engine::Canvas>(true)) {
         canvas->SetSortingOrder(canvas->SortingOrder() + deltaDepth);

@@ -16,6 +16,8 @@ void UGuiGroupHelper::Start() {
     m_CachedCanvas->SetOverrideSorting(true);
     m_CachedCanvas->SetSortingOrder(DepthFactor * m_Depth);
     StretchOverParent(*GetGameObject());
+    // A group canvas at the top of the UI has no rectangle above it to cover: it takes the screen instead.
+    m_CachedCanvas->FitToScreen();
 }
 
 void UGuiGroupHelper::StretchOverParent(engine::GameObject& object) {

@@ -6,12 +6,13 @@
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
 #include "engine/ui/GridLayoutGroup.h"
+#include "ui/NextFrame.h"
 
 namespace rb {
 
 void UIAutoItemSize::Start() {
     // The content area is laid out by then.
-    RunNextFrame([this] { Apply(); });
+    RunInNextFrame(*this, [this] { Apply(); });
 }
 
 void UIAutoItemSize::Apply() {

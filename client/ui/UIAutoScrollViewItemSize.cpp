@@ -4,12 +4,13 @@
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
 #include "engine/ui/GridLayoutGroup.h"
+#include "ui/NextFrame.h"
 
 namespace rb {
 
 void UIAutoScrollViewItemSize::Start() {
     // The content area is laid out by then.
-    RunNextFrame([this] { Apply(); });
+    RunInNextFrame(*this, [this] { Apply(); });
 }
 
 void UIAutoScrollViewItemSize::Apply() {

@@ -3,6 +3,9 @@
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "shell/Constant.h"
+#include "shell/GameEntry.h"
+#include "shell/SoundComponentExt.h"
 
 namespace rb {
 
@@ -93,6 +96,8 @@ void UIMsgBox::Hide() {
     }
 }
 
-void UIMsgBox::PlayClick() {}
+void UIMsgBox::PlayClick() {
+    SoundComponentExt::PlayUI(GameEntry::Sound, Constant::AudioClip::Click);
+}
 
 } // namespace rb

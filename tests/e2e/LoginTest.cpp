@@ -9,6 +9,7 @@
 #include "login/PlayerData.h"
 #include "login/ProcedureLogin.h"
 #include "login/UISetNamePanel.h"
+#include "login/VersionInfo.h"
 #include "shell/DeploymentSettings.h"
 #include "shell/ProcedureInit.h"
 #include "ui/UIMsgBox.h"
@@ -132,6 +133,18 @@ TEST_F(LoginE2E, AGatewayRefusingTheConnectionShowsTheConnectionLostBox) {
     StartClient();
     ASSERT_TRUE(RunUntil([] { return BoxShows("网络连接已断开，请重新登录。"); }));
     EXPECT_TRUE(InProcedure<ProcedureLogin>());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShippedVersionInfo, LogsInAtTheDevelopmentServersDefaultLoginPort) {
+    rb::ConfigData::VersionInfo::Reset();
+    const rb::server::ServerSettings defaults;
+    EXPECT_EQ(rb::ConfigData::VersionInfo::Instance().GetLoginAddress(),
+              defaults.Host + ":" + std::to_string(defaults.LoginPort));
+    rb::ConfigData::VersionInfo::Reset();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +27,10 @@ protected:
         });
         m_Port = m_Server.bind_to_any_port("127.0.0.1");
         m_Thread = std::thread([this] { m_Server.listen_after_bind(); });
+        // stop() before the loop has started is lost and the join would hang.
+        while (!m_Server.is_running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
 
         agent.AddCompleteHandler([this](const void*, const auto& e) {
             completes.emplace_back(e.WebResponseBytes.begin(), e.WebResponseBytes.end());

@@ -68,7 +68,8 @@ TEST_F(MessageBoxTest, OkBoxesAndTheCloseButton) {
     ASSERT_TRUE(ClickOk());
     EXPECT_FALSE(m_Box->IsShow());
 
-    m_Service->ShowOkBox("资金不足,是否通过查看广告获得？", [&] { return ++oks, true; }, [&] { ++closes; });
+    m_Service->ShowOkBox(
+        "资金不足,是否通过查看广告获得？", [&] { return ++oks, true; }, [&] { ++closes; });
     ASSERT_TRUE(ClickClose());
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(oks, 0);

@@ -119,7 +119,12 @@ TEST_F(UGuiFormTest, GroupHelpersOrderTheGroups) {
     EXPECT_EQ(helper("Dialog")->CachedCanvas()->SortingOrder(), 20000);
     EXPECT_TRUE(helper("Dialog")->CachedCanvas()->OverrideSorting());
     EXPECT_NE(helper("Main")->GetGameObject()->GetComponent<engine::GraphicRaycaster>(), nullptr);
-    EXPECT_EQ(helper("Main")->GetGameObject()->GetRectTransform()->AnchorMax(), glm::vec2(1.0f, 1.0f));
+    // Each group covers the screen, so the forms stretched over it do too.
+    for (const std::string& name : {Constant::UIGroup::Main, Constant::UIGroup::Dialog}) {
+        EXPECT_EQ(helper(name)->GetGameObject()->GetRectTransform()->WorldRect(),
+                  (engine::Rect{0.0f, 0.0f, 1080.0f, 1920.0f}))
+            << name;
+    }
 
     component->SetUIGroupDepth(Constant::UIGroup::Main, 3);
     EXPECT_EQ(helper("Main")->CachedCanvas()->SortingOrder(), 30000);

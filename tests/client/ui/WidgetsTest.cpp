@@ -44,7 +44,7 @@ TEST_F(DragPanelTest, DragIsClampedToTheScreen) {
         glm::vec2 Expected;
     };
     const std::vector<Case> cases = {
-        {{1000.0f, 50.0f}, {880.0f, 50.0f}},   {{-30.0f, 10.0f}, {0.0f, 10.0f}},
+        {{1000.0f, 50.0f}, {880.0f, 50.0f}},    {{-30.0f, 10.0f}, {0.0f, 10.0f}},
         {{500.0f, 1900.0f}, {500.0f, 1820.0f}}, {{500.0f, -5.0f}, {500.0f, 0.0f}},
         {{400.0f, 700.0f}, {400.0f, 700.0f}},
     };
@@ -127,9 +127,9 @@ TEST_F(GridSizeTest, ScrollViewCellsAreFractionsOfTheContent) {
         glm::vec2 Expected;
     };
     const std::vector<Case> cases = {
-        {0.5f, 0.5f, false, {500.0f, 400.0f}},  {0.5f, 0.0f, false, {500.0f, 250.0f}},
-        {0.0f, 0.5f, false, {800.0f, 400.0f}},  {0.0f, 0.0f, false, {1000.0f, 800.0f}},
-        {0.25f, 0.5f, true, {250.0f, 250.0f}},  {-1.0f, -1.0f, false, {1000.0f, 800.0f}},
+        {0.5f, 0.5f, false, {500.0f, 400.0f}}, {0.5f, 0.0f, false, {500.0f, 250.0f}},
+        {0.0f, 0.5f, false, {800.0f, 400.0f}}, {0.0f, 0.0f, false, {1000.0f, 800.0f}},
+        {0.25f, 0.5f, true, {250.0f, 250.0f}}, {-1.0f, -1.0f, false, {1000.0f, 800.0f}},
     };
     for (const Case& c : cases) {
         engine::Engine::Reset();

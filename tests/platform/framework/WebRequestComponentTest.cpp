@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <asio.hpp>
+#include <chrono>
 #include <thread>
 
 #include "FrameworkFixture.h"
@@ -23,6 +24,10 @@ protected:
         ASSERT_GT(m_Port, 0);
         // Bound and listening already, so requests queue until the loop runs.
         m_Thread = std::thread([this] { m_Server.listen_after_bind(); });
+        // stop() before the loop has started is lost and the join would hang.
+        while (!m_Server.is_running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
 
         m_Web = m_Object->AddComponent<WebRequestComponent>();
         m_Web->m_WebRequestAgentHelperCount = 2;
