@@ -2,6 +2,9 @@
 
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Texture.h"
 
 namespace rb::engine {
 
@@ -25,7 +28,33 @@ Registry& GetRegistry() {
     return registry;
 }
 
+// An asset field: null for JSON null, else loaded by name.
+template <class A, class Load>
+bool ReadNamed(A& out, const nlohmann::json& value, Load load) {
+    if (value.is_null()) {
+        out = nullptr;
+        return true;
+    }
+    if (!value.is_string()) {
+        return false;
+    }
+    out = load(value.get<std::string>());
+    return true;
+}
+
 } // namespace
+
+bool ComponentRegistry::ReadAsset(std::shared_ptr<const Texture>& out, const nlohmann::json& value) {
+    return ReadNamed(out, value, [](const std::string& name) { return Texture::Load(name); });
+}
+
+bool ComponentRegistry::ReadAsset(std::shared_ptr<const Sprite>& out, const nlohmann::json& value) {
+    return ReadNamed(out, value, [](const std::string& name) { return Sprite::FromTexture(Texture::Load(name)); });
+}
+
+bool ComponentRegistry::ReadAsset(std::shared_ptr<Font>& out, const nlohmann::json& value) {
+    return ReadNamed(out, value, [](const std::string& name) { return Font::Load(name); });
+}
 
 ComponentRegistry::TypeInfo& ComponentRegistry::Define(const std::string& name, const char* cppType) {
     auto& registry = GetRegistry();

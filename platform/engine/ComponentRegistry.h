@@ -16,6 +16,10 @@
 
 namespace rb::engine {
 
+class Font;
+class Sprite;
+class Texture;
+
 // Finds what a reference field names while a file loads: an object by its path from the file's top level.
 using ObjectResolver = std::function<GameObject*(const std::string& path)>;
 
@@ -25,6 +29,7 @@ using ObjectResolver = std::function<GameObject*(const std::string& path)>;
 //   ComponentRegistry::Register<MapNode>("MapNode")
 //       .Field("Price", &MapNode::Price)          // float, int, bool, string, enum, std::vector<int>, ...
 //       .Field("Target", &MapNode::Target)        // T*, Ref<T> (GameObject, Transform or a component)
+//       .Field("Faces", &MapNode::Faces)          // textures, sprites, fonts by asset name ("Assets/...")
 //       .Setter("Mode", [](MapNode& c, const nlohmann::json& v) { return v.is_string(); });
 class ComponentRegistry {
 public:
@@ -97,6 +102,12 @@ public:
     // Reads one value of a known C++ type from its authored JSON form.
     template <class M>
     static bool ReadValue(M& out, const nlohmann::json& value, const ObjectResolver& resolver);
+
+    // Assets authored by name, null for JSON null; a name that does not load is logged by the loader and
+    // read as null, so the rest of the file still builds. A sprite covers its whole texture.
+    static bool ReadAsset(std::shared_ptr<const Texture>& out, const nlohmann::json& value);
+    static bool ReadAsset(std::shared_ptr<const Sprite>& out, const nlohmann::json& value);
+    static bool ReadAsset(std::shared_ptr<Font>& out, const nlohmann::json& value);
 
 private:
     template <class M>
@@ -182,6 +193,8 @@ bool ComponentRegistry::ReadValue(M& out, const nlohmann::json& value, const Obj
         // Colours may leave out alpha (opaque).
         out.w = 1.0f;
         return ReadFloats(value, &out.x, 4, 1);
+    } else if constexpr (requires { ReadAsset(out, value); }) {
+        return ReadAsset(out, value);
     } else if constexpr (std::is_pointer_v<M>) {
         return ReadPointer(out, value, resolver);
     } else if constexpr (IsReference<M>::value && !std::is_pointer_v<M> && !requires { typename M::value_type; }) {

@@ -6,12 +6,13 @@
 
 namespace rb::engine {
 
-void ContentSizeFitter::Fit() {
+bool ContentSizeFitter::Fit() {
     RectTransform* rect = GetGameObject()->GetRectTransform();
     const LayoutGroup* group = GetComponent<LayoutGroup>();
     if (rect == nullptr || group == nullptr) {
-        return;
+        return false;
     }
+    const glm::vec2 before = rect->Size();
     const glm::vec2 preferred = group->PreferredSize();
     if (m_HorizontalFit == FitMode::PreferredSize) {
         rect->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, preferred.x);
@@ -19,6 +20,7 @@ void ContentSizeFitter::Fit() {
     if (m_VerticalFit == FitMode::PreferredSize) {
         rect->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, preferred.y);
     }
+    return rect->Size() != before;
 }
 
 } // namespace rb::engine

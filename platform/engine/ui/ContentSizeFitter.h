@@ -5,7 +5,8 @@
 namespace rb::engine {
 
 // Sizes its object to what the layout group on it needs (a scroll view's content growing with its rows).
-// Runs in the layout pass, before that group places the children.
+// Runs in the layout pass, before that group places the children; fitters below it run first, so a column of
+// fitted sections fits in one pass.
 class ContentSizeFitter : public Behaviour {
 public:
     enum class FitMode { Unconstrained, PreferredSize };
@@ -13,7 +14,8 @@ public:
     FitMode m_HorizontalFit = FitMode::Unconstrained;
     FitMode m_VerticalFit = FitMode::Unconstrained;
 
-    void Fit();
+    // Answers whether the size changed.
+    bool Fit();
 };
 
 } // namespace rb::engine

@@ -53,8 +53,10 @@ LayoutGroup::Inputs LayoutGroup::CurrentInputs() const {
         const glm::vec2 low = child->AnchorMin();
         const glm::vec2 high = child->AnchorMax();
         const glm::vec2 pivot = child->Pivot();
-        inputs.Numbers.insert(inputs.Numbers.end(),
-                              {childSize.x, childSize.y, low.x, low.y, high.x, high.y, pivot.x, pivot.y});
+        // A nested group's rows can change what it asks for while its own rectangle stays as it was.
+        const glm::vec2 preferred = PreferredSizeOf(*child);
+        inputs.Numbers.insert(inputs.Numbers.end(), {childSize.x, childSize.y, preferred.x, preferred.y, low.x, low.y,
+                                                     high.x, high.y, pivot.x, pivot.y});
     }
     return inputs;
 }
@@ -67,6 +69,15 @@ glm::vec2 LayoutGroup::PreferredSize() const {
     const std::vector<RectTransform*> children = LayoutChildren();
     const glm::vec2 block = children.empty() ? glm::vec2(0.0f) : BlockSize(*self, children);
     return block + glm::vec2(m_Padding.Left + m_Padding.Right, m_Padding.Top + m_Padding.Bottom);
+}
+
+glm::vec2 LayoutGroup::PreferredSizeOf(const RectTransform& rect) {
+    for (const LayoutGroup* group : rect.GetGameObject()->GetComponents<LayoutGroup>()) {
+        if (group->Enabled()) {
+            return group->PreferredSize();
+        }
+    }
+    return rect.Size();
 }
 
 void LayoutGroup::PlaceChild(RectTransform& child, const Rect& rect) {

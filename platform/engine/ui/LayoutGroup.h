@@ -30,8 +30,12 @@ public:
     void Rebuild();
     // Rebuild, unless nothing the layout depends on changed since the last one; answers whether it ran.
     bool RebuildIfChanged();
-    // The size the children need with the padding, for a ContentSizeFitter.
+    // The size the children need with the padding, for a ContentSizeFitter and for a group that controls
+    // the size of a child carrying this one.
     glm::vec2 PreferredSize() const;
+    // What a child asks of the group placing it: the preferred size of the enabled layout group on it, or
+    // else its current size.
+    static glm::vec2 PreferredSizeOf(const RectTransform& rect);
 
     // The children that take part, in sibling order.
     std::vector<RectTransform*> LayoutChildren() const;

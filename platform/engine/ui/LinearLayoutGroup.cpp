@@ -17,8 +17,8 @@ std::vector<glm::vec2> LinearLayoutGroup::ChildSizes(const RectTransform& self,
     std::vector<glm::vec2> sizes;
     for (const RectTransform* child : children) {
         glm::vec2 size = child->Size();
-        if (controlAlong && expandAlong) {
-            size[along] = std::max(0.0f, shared);
+        if (controlAlong) {
+            size[along] = expandAlong ? std::max(0.0f, shared) : PreferredSizeOf(*child)[along];
         }
         if (controlAcross) {
             size[across] = area.Size()[across];

@@ -6,7 +6,8 @@ namespace rb::engine {
 
 // Children in one row (horizontal) or column (vertical, top down) with `Spacing` between them. A child keeps
 // its size unless the group controls that size: then, with force-expand, the children share the area
-// evenly along the axis and fill it across; without, they keep their size along the axis and fill across.
+// evenly along the axis and fill it across; without, they take their preferred size along the axis (a
+// nested group's, see LayoutGroup::PreferredSizeOf) and fill across.
 class LinearLayoutGroup : public LayoutGroup {
 public:
     float Spacing() const { return m_Spacing; }

@@ -42,8 +42,6 @@ public:
 
     // Where a block of text lines sits: 0, 0.5 or 1 across (left, centre, right) and up (bottom, middle, top).
     static glm::vec2 AlignmentFraction(TextAlignment alignment);
-    // From "MiddleCenter" and the like; false for an unknown name.
-    static bool ParseAlignment(const std::string& name, TextAlignment& out);
 
 private:
     std::string m_Text;

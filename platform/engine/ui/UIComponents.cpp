@@ -5,7 +5,6 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ContentSizeFitter.h"
-#include "engine/ui/Font.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
@@ -15,9 +14,7 @@
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
-#include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/Texture.h"
 
 #include <array>
 #include <string_view>
@@ -179,23 +176,12 @@ void RegisterGraphics() {
         return true;
     });
     // A missing font is logged by the loader and leaves the front-end's default.
-    text.Setter("Font", [](Text& c, const Json& v) {
-        if (!v.is_string()) {
-            return false;
-        }
-        c.SetFont(Font::Load(v.get<std::string>()));
-        return true;
-    });
+    text.Setter("Font", Via(&Text::SetFont));
 
     auto image = ComponentRegistry::Register<Image>("Image");
     GraphicFields(image);
-    image.Setter("Sprite", [](Image& c, const Json& v) {
-        if (!v.is_string()) {
-            return false;
-        }
-        c.SetSprite(Sprite::FromTexture(Texture::Load(v.get<std::string>())));
-        return true;
-    });
+    image.Setter("Sprite", Via(&Image::SetSprite));
+    image.Setter("OverrideSprite", Via(&Image::SetOverrideSprite));
     image.Setter("Type", [](Image& c, const Json& v) {
         Image::ImageType type = Image::ImageType::Simple;
         if (!ReadEnum(v, std::array<std::string_view, 2>{"Simple", "Filled"}, type)) {

@@ -145,16 +145,28 @@ void UISystem::UpdateLayouts() {
             laidOut.push_back(&object);
         }
     });
-    for (GameObject* object : laidOut) {
-        for (ContentSizeFitter* fitter : object->GetComponents<ContentSizeFitter>()) {
-            if (fitter->Enabled()) {
-                fitter->Fit();
+    // Sizes settle from the leaves up (fitters, children first), positions from the root down (groups,
+    // parents first). A group that resizes a child can change what that child's fitter wants, so the pass
+    // repeats until nothing moves; the bound only guards against two fitters fighting over one rectangle.
+    constexpr int kMaxPasses = 8;
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+        bool changed = false;
+        for (auto it = laidOut.rbegin(); it != laidOut.rend(); ++it) {
+            for (ContentSizeFitter* fitter : (*it)->GetComponents<ContentSizeFitter>()) {
+                if (fitter->Enabled()) {
+                    changed = fitter->Fit() || changed;
+                }
             }
         }
-        for (LayoutGroup* group : object->GetComponents<LayoutGroup>()) {
-            if (group->Enabled()) {
-                group->RebuildIfChanged();
+        for (GameObject* object : laidOut) {
+            for (LayoutGroup* group : object->GetComponents<LayoutGroup>()) {
+                if (group->Enabled()) {
+                    changed = group->RebuildIfChanged() || changed;
+                }
             }
+        }
+        if (!changed) {
+            break;
         }
     }
 }

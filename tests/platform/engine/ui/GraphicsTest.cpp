@@ -161,12 +161,7 @@ TEST_F(GraphicsTest, LineChartKeepsCategoriesSeriesAndItsAxisRange) {
 
 TEST_F(GraphicsTest, TexturesReadTheirSizeAndMakeWholeSprites) {
     const std::string path = (std::filesystem::temp_directory_path() / "rb_ui_face.png").string();
-    {
-        // The signature and the start of an IHDR chunk for 64 x 32.
-        const unsigned char head[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13,
-                                      'I',  'H', 'D', 'R', 0,    0,    0,    64,   0, 0, 0, 32};
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(head), sizeof head);
-    }
+    WritePngHeader(path);
     auto sprite = Sprite::FromTexture(Texture::Load(path));
     ASSERT_NE(sprite, nullptr);
     EXPECT_EQ(sprite->GetRect(), (Rect{0, 0, 64, 32}));

@@ -1,7 +1,9 @@
 #include "UITestScene.h"
 
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/LinearLayoutGroup.h"
+#include "engine/ui/UISystem.h"
 
 #include <vector>
 
@@ -96,6 +98,64 @@ TEST_F(LayoutTest, VerticalLayoutStacksChildrenTopDownAndClosesGaps) {
     }
     row->Rebuild();
     EXPECT_EQ(ChildRects(*bar), (std::vector<Rect>{{0, 620, 100, 20}, {110, 620, 100, 20}, {220, 620, 100, 20}}));
+}
+
+TEST_F(LayoutTest, ColumnsFollowTheSizeOfNestedSectionsInOnePass) {
+    // A scroll view's content: a column of sections sized by their rows. Either the column sizes its
+    // sections, or each section fits itself and the column takes what it got; the column may fit itself too.
+    struct Case {
+        const char* Name;
+        bool ColumnSizesSections;
+        bool ContentFits;
+    };
+    const Case cases[] = {
+        {"the column sizes its sections", true, true},
+        {"sections fit themselves", false, true},
+        {"a fixed column sizes its sections", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine::Reset();
+        Canvas* canvas = MakeCanvas("Canvas", 0);
+        GameObject* content = MakeBox("Content", canvas, {0, 0}, {300, 10});
+        content->GetRectTransform()->SetPivot({0, 1});
+        auto* column = content->AddComponent<VerticalLayoutGroup>();
+        column->m_Spacing = 10;
+        column->bChildControlWidth = true;
+        column->bChildControlHeight = c.ColumnSizesSections;
+        if (c.ContentFits) {
+            content->AddComponent<ContentSizeFitter>()->m_VerticalFit = ContentSizeFitter::FitMode::PreferredSize;
+        }
+        std::vector<GameObject*> sections;
+        std::vector<GameObject*> rows;
+        for (int count : {2, 3}) {
+            GameObject* section = MakeBox("Section", content->GetRectTransform(), {0, 0}, {10, 10});
+            section->AddComponent<VerticalLayoutGroup>()->m_Padding = {0, 0, 5, 0};
+            if (!c.ColumnSizesSections) {
+                section->AddComponent<ContentSizeFitter>()->m_VerticalFit = ContentSizeFitter::FitMode::PreferredSize;
+            }
+            for (int i = 0; i < count; ++i) {
+                rows.push_back(MakeBox("Row", section->GetRectTransform(), {0, 0}, {100, 40}));
+            }
+            sections.push_back(section);
+        }
+        const float top = content->GetRectTransform()->WorldRect().Max().y;
+        const Rect contentRect = content->GetRectTransform()->WorldRect();
+
+        UISystem::UpdateLayouts();
+        EXPECT_EQ(ChildRects(*content), (std::vector<Rect>{{0, top - 85, 300, 85}, {0, top - 220, 300, 125}}));
+        EXPECT_EQ(ChildRects(*sections[0])[1], (Rect{0, top - 85, 100, 40}));
+        const Rect fitted{0, top - 220, 300, 220};
+        EXPECT_EQ(content->GetRectTransform()->WorldRect(), c.ContentFits ? fitted : contentRect);
+
+        // A row hidden in the first section closes the gap all the way up.
+        rows[1]->SetActive(false);
+        UISystem::UpdateLayouts();
+        EXPECT_EQ(ChildRects(*content), (std::vector<Rect>{{0, top - 45, 300, 45}, {0, top - 180, 300, 125}}));
+        if (c.ContentFits) {
+            EXPECT_EQ(content->GetRectTransform()->WorldRect(), (Rect{0, top - 180, 300, 180}));
+        }
+    }
 }
 
 } // namespace

@@ -1,16 +1,25 @@
 #include "UITestScene.h"
 
 #include "engine/ComponentRegistry.h"
+#include "engine/Log.h"
 #include "engine/StageLoader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/LineChart.h"
 #include "engine/ui/LinearLayoutGroup.h"
 #include "engine/ui/PointerDriver.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Texture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
 
 namespace rb::engine::test {
 namespace {
@@ -20,9 +29,9 @@ using Result = ComponentRegistry::SetResult;
 using UIComponentsTest = UITest;
 
 TEST_F(UIComponentsTest, EveryWidgetTypeIsAuthoredByName) {
-    for (const char* name :
-         {"Canvas", "CanvasGroup", "GraphicRaycaster", "Text", "Image", "Button", "Slider", "InputField",
-          "HorizontalLayoutGroup", "VerticalLayoutGroup", "GridLayoutGroup", "LineChart"}) {
+    for (const char* name : {"Canvas", "CanvasGroup", "GraphicRaycaster", "Text", "Image", "Button", "Slider",
+                             "InputField", "HorizontalLayoutGroup", "VerticalLayoutGroup", "GridLayoutGroup",
+                             "ContentSizeFitter", "LineChart", "RectMask2D", "ScrollRect"}) {
         EXPECT_TRUE(ComponentRegistry::Has(name)) << name;
     }
 }
@@ -94,6 +103,62 @@ TEST_F(UIComponentsTest, AuthoredFieldsReachTheWidgets) {
     EXPECT_EQ(set(chart, "LineChart", "YMinMaxType", "Custom"), Result::Ok);
     EXPECT_EQ(static_cast<LineChart*>(chart)->Categories().size(), 2u);
     EXPECT_EQ(static_cast<LineChart*>(chart)->YMinMaxType(), LineChart::MinMaxType::Custom);
+}
+
+// A client-style component whose authored fields are assets.
+class Faces : public Behaviour {
+public:
+    std::vector<std::shared_ptr<const Texture>> Textures;
+    std::shared_ptr<const Sprite> Icon;
+    std::shared_ptr<Font> MainFont;
+};
+
+TEST_F(UIComponentsTest, AssetFieldsAreAuthoredByName) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "rb_ui_assets";
+    std::filesystem::create_directories(dir);
+    const std::string face = (dir / "face.png").string();
+    const std::string font = (dir / "main.ttf").string();
+    WritePngHeader(face);
+    std::ofstream(font) << "glyphs";
+    ComponentRegistry::Register<Faces>("Faces")
+        .Field("Textures", &Faces::Textures)
+        .Field("Icon", &Faces::Icon)
+        .Field("MainFont", &Faces::MainFont);
+    auto* faces = MakeBox("Dice", MakeCanvas("Canvas", 0), {0, 0}, {10, 10})->AddComponent<Faces>();
+    auto set = [&](Component* component, const char* type, const char* field, const Json& value) {
+        return ComponentRegistry::SetField(*component, type, field, value, ObjectResolver{});
+    };
+
+    EXPECT_EQ(set(faces, "Faces", "Textures", Json::array({face, face})), Result::Ok);
+    ASSERT_EQ(faces->Textures.size(), 2u);
+    ASSERT_NE(faces->Textures[1], nullptr);
+    EXPECT_EQ(faces->Textures[1]->Width(), 64);
+    EXPECT_EQ(set(faces, "Faces", "Icon", face), Result::Ok);
+    ASSERT_NE(faces->Icon, nullptr);
+    EXPECT_EQ(faces->Icon->GetRect(), (Rect{0, 0, 64, 32}));
+    EXPECT_EQ(set(faces, "Faces", "MainFont", font), Result::Ok);
+    ASSERT_NE(faces->MainFont, nullptr);
+    EXPECT_EQ(faces->MainFont->Path(), font);
+
+    // Null clears; a missing asset is logged and left empty; a number is no asset name.
+    LogCapture log;
+    EXPECT_EQ(set(faces, "Faces", "Icon", nullptr), Result::Ok);
+    EXPECT_EQ(faces->Icon, nullptr);
+    EXPECT_EQ(set(faces, "Faces", "Textures", Json::array({"Assets/NoSuch.png"})), Result::Ok);
+    EXPECT_EQ(faces->Textures, (std::vector<std::shared_ptr<const Texture>>{nullptr}));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "texture not found: Assets/NoSuch.png"));
+    EXPECT_EQ(set(faces, "Faces", "MainFont", 3), Result::BadValue);
+
+    // The toolkit's own asset fields read the same way.
+    Component* image = ComponentRegistry::Add(*MakeBox("Face", faces, {0, 0}, {10, 10}), "Image");
+    EXPECT_EQ(set(image, "Image", "OverrideSprite", face), Result::Ok);
+    EXPECT_EQ(static_cast<Image*>(image)->ActiveSprite()->GetTexture()->Height(), 32);
+    Component* text = ComponentRegistry::Add(*MakeBox("Label", faces, {0, 0}, {10, 10}), "Text");
+    EXPECT_EQ(set(text, "Text", "Font", font), Result::Ok);
+    EXPECT_EQ(static_cast<Text*>(text)->GetFont()->Path(), font);
+
+    ComponentRegistry::Unregister("Faces");
+    std::filesystem::remove_all(dir);
 }
 
 // A small form as the client's .mold files author one.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -60,6 +61,13 @@ protected:
 
     static Image* MakeImage(const std::string& name, Component* parent, glm::vec2 low, glm::vec2 size) {
         return MakeBox(name, parent, low, size)->AddComponent<Image>();
+    }
+
+    // The start of a PNG file of 64 x 32 pixels: as much as the engine reads of one.
+    static void WritePngHeader(const std::string& path) {
+        const unsigned char head[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13,
+                                      'I',  'H', 'D', 'R', 0,    0,    0,    64,   0, 0, 0, 32};
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(head), sizeof head);
     }
 
     static void Stretch(RectTransform& rect) {
