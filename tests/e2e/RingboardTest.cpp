@@ -117,12 +117,15 @@ TEST_F(RingboardTest, BadOptionsAreRefusedBeforeAnythingStarts) {
     }
 }
 
-// A login service that does not answer: the client still starts up and says where it asked.
+// A login service that does not answer: the client asks there, not the embedded server, and the box that
+// tells the player shows in the play log. The fallback login goes to a loopback address no server binds.
 TEST_F(RingboardTest, NamedLoginServiceReplacesTheEmbeddedServer) {
-    const Outcome run = RunCommand(Client("--headless --quit-after 3 --login 127.0.0.1:9"));
+    const Outcome run =
+        RunCommand("RINGBOARD_LOGIN_HOST=127.0.0.2 " + Client("--headless --quit-after 3 --login 127.0.0.2:9"));
     EXPECT_EQ(run.Status, 0) << run.Output;
-    EXPECT_NE(run.Output.find("login service 127.0.0.1:9"), std::string::npos) << run.Output;
     EXPECT_EQ(run.Output.find("development server"), std::string::npos) << run.Output;
+    ExpectInOrder(run.Output,
+                  {"login service 127.0.0.2:9", "procedure ProcedureLogin", "box \"登入游戏失败,尝试重新连接...\""});
 }
 
 struct Rgb {

@@ -17,13 +17,16 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/LineChart.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Texture.h"
 #include "sdl/TextCache.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -307,6 +310,63 @@ TEST_F(FrontEndTest, ButtonsShowTheirStates) {
         const Rgb got = At(shot, 110, 110);
         EXPECT_LE(std::abs(got.R - c.Expected.R) + std::abs(got.B - c.Expected.B), 3) << c.Name << ": " << got;
     }
+}
+
+// A picture keeps its orientation (its first row is its top) and its colours, tinted by the image's colour; a
+// focused field shows its caret after the text.
+TEST_F(FrontEndTest, SpritesKeepTheirOrientationAndFieldsShowTheCaret) {
+    const std::string path = (std::filesystem::path(::testing::TempDir()) / "quadrants.png").string();
+    // 64 x 64 in four colours: red, green over blue, white.
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(picture, nullptr);
+    const Uint32 quadrant[4] = {
+        SDL_MapRGBA(picture->format, 255, 0, 0, 255), SDL_MapRGBA(picture->format, 0, 255, 0, 255),
+        SDL_MapRGBA(picture->format, 0, 0, 255, 255), SDL_MapRGBA(picture->format, 255, 255, 255, 255)};
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            static_cast<Uint32*>(picture->pixels)[y * picture->pitch / 4 + x] = quadrant[(y / 32) * 2 + x / 32];
+        }
+    }
+    ASSERT_EQ(IMG_SavePNG(picture, path.c_str()), 0);
+    SDL_FreeSurface(picture);
+    Image* plain = Panel("Plain", 20, 20, 100, 100, {1, 1, 1, 1});
+    plain->SetSprite(Sprite::FromTexture(Texture::Load(path)));
+    Image* tinted = Panel("Tinted", 140, 20, 100, 100, {1, 1, 1, 0.5f});
+    tinted->SetSprite(plain->GetSprite());
+
+    Image* box = Panel("Field", 20, 160, 200, 40, {1, 1, 1, 1});
+    auto* field = box->GetGameObject()->AddComponent<InputField>();
+    Text* label = Place("Text", 0, 0, 200, 40, box->GetTransform())->AddComponent<Text>();
+    label->SetColor({0, 0, 0, 1});
+    label->SetFontSize(24);
+    label->SetAlignment(TextAlignment::MiddleLeft);
+    field->m_TextComponent = label;
+    EventSystem::SetFocused(field);
+    EventSystem::TextInput("名字");
+
+    SDL_Surface* shot = Shot("sprites.png");
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(At(shot, 40, 100), (Rgb{255, 0, 0})) << "top left";
+    EXPECT_EQ(At(shot, 100, 100), (Rgb{0, 255, 0})) << "top right";
+    EXPECT_EQ(At(shot, 40, 40), (Rgb{0, 0, 255})) << "bottom left";
+    EXPECT_EQ(At(shot, 100, 40), (Rgb{255, 255, 255})) << "bottom right";
+    const Rgb half = At(shot, 160, 100);
+    EXPECT_NEAR(half.R, (255 + 30) / 2, 2) << "half-transparent over the background";
+    EXPECT_NEAR(half.G, 34 / 2, 2);
+
+    // The caret: a dark column just right of the two glyphs, none further right.
+    TextCache cache;
+    ASSERT_TRUE(cache.Open(nullptr));
+    const int textEnd = 20 + cache.MeasureWidth("", 24, "名字");
+    auto darkColumn = [&](int x) {
+        int dark = 0;
+        for (int y = 170; y < 190; ++y) {
+            dark += At(shot, x, y).R < 100;
+        }
+        return dark > 10;
+    };
+    EXPECT_TRUE(darkColumn(textEnd) || darkColumn(textEnd + 1)) << "caret at " << textEnd;
+    EXPECT_FALSE(darkColumn(textEnd + 8));
 }
 
 class OneGuiButton : public GuiBehaviour {
