@@ -44,11 +44,14 @@ public:
 
     void Start(const asio::ip::tcp::endpoint& gateway) {
         m_Socket.async_connect(gateway, [self = shared_from_this()](std::error_code ec) {
+            if (self->m_bStopped) {
+                return;
+            }
             if (ec) {
                 ++self->m_Stats.Errors;
                 return;
             }
-            self->m_Socket.set_option(asio::ip::tcp::no_delay(true));
+            self->m_Socket.set_option(asio::ip::tcp::no_delay(true), ec);
             ++self->m_Stats.Connected;
             ptm::ClientVertifyReq req;
             req.set_uid(self->m_Uid);
@@ -59,7 +62,9 @@ public:
         });
     }
 
+    // A handler already queued when the run ends still runs; the flag keeps it from starting more work.
     void Stop() {
+        m_bStopped = true;
         std::error_code ec;
         m_Kick.cancel();
         m_Socket.close(ec);
@@ -129,7 +134,7 @@ private:
     void KickLater() {
         m_Kick.expires_after(std::chrono::seconds(1));
         m_Kick.async_wait([self = shared_from_this()](std::error_code ec) {
-            if (ec) {
+            if (ec || self->m_bStopped) {
                 return;
             }
             if (self->m_InCell && Clock::now() - self->m_LastProgress > std::chrono::seconds(2)) {
@@ -215,11 +220,14 @@ private:
             ptm::ServerError e;
             Parse(body, e);
             if (e.errcode() == ptm::MoneyNotEnough) {
+                m_Waiting = Wait::Broken;
                 Request(ptm::Cmd_BrokenReq, ptm::BrokenReq());
-            } else if (m_Waiting == Wait::Node) {
-                // The node had already been entered: go on with the next throw.
+            } else if (m_Waiting == Wait::Node || m_Waiting == Wait::Broken) {
+                // The node had already been entered, or rent came in before the bankruptcy: throw again.
                 Throw();
             } else {
+                spdlog::warn("load bot {}: server error {} while waiting for {}", m_Name, static_cast<int>(e.errcode()),
+                             static_cast<int>(m_Waiting));
                 ++m_Stats.Errors;
             }
             break;
@@ -229,10 +237,11 @@ private:
         }
     }
 
-    enum class Wait { None, Dice, Node, House, Release };
+    enum class Wait { None, Dice, Node, House, Release, Broken };
 
     asio::ip::tcp::socket m_Socket;
     asio::steady_timer m_Kick;
+    bool m_bStopped = false;
     Stats& m_Stats;
     int m_BoardSize;
     uint64_t m_Uid;

@@ -7,6 +7,7 @@
 #include "engine/RectTransform.h"
 #include "engine/ui/LinearLayoutGroup.h"
 #include "engine/ui/Text.h"
+#include "shell/Extend.h"
 
 namespace rb::Utility::UI {
 
@@ -14,11 +15,7 @@ void InfiniteLoopScroll::Init(ItemMoveCallback callback) {
     if (itemTemplate == nullptr || content == nullptr) {
         return;
     }
-    for (engine::Transform* child : std::vector(content->Children())) {
-        if (child->GetGameObject() != itemTemplate) {
-            engine::Object::Destroy(child->GetGameObject());
-        }
-    }
+    Extend::DestroyChilds(content, itemTemplate);
     itemTemplate->SetActive(true);
     items.clear();
     for (int i = 0; i < spawnCount; ++i) {

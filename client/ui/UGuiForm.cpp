@@ -9,6 +9,7 @@
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Text.h"
 #include "framework/localization/LocalizationComponent.h"
+#include "shell/AssetUtility.h"
 #include "shell/GameEntry.h"
 #include "ui/UGuiGroupHelper.h"
 
@@ -39,6 +40,20 @@ void UGuiForm::SetMainFont(std::shared_ptr<engine::Font> font) {
     engine::Object::Destroy(probe);
 }
 
+void UGuiForm::LoadMainFont() {
+    if (s_MainFont != nullptr || s_bMainFontTried) {
+        return;
+    }
+    s_bMainFontTried = true;
+    SetMainFont(engine::Font::Load(MainFontAsset()));
+}
+
+std::string UGuiForm::MainFontAsset() {
+    const framework::Language language = GameEntry::Localization != nullptr ? GameEntry::Localization->GetLanguage()
+                                                                            : framework::Language::ChineseSimplified;
+    return AssetUtility::GetFontAsset(framework::LanguageName(language), MainFontName);
+}
+
 void UGuiForm::Close() {
     engine::Tweens::Kill(GetGameObject());
     engine::Tweens::Kill(GetTransform());
@@ -56,6 +71,7 @@ void UGuiForm::OnInit(const std::any& userData) {
     UGuiGroupHelper::StretchOverParent(object);
     GetOrAdd<engine::GraphicRaycaster>(object);
 
+    LoadMainFont();
     framework::LocalizationComponent* localization = GameEntry::Localization;
     for (engine::Text* text : object.GetComponentsInChildren<engine::Text>(true)) {
         text->SetFont(s_MainFont);

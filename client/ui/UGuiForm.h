@@ -2,6 +2,7 @@
 
 #include <any>
 #include <memory>
+#include <string>
 
 #include "framework/ui/UIFormLogic.h"
 
@@ -28,6 +29,13 @@ public:
     // A null font is ignored.
     static void SetMainFont(std::shared_ptr<engine::Font> font);
     static const std::shared_ptr<engine::Font>& MainFont() { return s_MainFont; }
+    // Name of the main font, one per language (AssetUtility::GetFontAsset).
+    static constexpr const char* MainFontName = "MainFont";
+    // Loads the current language's main font unless one is set; a font that cannot be loaded is logged once
+    // and its texts keep the front-end's default font. Every form's init calls it before it hands out fonts.
+    static void LoadMainFont();
+    // The current language's main font asset.
+    static std::string MainFontAsset();
 
     // Stops the sequences running on the form, then asks the UI manager to close it.
     void Close();
@@ -49,6 +57,7 @@ protected:
     engine::CanvasGroup* m_CanvasGroup = nullptr;
 
 private:
+    inline static bool s_bMainFontTried = false;
     int m_OriginalDepth = 0;
 };
 

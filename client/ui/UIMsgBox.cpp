@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "framework/localization/LocalizationComponent.h"
 #include "shell/Constant.h"
 #include "shell/GameEntry.h"
 #include "shell/SoundComponentExt.h"
@@ -23,6 +24,14 @@ void UIMsgBox::Awake() {
             closeButton->OnClick().AddListener([this] { OnClickClose(); });
         }
     }
+    if (root != nullptr) {
+        for (engine::Text* label : root->GetComponentsInChildren<engine::Text>(true)) {
+            const std::string& key = label->GetText();
+            if (label != content && key.find('.') != std::string::npos) {
+                m_LabelKeys.emplace_back(label, key);
+            }
+        }
+    }
     Hide();
 }
 
@@ -31,6 +40,7 @@ void UIMsgBox::Show(Param newParam, bool bHideCloseBtn) {
     if (content != nullptr) {
         content->SetText(param.Content);
     }
+    LocalizeLabels();
     m_bShown = true;
     if (root != nullptr) {
         root->SetActive(true);
@@ -93,6 +103,16 @@ void UIMsgBox::Hide() {
     m_bShown = false;
     if (root != nullptr) {
         root->SetActive(false);
+    }
+}
+
+void UIMsgBox::LocalizeLabels() {
+    framework::LocalizationComponent* localization = GameEntry::Localization;
+    if (localization == nullptr) {
+        return;
+    }
+    for (const auto& [label, key] : m_LabelKeys) {
+        label->SetText(localization->GetString(key));
     }
 }
 

@@ -3,6 +3,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/Behaviour.h"
 
@@ -54,6 +56,11 @@ public:
 private:
     void Hide();
     void PlayClick();
+    void LocalizeLabels();
+
+    // The box's fixed labels (the OK button's) authored as localisation keys. The box is built with the
+    // start-up scene, before any dictionary is loaded, so the keys are kept and looked up at each show.
+    std::vector<std::pair<engine::Text*, std::string>> m_LabelKeys;
 
     // For a box without a root (a box made in code): what the root's visibility would say.
     bool m_bShown = false;

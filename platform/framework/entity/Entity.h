@@ -25,6 +25,8 @@ private:
     int m_Id = 0;
     std::string m_EntityAssetName;
     std::string m_EntityGroupName;
+    // What it was shown with; a kept instance is reused only for the same.
+    std::string m_LogicTypeName;
     engine::Ref<engine::GameObject> m_Handle;
     engine::Ref<EntityLogic> m_Logic;
 };

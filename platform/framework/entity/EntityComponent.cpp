@@ -1,5 +1,7 @@
 #include "framework/entity/EntityComponent.h"
 
+#include <algorithm>
+
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
@@ -134,8 +136,22 @@ void EntityComponent::OnAssetLoaded(int entityId, int serial, engine::GameObject
         FireFailure(entityId, loading, "Entity group is gone.");
         return;
     }
-    engine::GameObject* instance = engine::Object::Instantiate(original, GroupTransform(group->second));
-    EntityLogic* logic = instance ? loading.Logic(*instance) : nullptr;
+    engine::GameObject* instance = nullptr;
+    EntityLogic* logic = nullptr;
+    std::vector<EntityInstance>& kept = group->second.Instances;
+    auto reusable = std::find_if(kept.begin(), kept.end(), [&](const EntityInstance& candidate) {
+        return candidate.AssetName == loading.AssetName && candidate.LogicTypeName == loading.LogicTypeName &&
+               candidate.Handle && candidate.Logic;
+    });
+    const bool reused = reusable != kept.end();
+    if (reused) {
+        instance = reusable->Handle.Get();
+        logic = reusable->Logic.Get();
+        kept.erase(reusable);
+    } else {
+        instance = engine::Object::Instantiate(original, GroupTransform(group->second));
+        logic = instance ? loading.Logic(*instance) : nullptr;
+    }
     if (!logic) {
         if (instance) {
             engine::Object::Destroy(instance);
@@ -147,13 +163,16 @@ void EntityComponent::OnAssetLoaded(int entityId, int serial, engine::GameObject
     entity->m_Id = entityId;
     entity->m_EntityAssetName = loading.AssetName;
     entity->m_EntityGroupName = loading.GroupName;
+    entity->m_LogicTypeName = loading.LogicTypeName;
     entity->m_Handle = instance;
     entity->m_Logic = logic;
     logic->m_Entity = entity.get();
     logic->m_Id = entityId;
     m_Entities.emplace(entityId, entity);
     group->second.EntityIds.push_back(entityId);
-    logic->OnInit(loading.UserData);
+    if (!reused) {
+        logic->OnInit(loading.UserData);
+    }
     logic->OnShow(loading.UserData);
     if (auto* events = Events()) {
         auto e = std::make_shared<ShowEntitySuccessEventArgs>();
@@ -204,8 +223,12 @@ void EntityComponent::Hide(int entityId, bool isShutdown, std::any userData, boo
     if (group != m_Groups.end()) {
         std::erase(group->second.EntityIds, entityId);
     }
-    if (engine::GameObject* object = entity->Handle()) {
-        engine::Object::Destroy(object);
+    if (isShutdown) {
+        if (engine::GameObject* object = entity->Handle()) {
+            engine::Object::Destroy(object);
+        }
+    } else {
+        Recycle(*entity);
     }
     if (fireEvent) {
         if (auto* events = Events()) {
@@ -216,6 +239,32 @@ void EntityComponent::Hide(int entityId, bool isShutdown, std::any userData, boo
             e->UserData = std::move(userData);
             events->Fire(this, e);
         }
+    }
+}
+
+void EntityComponent::Recycle(const Entity& entity) {
+    engine::GameObject* object = entity.Handle();
+    if (!object) {
+        return;
+    }
+    auto group = m_Groups.find(entity.EntityGroupName());
+    if (group == m_Groups.end() || group->second.InstanceCapacity <= 0 || !entity.Logic()) {
+        engine::Object::Destroy(object);
+        return;
+    }
+    object->SetActive(false);
+    object->GetTransform()->SetParent(GroupTransform(group->second), false);
+    std::vector<EntityInstance>& kept = group->second.Instances;
+    kept.push_back({entity.EntityAssetName(), entity.m_LogicTypeName, object, entity.Logic(), 0.0f});
+    while (static_cast<int>(kept.size()) > group->second.InstanceCapacity) {
+        Release(kept.front());
+        kept.erase(kept.begin());
+    }
+}
+
+void EntityComponent::Release(const EntityInstance& instance) {
+    if (engine::GameObject* object = instance.Handle.Get()) {
+        engine::Object::Destroy(object);
     }
 }
 
@@ -319,6 +368,24 @@ int EntityComponent::GetParentEntityId(int childEntityId) const {
 }
 
 void EntityComponent::FrameworkUpdate(float elapseSeconds, float realElapseSeconds) {
+    for (auto& [name, group] : m_Groups) {
+        for (EntityInstance& instance : group.Instances) {
+            instance.IdleSeconds += realElapseSeconds;
+        }
+        group.AutoReleaseElapsed += realElapseSeconds;
+        if (group.AutoReleaseElapsed < group.InstanceAutoReleaseInterval) {
+            continue;
+        }
+        group.AutoReleaseElapsed = 0.0f;
+        std::erase_if(group.Instances, [&group](const EntityInstance& instance) {
+            // An instance whose object went with its scene is dropped as well.
+            if (instance.Handle && instance.IdleSeconds < group.InstanceExpireTime) {
+                return false;
+            }
+            Release(instance);
+            return true;
+        });
+    }
     std::vector<std::shared_ptr<Entity>> shown;
     for (const auto& [id, entity] : m_Entities) {
         shown.push_back(entity);
@@ -336,6 +403,11 @@ void EntityComponent::Shutdown() {
     m_Loading.clear();
     while (!m_Entities.empty()) {
         Hide(m_Entities.begin()->first, true, {}, false);
+    }
+    for (const auto& [name, group] : m_Groups) {
+        for (const EntityInstance& instance : group.Instances) {
+            Release(instance);
+        }
     }
     m_Parents.clear();
     m_Groups.clear();

@@ -18,20 +18,37 @@ namespace rb::framework {
 
 // Entities in named groups, each an instance of a template asset with a logic behaviour. Showing is
 // asynchronous: the entity exists from the framework update in which its asset has loaded, when its logic's
-// init and show run and the show-success event (130) fires; until then GetEntity answers null.
+// init and show run and the show-success event (130) fires; until then GetEntity answers null. A hidden
+// entity's instance is kept for reuse as its group allows; a reused instance gets show again, not init.
 class EntityComponent : public FrameworkComponent {
 public:
     // Adds the logic behaviour to the entity's new object.
     using LogicFactory = std::function<EntityLogic*(engine::GameObject& object)>;
 
+    // A hidden entity's object and logic, parked inactive under its group's object until an entity of the same
+    // asset and logic type is shown again, or until it has idled past the group's expire time.
+    struct EntityInstance {
+        std::string AssetName;
+        std::string LogicTypeName;
+        engine::Ref<engine::GameObject> Handle;
+        engine::Ref<EntityLogic> Logic;
+        float IdleSeconds = 0.0f;
+    };
+
     struct EntityGroup {
         std::string Name;
+        // Seconds of real time between releases of expired instances.
         float InstanceAutoReleaseInterval = 0.0f;
+        // Hidden instances kept at most; 0 keeps none.
         int InstanceCapacity = 0;
+        // Seconds of real time a hidden instance is kept unused.
         float InstanceExpireTime = 0.0f;
         int InstancePriority = 0;
         std::vector<int> EntityIds;
         engine::Ref<engine::GameObject> Root;
+        // Oldest first.
+        std::vector<EntityInstance> Instances;
+        float AutoReleaseElapsed = 0.0f;
     };
 
     EntityComponent() = default;
@@ -101,6 +118,9 @@ private:
     void OnAssetFailed(int entityId, int serial, const std::string& error);
     void FireFailure(int entityId, const Loading& loading, const std::string& error);
     void Hide(int entityId, bool isShutdown, std::any userData, bool fireEvent);
+    // Parks the hidden entity's instance in its group, or destroys it when the group keeps none.
+    void Recycle(const Entity& entity);
+    static void Release(const EntityInstance& instance);
     engine::Transform* GroupTransform(EntityGroup& group);
 
     std::map<std::string, EntityGroup> m_Groups;

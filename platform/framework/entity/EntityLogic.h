@@ -31,7 +31,8 @@ public:
     // Shows or hides the scene object while the entity stays shown.
     void SetVisible(bool visible);
 
-    // Once, when the entity's object has been made.
+    // Once, when the entity's object has been made. A kept instance shown again gets only OnShow, so OnHide
+    // undoes what OnShow set up.
     virtual void OnInit(const std::any& userData);
     virtual void OnShow(const std::any& userData);
     virtual void OnHide(bool isShutdown, const std::any& userData);

@@ -2,6 +2,7 @@
 
 #include <asio.hpp>
 #include <istream>
+#include <optional>
 #include <sstream>
 #include <streambuf>
 #include <thread>
@@ -18,6 +19,20 @@ class ByteReader : public std::streambuf {
 public:
     explicit ByteReader(std::vector<char>& bytes) { setg(bytes.data(), bytes.data(), bytes.data() + bytes.size()); }
 };
+
+// Runs one helper call and answers the text of what it threw. Nothing may escape: on the io thread an escaped
+// exception would end the process.
+template <class Call>
+std::optional<std::string> Failure(Call&& call) {
+    try {
+        call();
+        return std::nullopt;
+    } catch (const std::exception& ex) {
+        return std::string(ex.what());
+    } catch (...) {
+        return std::string("The channel helper threw a non-standard exception.");
+    }
+}
 
 } // namespace
 
@@ -119,15 +134,13 @@ void TcpNetworkChannel::Close() {
 }
 
 void TcpNetworkChannel::Update(float, float realElapseSeconds) {
-    while (m_Session) {
+    // One batch a frame: a peer that never stops sending must not hold the main thread here.
+    if (m_Session) {
         Session* session = m_Session.get();
         std::deque<Inbound> batch;
         {
             std::lock_guard lock(session->InboxMutex);
             batch.swap(session->Inbox);
-        }
-        if (batch.empty()) {
-            break;
         }
         for (Inbound& inbound : batch) {
             // A handler may have closed or reconnected the channel; what the old session said is void.
@@ -195,16 +208,11 @@ void TcpNetworkChannel::FlushSends() {
     for (auto& packet : batch) {
         std::ostringstream out;
         bool serialized = false;
-        std::string failure = "Serialized packet failure.";
-        try {
-            serialized = m_Helper->Serialize(packet, out);
-        } catch (const std::exception& ex) {
-            failure = ex.what();
-        }
+        std::optional<std::string> failure = Failure([&] { serialized = m_Helper->Serialize(packet, out); });
         if (!serialized) {
             EndSession();
             m_State = State::Closed;
-            RaiseError(NetworkErrorCode::SerializeError, failure);
+            RaiseError(NetworkErrorCode::SerializeError, failure.value_or("Serialized packet failure."));
             return;
         }
         ++m_SentPacketCount;
@@ -253,12 +261,12 @@ void TcpNetworkChannel::ReadHeader(Session* session) {
             }
             std::shared_ptr<IPacketHeader> header;
             std::any customErrorData;
-            try {
-                ByteReader reader(session->Header);
-                std::istream in(&reader);
-                header = m_Helper->DeserializePacketHeader(in, customErrorData);
-            } catch (const std::exception& ex) {
-                Push(session, Inbound::Error(NetworkErrorCode::DeserializeError, ex.what()));
+            if (auto failure = Failure([&] {
+                    ByteReader reader(session->Header);
+                    std::istream in(&reader);
+                    header = m_Helper->DeserializePacketHeader(in, customErrorData);
+                })) {
+                Push(session, Inbound::Error(NetworkErrorCode::DeserializeError, *failure));
                 return;
             }
             // Without a length the stream cannot be framed any further.
@@ -286,12 +294,12 @@ void TcpNetworkChannel::ReadBody(Session* session, std::shared_ptr<IPacketHeader
                          }
                          std::shared_ptr<Packet> packet;
                          std::any customErrorData;
-                         try {
-                             ByteReader reader(session->Body);
-                             std::istream in(&reader);
-                             packet = m_Helper->DeserializePacket(*header, in, customErrorData);
-                         } catch (const std::exception& ex) {
-                             Push(session, Inbound::Error(NetworkErrorCode::DeserializeError, ex.what()));
+                         if (auto failure = Failure([&] {
+                                 ByteReader reader(session->Body);
+                                 std::istream in(&reader);
+                                 packet = m_Helper->DeserializePacket(*header, in, customErrorData);
+                             })) {
+                             Push(session, Inbound::Error(NetworkErrorCode::DeserializeError, *failure));
                              return;
                          }
                          if (packet) {

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <zip.h>
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/StageLoader.h"
 #include "engine/Time.h"
 #include "framework/FrameworkRegistry.h"
 #include "framework/event/EventComponent.h"
@@ -21,8 +23,19 @@ namespace {
 
 constexpr std::string_view kAssetPrefix = "Assets/";
 
+// The engine's own: every top-level object of the document, built but not live.
+std::vector<engine::GameObject*> EngineTemplates(const std::string& assetName, const std::string& text,
+                                                 std::string& error) {
+    std::optional<nlohmann::json> document = engine::StageLoader::Parse(text, assetName);
+    if (!document) {
+        error = "Asset '" + assetName + "' is not a scene or template document.";
+        return {};
+    }
+    return engine::StageLoader::Build(*document, assetName);
+}
+
 TemplateLoader& Loader() {
-    static TemplateLoader loader;
+    static TemplateLoader loader = EngineTemplates;
     return loader;
 }
 
@@ -74,6 +87,23 @@ float WavLength(const std::vector<std::uint8_t>& b) {
     return 0.0f;
 }
 
+// The whole file, or nothing when it is not a readable regular file (the stream throws on reading a folder).
+std::optional<std::string> ReadWholeFile(const fs::path& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) {
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    try {
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 EventComponent* Events() {
     return FrameworkRegistry::Get<EventComponent>();
 }
@@ -101,11 +131,7 @@ ResourceComponent::ResourceComponent() = default;
 ResourceComponent::~ResourceComponent() = default;
 
 void ResourceComponent::SetTemplateLoader(TemplateLoader loader) {
-    Loader() = std::move(loader);
-}
-
-bool ResourceComponent::HasTemplateLoader() {
-    return static_cast<bool>(Loader());
+    Loader() = loader ? std::move(loader) : TemplateLoader(EngineTemplates);
 }
 
 std::string ResourceComponent::ReadWritePath() {
@@ -196,9 +222,8 @@ bool ResourceComponent::ReadBytes(const std::string& assetName, std::vector<std:
         error = "Asset name '" + assetName + "' is not a full asset name.";
         return false;
     }
-    std::ifstream in(*path, std::ios::binary);
-    if (in) {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (std::optional<std::string> text = ReadWholeFile(*path)) {
+        bytes.assign(text->begin(), text->end());
         return true;
     }
     auto entry = m_ArchiveEntries.find(assetName);
@@ -232,10 +257,6 @@ std::shared_ptr<Asset> ResourceComponent::MakeAsset(const std::string& assetName
     const std::string extension = Extension(assetName);
     std::shared_ptr<Asset> asset;
     if (extension == ".mold" || extension == ".stage") {
-        if (!Loader()) {
-            error = "No template loader for '" + assetName + "'.";
-            return nullptr;
-        }
         std::string text(bytes.begin(), bytes.end());
         std::vector<engine::GameObject*> roots = Loader()(assetName, text, error);
         if (roots.empty()) {
@@ -312,16 +333,14 @@ void ResourceComponent::CheckResources(bool, CheckResourcesCallback complete) {
             }
             std::string relative = fs::relative(it->path(), source).generic_string();
             fs::path local = fs::path(ReadWritePath()) / relative;
-            std::ifstream a(it->path(), std::ios::binary);
-            std::ifstream b(local, std::ios::binary);
-            std::string left((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
-            std::string right;
-            if (b) {
-                right.assign((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+            std::optional<std::string> wanted = ReadWholeFile(it->path());
+            if (!wanted) {
+                engine::Log::Error("Resource update source file '" + it->path().string() + "' cannot be read.");
+                continue;
             }
-            if (!b || left != right) {
+            if (ReadWholeFile(local) != wanted) {
                 m_UpdateList.push_back(relative);
-                total += static_cast<std::int64_t>(left.size());
+                total += static_cast<std::int64_t>(wanted->size());
             }
         }
         std::sort(m_UpdateList.begin(), m_UpdateList.end());
@@ -365,12 +384,14 @@ void ResourceComponent::UpdateResources(UpdateResourcesCallback complete) {
             }
             if (error) {
                 result = false;
-                engine::Log::Error("Resource update of '" + relative + "' failed: " + error.message());
+                const std::string message = error.message();
+                fs::remove(temporary, error);
+                engine::Log::Error("Resource update of '" + relative + "' failed: " + message);
                 if (events) {
                     auto failure = std::make_shared<ResourceUpdateFailureEventArgs>();
                     failure->Name = relative;
                     failure->DownloadUri = from.string();
-                    failure->ErrorMessage = error.message();
+                    failure->ErrorMessage = message;
                     events->Fire(this, failure);
                 }
                 continue;

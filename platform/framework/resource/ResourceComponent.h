@@ -31,8 +31,8 @@ struct LoadAssetCallbacks {
     LoadAssetFailureCallback Failure;
 };
 
-// Turns a .mold or .stage file into template objects (not live). The engine's scene-file loader is plugged in
-// here; `error` explains an empty result.
+// Turns a .mold or .stage file into template objects (not live); `error` explains an empty result. The
+// engine's StageLoader unless another is set.
 using TemplateLoader = std::function<std::vector<engine::GameObject*>(const std::string& assetName,
                                                                       const std::string& text, std::string& error)>;
 
@@ -43,8 +43,8 @@ public:
     ResourceComponent();
     ~ResourceComponent() override;
 
+    // Null puts the engine's back.
     static void SetTemplateLoader(TemplateLoader loader);
-    static bool HasTemplateLoader();
 
     ResourceMode m_ResourceMode = ResourceMode::Package;
     // Local folder the resource check compares against (Updatable mode); its files mirror the asset folder.

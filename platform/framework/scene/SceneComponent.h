@@ -25,7 +25,8 @@ public:
 
     bool SceneIsLoaded(const std::string& sceneAssetName) const { return m_Loaded.count(sceneAssetName) != 0; }
     bool SceneIsLoading(const std::string& sceneAssetName) const { return m_Loading.count(sceneAssetName) != 0; }
-    bool SceneIsUnloading(const std::string& sceneAssetName) const { return false; }
+    // Unloading is done within the call, so no scene is ever part-way through it.
+    bool SceneIsUnloading(const std::string&) const { return false; }
     std::vector<std::string> GetLoadedSceneAssetNames() const;
     std::vector<std::string> GetLoadingSceneAssetNames() const;
     // The top-level objects of a loaded scene.

@@ -1,16 +1,42 @@
 #include "framework/setting/SettingComponent.h"
 
+#include <cerrno>
 #include <charconv>
-#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <unistd.h>
 
 #include "engine/Application.h"
 #include "engine/Log.h"
 
 namespace rb::framework {
+
+namespace {
+
+// The bytes reach the disk before the rename makes them the settings file, so not even a power cut
+// mid-save can leave the file empty or half written.
+bool WriteDurably(const std::string& path, const std::string& text) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = true;
+    for (size_t done = 0; ok && done < text.size();) {
+        ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = written > 0;
+        done += ok ? static_cast<size_t>(written) : 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+} // namespace
 
 std::string SettingComponent::FilePath() const {
     return (std::filesystem::path(engine::Application::PersistentDataPath()) / m_FileName).string();
@@ -46,16 +72,12 @@ bool SettingComponent::Save() {
     }
     const std::string path = FilePath();
     const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << document.dump(1, '\t');
-        out.flush();
-        if (!out) {
-            engine::Log::Error("Cannot write settings file '" + temporary + "'.");
-            return false;
-        }
-    }
     std::error_code error;
+    if (!WriteDurably(temporary, document.dump(1, '\t'))) {
+        engine::Log::Error("Cannot write settings file '" + temporary + "'.");
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
     std::filesystem::rename(temporary, path, error);
     if (error) {
         engine::Log::Error("Cannot replace settings file '" + path + "': " + error.message());

@@ -1,13 +1,24 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "UIFixture.h"
+#include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/StageLoader.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
+#include "framework/BaseComponent.h"
+#include "framework/FrameworkRegistry.h"
+#include "framework/event/EventComponent.h"
 #include "framework/localization/LocalizationComponent.h"
+#include "framework/resource/ResourceComponent.h"
 #include "framework/ui/UIComponent.h"
 #include "shell/GameEntry.h"
 #include "ui/UGuiForm.h"
@@ -102,6 +113,117 @@ TEST_F(UGuiFormTest, InitSetsUpTheFormAndReplacesLocalisationKeys) {
     EXPECT_NE(object->GetComponent<engine::CanvasGroup>(), nullptr);
     EXPECT_NE(object->GetComponent<engine::GraphicRaycaster>(), nullptr);
     EXPECT_EQ(object->GetRectTransform()->WorldRect(), (engine::Rect{0.0f, 0.0f, 1080.0f, 1920.0f}));
+}
+
+TEST_F(UGuiFormTest, EveryLanguageShipsAMainFontAndAFormGetsItWhenNoneIsSet) {
+    framework::LocalizationComponent localization;
+    GameEntry::Localization = &localization;
+    for (const framework::Language language :
+         {framework::Language::ChineseSimplified, framework::Language::ChineseTraditional, framework::Language::English,
+          framework::Language::Korean}) {
+        localization.SetLanguage(language);
+        EXPECT_NE(engine::Font::Load(UGuiForm::MainFontAsset()), nullptr) << UGuiForm::MainFontAsset();
+    }
+    EXPECT_EQ(UGuiForm::MainFontAsset(), "Assets/ProjectRes/Font/Korean/MainFont.ttf");
+
+    UGuiForm* form = MakeForm();
+    auto* label = GameObject::CreateUI("Label", form->GetTransform())->AddComponent<engine::Text>();
+    form->OnInit({});
+    ASSERT_NE(UGuiForm::MainFont(), nullptr);
+    EXPECT_EQ(label->GetFont(), UGuiForm::MainFont());
+}
+
+// Forms authored as .mold files, opened by the framework's UI manager in the client's groups.
+class OpenedFormTest : public UIFixture {
+protected:
+    void SetUp() override {
+        UIFixture::SetUp();
+        m_Root =
+            std::filesystem::temp_directory_path() / ("rb-forms-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_Root / "ProjectRes" / "UI");
+        for (const char* name : {"UIA", "UIB"}) {
+            std::ofstream(m_Root / "ProjectRes" / "UI" / (std::string(name) + ".mold")) << R"({"objects": [{
+                "name": ")" << name << R"(", "rect": {"sizeDelta": [300, 200]}, "components": [{"type": "UGuiForm"}],
+                "children": [
+                  {"name": "Title", "rect": {}, "components": [{"type": "Text", "fields": {"Text": "UIMsgBox.Ok"}}]},
+                  {"name": "Inner", "rect": {},
+                   "components": [{"type": "Canvas", "fields": {"OverrideSorting": true, "SortingOrder": 5}}]}]}]})";
+        }
+        engine::Application::SetAssetRoot(m_Root.string());
+        framework::ResourceComponent::SetTemplateLoader(
+            [](const std::string& assetName, const std::string& text, std::string& error) {
+                std::vector<GameObject*> roots;
+                if (GameObject* original = engine::StageLoader::TemplateFromText(text, assetName)) {
+                    roots.push_back(original);
+                } else {
+                    error = "not a template";
+                }
+                return roots;
+            });
+        GameObject* framework = GameObject::Create("Framework");
+        framework->AddComponent<framework::BaseComponent>();
+        framework->AddComponent<framework::EventComponent>();
+        framework->AddComponent<framework::ResourceComponent>()->SetResourceMode(framework::ResourceMode::Editor);
+        m_Localization = framework->AddComponent<framework::LocalizationComponent>();
+        m_Localization->AddRawString("UIMsgBox.Ok", "确定");
+        GameEntry::Localization = m_Localization;
+        m_UI = framework->AddComponent<framework::UIComponent>();
+        m_UI->m_UIGroupHelperTypeName = UGuiGroupHelper::TypeName;
+        m_UI->AddUIGroup(Constant::UIGroup::Dialog, 9);
+        m_UI->AddUIGroup(Constant::UIGroup::Main, 10);
+    }
+    void TearDown() override {
+        GameEntry::Localization = nullptr;
+        UIFixture::TearDown();
+        framework::FrameworkRegistry::Clear();
+        framework::ResourceComponent::SetTemplateLoader(nullptr);
+        engine::Application::SetAssetRoot(RB_ASSET_ROOT);
+        std::error_code error;
+        std::filesystem::remove_all(m_Root, error);
+    }
+
+    UGuiForm* Open(const std::string& name) {
+        const int serialId = m_UI->OpenUIForm("Assets/ProjectRes/UI/" + name + ".mold", Constant::UIGroup::Main);
+        if (!engine::Engine::RunUntil([&] { return m_UI->HasUIForm(serialId); }, 1.0)) {
+            return nullptr;
+        }
+        return dynamic_cast<UGuiForm*>(m_UI->GetUIForm(serialId)->Logic());
+    }
+    static int InnerOrder(UGuiForm* form) {
+        return form->GetGameObject()->GetTransform()->Find("Inner")->GetComponent<engine::Canvas>()->SortingOrder();
+    }
+
+    std::filesystem::path m_Root;
+    framework::LocalizationComponent* m_Localization = nullptr;
+    framework::UIComponent* m_UI = nullptr;
+};
+
+TEST_F(OpenedFormTest, FormsFollowTheirGroupAndPlaceAndCloseThemselves) {
+    UGuiForm* a = Open("UIA");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetGameObject()->GetTransform()->Find("Title")->GetComponent<engine::Text>()->GetText(), "确定");
+    EXPECT_EQ(a->Depth(), 100100);
+    EXPECT_EQ(InnerOrder(a), 100105);
+    EXPECT_EQ(a->GetGameObject()->GetRectTransform()->WorldRect(), (engine::Rect{0.0f, 0.0f, 1080.0f, 1920.0f}));
+
+    UGuiForm* b = Open("UIB");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Depth(), 100200);
+    m_UI->RefocusUIForm(a->GetUIForm()->SerialId());
+    EXPECT_EQ(a->Depth(), 100200);
+    EXPECT_EQ(InnerOrder(a), 100205);
+    EXPECT_EQ(b->Depth(), 100100);
+
+    // A sequence running on the form stops with it.
+    bool fired = false;
+    engine::Tweens::NewSequence().AppendInterval(1.0f).AppendCallback([&] { fired = true; }).SetTarget(a);
+    const int serialId = a->GetUIForm()->SerialId();
+    a->Close();
+    EXPECT_FALSE(m_UI->HasUIForm(serialId));
+    engine::Engine::RunFor(2.0);
+    EXPECT_FALSE(fired);
+    EXPECT_EQ(b->Depth(), 100100);
 }
 
 TEST_F(UGuiFormTest, GroupHelpersOrderTheGroups) {

@@ -124,6 +124,57 @@ TEST_F(EntityComponentTest, BadRequestsFailWithAnEvent) {
                                         "show 1", "update 1", "event shown 1", "event failed 2 PawnEntityGroup"}));
 }
 
+TEST_F(EntityComponentTest, HiddenInstancesAreReusedWithinCapacityAndReleasedAfterTheirExpireTime) {
+    // Released every second once idle for 5; one kept at most; a group that keeps none.
+    ASSERT_TRUE(m_Entities->AddEntityGroup("Small", 1, 1, 5, 1));
+    ASSERT_TRUE(m_Entities->AddEntityGroup("None", 1, 0, 5, 1));
+    const std::string role = "Assets/ProjectRes/Entity/Role.mold";
+    WriteTemplate("Assets/ProjectRes/Entity/Coin.mold", "Coin");
+    auto kept = [this] { return m_Entities->GetEntityGroup("Small")->Instances.size(); };
+
+    Show(1, role, "Small");
+    Frame();
+    engine::Ref<engine::GameObject> first(m_Entities->GetEntity(1)->Handle());
+    m_Entities->HideEntity(1);
+    Frame();
+    ASSERT_TRUE(first) << "kept, not destroyed";
+    EXPECT_FALSE(first->ActiveSelf());
+    EXPECT_EQ(kept(), 1u);
+
+    m_Calls.clear();
+    Show(2, role, "Small");
+    Show(3, "Assets/ProjectRes/Entity/Coin.mold", "Small");
+    Frame(2);
+    EXPECT_EQ(m_Entities->GetEntity(2)->Handle(), first.Get());
+    EXPECT_TRUE(first->ActiveSelf());
+    EXPECT_EQ(m_Entities->GetEntity(2)->Logic()->Id(), 2);
+    EXPECT_NE(m_Entities->GetEntity(3)->Handle(), first.Get()) << "only the same asset reuses an instance";
+    EXPECT_EQ(m_Calls, (std::vector<std::string>{"show 2", "init 3 Coin data", "show 3", "update 3", "event shown 2",
+                                                 "event shown 3"}))
+        << "a reused instance is shown again, not initialised again";
+
+    engine::Ref<engine::GameObject> coin(m_Entities->GetEntity(3)->Handle());
+    m_Entities->HideEntity(2);
+    m_Entities->HideEntity(3);
+    Frame();
+    EXPECT_EQ(kept(), 1u);
+    EXPECT_FALSE(first) << "the oldest goes when the group is over capacity";
+    ASSERT_TRUE(coin);
+
+    engine::Engine::RunFor(4.0);
+    EXPECT_TRUE(coin);
+    engine::Engine::RunFor(2.5);
+    EXPECT_FALSE(coin) << "idle past the expire time";
+    EXPECT_EQ(kept(), 0u);
+
+    Show(4, role, "None");
+    Frame();
+    engine::Ref<engine::GameObject> unkept(m_Entities->GetEntity(4)->Handle());
+    m_Entities->HideEntity(4);
+    Frame();
+    EXPECT_FALSE(unkept);
+}
+
 TEST_F(EntityComponentTest, AttachedChildrenFollowTheirParentAndHideWithIt) {
     Show(1);
     Show(2);

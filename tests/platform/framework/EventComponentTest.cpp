@@ -38,6 +38,31 @@ TEST(EventComponentTest, QueuedEventsFromAnotherThreadArriveAtNextUpdateInOrder)
     }
 }
 
+TEST(EventComponentTest, EventsFiredWhileUpdatesRunAreNeitherLostNorReordered) {
+    EventComponent events;
+    std::vector<int> seen;
+    events.Subscribe(NumberEvent::EventId, [&](const void*, const GameEventArgs& e) {
+        seen.push_back(static_cast<const NumberEvent&>(e).N);
+    });
+    constexpr int kCount = 20000;
+    std::thread producer([&] {
+        for (int i = 0; i < kCount; ++i) {
+            events.Fire(nullptr, std::make_shared<NumberEvent>(i));
+        }
+    });
+    int updates = 0;
+    while (seen.size() < static_cast<size_t>(kCount) && updates < 10'000'000) {
+        events.FrameworkUpdate(0, 0);
+        ++updates;
+    }
+    producer.join();
+    events.FrameworkUpdate(0, 0);
+    ASSERT_EQ(seen.size(), static_cast<size_t>(kCount));
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_EQ(seen[i], i);
+    }
+}
+
 TEST(EventComponentTest, UnsubscribedHandleNoLongerRunsAndOthersStay) {
     EventComponent events;
     int first = 0;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+
 #include "FrameworkFixture.h"
 #include "framework/localization/LocalizationComponent.h"
 #include "framework/localization/LocalizationEvents.h"
@@ -83,6 +86,50 @@ TEST_F(LocalizationComponentTest, DefaultHelperReadsKeyValueLines) {
     EXPECT_EQ(localization.GetRawString("A.B"), "一");
     EXPECT_EQ(localization.GetRawString("C"), "x=y");
     EXPECT_FALSE(localization.ParseData("A.B=again\n"));
+}
+
+// Sets the locale variables for one case and puts the old values back.
+class LocaleEnvironment {
+public:
+    LocaleEnvironment(const char* all, const char* messages, const char* lang) {
+        const char* values[] = {all, messages, lang};
+        for (int i = 0; i < 3; ++i) {
+            const char* old = std::getenv(kNames[i]);
+            m_Old[i] = old ? std::optional<std::string>(old) : std::nullopt;
+            values[i] ? setenv(kNames[i], values[i], 1) : unsetenv(kNames[i]);
+        }
+    }
+    ~LocaleEnvironment() {
+        for (int i = 0; i < 3; ++i) {
+            m_Old[i] ? setenv(kNames[i], m_Old[i]->c_str(), 1) : unsetenv(kNames[i]);
+        }
+    }
+
+private:
+    static constexpr const char* kNames[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::optional<std::string> m_Old[3];
+};
+
+TEST(LanguageTest, DeviceLanguageComesFromTheLocaleAndANewComponentStartsInIt) {
+    struct Case {
+        const char* All;
+        const char* Messages;
+        const char* Lang;
+        Language Device;
+        Language Start;
+    };
+    for (const Case& c : {
+             Case{nullptr, nullptr, "ko_KR.UTF-8", Language::Korean, Language::Korean},
+             Case{"zh_TW.UTF-8", "de_DE", "ko_KR", Language::ChineseTraditional, Language::ChineseTraditional},
+             Case{"", "ja_JP", "ko_KR", Language::Japanese, Language::Japanese},
+             Case{nullptr, nullptr, "fr_FR@euro", Language::French, Language::French},
+             Case{"C", nullptr, "de_DE", Language::Unspecified, Language::English},
+             Case{nullptr, nullptr, nullptr, Language::Unspecified, Language::English},
+         }) {
+        LocaleEnvironment environment(c.All, c.Messages, c.Lang);
+        EXPECT_EQ(LocalizationComponent::SystemLanguage(), c.Device) << (c.Lang ? c.Lang : "-");
+        EXPECT_EQ(LocalizationComponent().GetLanguage(), c.Start) << (c.Lang ? c.Lang : "-");
+    }
 }
 
 } // namespace

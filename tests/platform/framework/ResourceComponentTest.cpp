@@ -3,10 +3,24 @@
 #include <zip.h>
 
 #include "FrameworkFixture.h"
+#include "engine/Transform.h"
 #include "framework/resource/ResourceEvents.h"
 
 namespace rb::framework::testing {
 namespace {
+
+// A mono 8-bit WAV at 8000 bytes a second whose data chunk holds `dataBytes` (the samples themselves are left out).
+std::string WavHeader(std::uint32_t dataBytes) {
+    auto little = [](std::uint32_t v, int size) {
+        std::string bytes;
+        for (int i = 0; i < size; ++i) {
+            bytes.push_back(static_cast<char>(v >> (8 * i) & 0xff));
+        }
+        return bytes;
+    };
+    return "RIFF" + little(36 + dataBytes, 4) + "WAVE" + "fmt " + little(16, 4) + little(1, 2) + little(1, 2) +
+           little(8000, 4) + little(8000, 4) + little(1, 2) + little(8, 2) + "data" + little(dataBytes, 4);
+}
 
 class ResourceComponentTest : public FrameworkFixture {
 protected:
@@ -38,18 +52,22 @@ TEST_F(ResourceComponentTest, CallbacksRunOnALaterFrameWithTheAssetOfItsKind) {
     // A PNG header of a 3 x 2 image.
     WriteAsset("Assets/ProjectRes/UI/Texture/a.png",
                std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x03\0\0\0\x02", 24));
+    WriteAsset("Assets/ProjectRes/Sounds/dice.wav", WavHeader(4000));
 
     m_Resources->LoadAsset("Assets/Resources/VersionInfo.json", Recording(), std::string("text"));
     m_Resources->LoadAsset("Assets/ProjectRes/UI/UIGame.mold", Recording(), std::string("mold"));
     m_Resources->LoadAsset("Assets/ProjectRes/UI/Texture/a.png", Recording(), std::string("png"));
+    m_Resources->LoadAsset("Assets/ProjectRes/Sounds/dice.wav", Recording(), std::string("wav"));
     m_Resources->LoadAsset("Assets/Nothing/here.txt", Recording(), std::string("missing"));
+    m_Resources->LoadAsset("Assets/ProjectRes/UI", Recording(), std::string("folder"));
     m_Resources->LoadAsset("../outside.txt", Recording(), std::string("bad"));
     m_Resources->LoadAsset("Assets/../../outside.txt", Recording(), std::string("climb"));
     EXPECT_TRUE(m_Seen.empty()) << "never inside LoadAsset";
     engine::Engine::RunFor(0.5);
     ASSERT_EQ(m_Seen, (std::vector<std::string>{
                           "ok Assets/Resources/VersionInfo.json text", "ok Assets/ProjectRes/UI/UIGame.mold mold",
-                          "ok Assets/ProjectRes/UI/Texture/a.png png", "fail NotExist Assets/Nothing/here.txt missing",
+                          "ok Assets/ProjectRes/UI/Texture/a.png png", "ok Assets/ProjectRes/Sounds/dice.wav wav",
+                          "fail NotExist Assets/Nothing/here.txt missing", "fail NotExist Assets/ProjectRes/UI folder",
                           "fail NotExist ../outside.txt bad", "fail NotExist Assets/../../outside.txt climb"}));
     EXPECT_EQ(std::dynamic_pointer_cast<TextAsset>(m_Assets[0])->Text(), "{\"v\":1}");
     auto templ = std::dynamic_pointer_cast<TemplateAsset>(m_Assets[1]);
@@ -60,6 +78,36 @@ TEST_F(ResourceComponentTest, CallbacksRunOnALaterFrameWithTheAssetOfItsKind) {
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->Width, 3);
     EXPECT_EQ(texture->Height, 2);
+    auto clip = std::dynamic_pointer_cast<AudioClipAsset>(m_Assets[3]);
+    ASSERT_TRUE(clip);
+    EXPECT_FLOAT_EQ(clip->Length, 0.5f);
+}
+
+class Spinner : public engine::Behaviour {
+public:
+    float Speed = 0;
+};
+
+TEST_F(ResourceComponentTest, WithoutAnotherLoaderTemplatesAreBuiltByTheEngineWithTheirFields) {
+    ResourceComponent::SetTemplateLoader(nullptr);
+    engine::ComponentRegistry::Register<Spinner>("Spinner").Field("Speed", &Spinner::Speed);
+    WriteAsset("Assets/ProjectRes/Entity/Coin.mold",
+               R"({"objects":[{"name":"Coin","children":[{"name":"Face"}],
+                   "components":[{"type":"Spinner","fields":{"Speed":2.5}}]}]})");
+    WriteAsset("Assets/ProjectRes/Entity/Broken.mold", "{\"objects\": [");
+    m_Resources->LoadAsset("Assets/ProjectRes/Entity/Coin.mold", Recording(), std::string("coin"));
+    m_Resources->LoadAsset("Assets/ProjectRes/Entity/Broken.mold", Recording(), std::string("broken"));
+    Frame();
+    ASSERT_EQ(m_Seen, (std::vector<std::string>{"ok Assets/ProjectRes/Entity/Coin.mold coin",
+                                                "fail AssetError Assets/ProjectRes/Entity/Broken.mold broken"}));
+    engine::GameObject* root = std::dynamic_pointer_cast<TemplateAsset>(m_Assets[0])->Root();
+    ASSERT_NE(root, nullptr);
+    EXPECT_FALSE(root->IsLive());
+    ASSERT_NE(root->GetComponent<Spinner>(), nullptr);
+    EXPECT_FLOAT_EQ(root->GetComponent<Spinner>()->Speed, 2.5f);
+    engine::GameObject* live = engine::Object::Instantiate(root);
+    EXPECT_TRUE(live->IsLive());
+    EXPECT_NE(live->GetTransform()->Find("Face"), nullptr);
 }
 
 TEST_F(ResourceComponentTest, ALoadRequestedInsideAFrameCompletesInTheNextOneWithItsDuration) {
@@ -104,12 +152,17 @@ TEST_F(ResourceComponentTest, ResourceUpdateCopiesChangedFilesWithItsReports) {
     std::ofstream(std::filesystem::path(ResourceComponent::ReadWritePath()) / "Config/b.bytes") << "same";
     std::ofstream(m_Root / "Source/Config/b.bytes") << "same";
     WriteAsset("Assets/Config/a.bytes", "old");
+    // c cannot replace what stands at its place, so its update fails and the others still arrive.
+    std::ofstream(m_Root / "Source/Config/c.bytes") << "ccc";
+    std::filesystem::create_directories(std::filesystem::path(ResourceComponent::ReadWritePath()) / "Config/c.bytes/x");
 
     std::vector<std::string> reports;
     Subscribe<ResourceUpdateStartEventArgs>([&](const auto& e) { reports.push_back("start " + e.Name); });
     Subscribe<ResourceUpdateChangedEventArgs>(
         [&](const auto& e) { reports.push_back("changed " + e.Name + " " + std::to_string(e.CurrentLength)); });
     Subscribe<ResourceUpdateSuccessEventArgs>([&](const auto& e) { reports.push_back("success " + e.Name); });
+    Subscribe<ResourceUpdateFailureEventArgs>([&](const auto& e) { reports.push_back("failure " + e.Name); });
+    Subscribe<ResourceUpdateAllCompleteEventArgs>([&](const auto&) { reports.push_back("all complete"); });
 
     int updateCount = -1;
     std::int64_t zipLength = -1;
@@ -118,14 +171,18 @@ TEST_F(ResourceComponentTest, ResourceUpdateCopiesChangedFilesWithItsReports) {
         zipLength = zip;
     });
     Frame();
-    EXPECT_EQ(updateCount, 1);
-    EXPECT_EQ(zipLength, 4);
-    bool result = false;
+    EXPECT_EQ(updateCount, 2);
+    EXPECT_EQ(zipLength, 7);
+    bool result = true;
     m_Resources->UpdateResources([&](const std::string&, bool ok) { result = ok; });
     Frame(3);
-    EXPECT_TRUE(result);
+    EXPECT_FALSE(result);
     EXPECT_EQ(reports,
-              (std::vector<std::string>{"start Config/a.bytes", "changed Config/a.bytes 4", "success Config/a.bytes"}));
+              (std::vector<std::string>{"start Config/a.bytes", "changed Config/a.bytes 4", "success Config/a.bytes",
+                                        "start Config/c.bytes", "failure Config/c.bytes"}));
+    EXPECT_FALSE(
+        std::filesystem::exists(std::filesystem::path(ResourceComponent::ReadWritePath()) / "Config/c.bytes.download"))
+        << "a failed copy leaves nothing behind";
     m_Resources->LoadAsset("Assets/Config/a.bytes", Recording(), std::string("u"));
     Frame();
     ASSERT_EQ(m_Assets.size(), 1u);

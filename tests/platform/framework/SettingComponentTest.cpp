@@ -51,5 +51,30 @@ TEST_F(SettingComponentTest, CorruptFileIsLoggedAndReadAsEmptyAndTheNextSaveRepa
     EXPECT_EQ(reloaded.GetString("LastShowAdTime"), "123");
 }
 
+TEST_F(SettingComponentTest, ASaveThatCannotFinishLeavesTheOldFileWhole) {
+    SettingComponent settings;
+    settings.SetString("Setting.Language", "Korean");
+    ASSERT_TRUE(settings.Save());
+    const std::string temporary = settings.FilePath() + ".tmp";
+
+    // The temporary file cannot be written, as when the disk is full or the process dies while writing.
+    std::filesystem::create_directories(temporary + "/blocked");
+    settings.SetString("Setting.Language", "French");
+    {
+        engine::LogCapture log;
+        EXPECT_FALSE(settings.Save());
+        EXPECT_EQ(log.Texts(engine::LogLevel::Error).size(), 1u);
+    }
+    EXPECT_EQ(SettingComponent().GetString("Setting.Language"), "Korean");
+
+    // A half-written temporary file left by a crash is never read, and the next save replaces it.
+    std::filesystem::remove_all(temporary);
+    { std::ofstream(temporary) << "{\"Setting.Lang"; }
+    EXPECT_EQ(SettingComponent().GetString("Setting.Language"), "Korean");
+    ASSERT_TRUE(settings.Save());
+    EXPECT_EQ(SettingComponent().GetString("Setting.Language"), "French");
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+}
+
 } // namespace
 } // namespace rb::framework::testing

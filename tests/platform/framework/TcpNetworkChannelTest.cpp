@@ -10,6 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "framework/BaseComponent.h"
 #include "framework/event/EventComponent.h"
 #include "framework/network/IPacketHandler.h"
 #include "framework/network/NetworkComponent.h"
@@ -19,7 +22,8 @@ namespace rb::framework {
 namespace {
 
 // A small wire format of the test's own: 2-byte little-endian length, then 1-byte id and payload.
-// Id 98 makes the decoder throw, id 99 makes it answer none with custom error data, id 1 is the heartbeat.
+// Ids 98 and 97 make the decoder throw (a standard exception, an int), id 99 makes it answer none with custom error
+// data, id 1 is the heartbeat.
 struct TestPacket : Packet {
     TestPacket(int id, std::string payload) : PacketId(id), Payload(std::move(payload)) {}
     int GetId() const override { return PacketId; }
@@ -48,6 +52,7 @@ struct TestHelper : INetworkChannelHelper {
     int Initialized = 0;
     int ShutdownCalls = 0;
     int Prepared = 0;
+    int HeartBeats = 0;
 
     int PacketHeaderLength() const override { return 2; }
     void Initialize(INetworkChannel* channel) override {
@@ -60,6 +65,7 @@ struct TestHelper : INetworkChannelHelper {
     }
     void PrepareForConnecting() override { ++Prepared; }
     bool SendHeartBeat() override {
+        ++HeartBeats;
         Channel->Send(std::make_shared<TestPacket>(1, ""));
         return true;
     }
@@ -83,6 +89,9 @@ struct TestHelper : INetworkChannelHelper {
         int id = static_cast<unsigned char>(body[0]);
         if (id == 98) {
             throw std::runtime_error("bad body");
+        }
+        if (id == 97) {
+            throw 97;
         }
         if (id == 99) {
             customErrorData = std::string("unknown 99");
@@ -213,11 +222,19 @@ TEST_F(TcpNetworkChannelTest, DeliversSplitAndCoalescedFramesToTheirHandlers) {
     EXPECT_FALSE(Logged("2:hello")) << "half a frame must not be delivered";
     PeerWrite(first.substr(4));
     ASSERT_TRUE(RunUntil([&] { return Logged("2:hello"); }));
+    // Split inside the header too.
+    std::string second = WireFrame(3, "hi");
+    PeerWrite(second.substr(0, 1));
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+    }
+    PeerWrite(second.substr(1));
+    ASSERT_TRUE(RunUntil([&] { return Logged("3:hi"); }));
 
     // Several frames in one write, an empty payload among them, in order.
     PeerWrite(WireFrame(3, "a") + WireFrame(2, "") + WireFrame(3, "c"));
     ASSERT_TRUE(RunUntil([&] { return Logged("3:c"); }));
-    EXPECT_EQ(m_Log, (std::vector<std::string>{"connected", "2:hello", "3:a", "2:", "3:c"}));
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"connected", "2:hello", "3:hi", "3:a", "2:", "3:c"}));
 }
 
 TEST_F(TcpNetworkChannelTest, SendsQueuedPacketsThroughTheHelper) {
@@ -237,19 +254,24 @@ TEST_F(TcpNetworkChannelTest, NonePacketRaisesCustomErrorAndTheConnectionGoesOn)
 }
 
 TEST_F(TcpNetworkChannelTest, HelperExceptionRaisesErrorAndClosesTheChannel) {
-    ConnectToPeer();
-    PeerWrite(WireFrame(98, "") + WireFrame(2, "never"));
-    ASSERT_TRUE(RunUntil([&] { return Logged("error"); }));
-    EXPECT_FALSE(m_Channel->Connected());
-    for (int i = 0; i < 20; ++i) {
-        Frame();
+    for (int throwingId : {98, 97}) {
+        m_Log.clear();
+        m_Acceptor.close();
+        m_Peer = asio::ip::tcp::socket(m_PeerIo);
+        ConnectToPeer();
+        PeerWrite(WireFrame(throwingId, "") + WireFrame(2, "never"));
+        ASSERT_TRUE(RunUntil([&] { return Logged("error"); })) << throwingId;
+        EXPECT_FALSE(m_Channel->Connected());
+        for (int i = 0; i < 20; ++i) {
+            Frame();
+        }
+        EXPECT_EQ(m_Log, (std::vector<std::string>{"connected", "error"})) << throwingId;
+        // The peer sees the connection end.
+        std::error_code ec;
+        char byte;
+        m_Peer.read_some(asio::buffer(&byte, 1), ec);
+        EXPECT_TRUE(ec);
     }
-    EXPECT_EQ(m_Log, (std::vector<std::string>{"connected", "error"}));
-    // The peer sees the connection end.
-    std::error_code ec;
-    char byte;
-    m_Peer.read_some(asio::buffer(&byte, 1), ec);
-    EXPECT_TRUE(ec);
 }
 
 TEST_F(TcpNetworkChannelTest, HeartbeatEveryThirtySecondsOfRealTimeNotRestartedByTraffic) {
@@ -266,6 +288,18 @@ TEST_F(TcpNetworkChannelTest, HeartbeatEveryThirtySecondsOfRealTimeNotRestartedB
     Frame(1);
     // The packet queued before that frame, then the second heartbeat: exactly those, nothing earlier.
     EXPECT_EQ(PeerRead(6), WireFrame(4, "") + WireFrame(1, ""));
+}
+
+TEST_F(TcpNetworkChannelTest, EngineFramesOfAPausedGameStillBringTheHeartbeat) {
+    ConnectToPeer();
+    engine::Engine::Reset();
+    engine::GameObject::Create("Framework")->AddComponent<BaseComponent>()->PauseGame();
+    engine::Engine::RunFor(29.9);
+    EXPECT_EQ(m_Helper->HeartBeats, 0);
+    engine::Engine::RunFor(0.2);
+    EXPECT_EQ(m_Helper->HeartBeats, 1);
+    EXPECT_EQ(PeerRead(3), WireFrame(1, ""));
+    engine::Engine::Reset();
 }
 
 TEST_F(TcpNetworkChannelTest, RefusedConnectionRaisesOneError) {

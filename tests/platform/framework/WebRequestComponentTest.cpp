@@ -97,8 +97,16 @@ TEST_F(WebRequestComponentTest, AServerThatNeverAnswersFailsAfterTheTimeout) {
     m_Web->m_Timeout = 0.3f;
     m_Web->AddWebRequest(Url("/echo", silent.local_endpoint().port()), Bytes("x"), std::string("silent"));
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(WaitFor(1));
+    int frames = 0;
+    ASSERT_TRUE(engine::Engine::RunUntilReal(
+        [&] {
+            ++frames;
+            return !m_Seen.empty();
+        },
+        10.0));
     EXPECT_EQ(m_Seen, (std::vector<std::string>{"fail 1"}));
+    // A request that blocked the main thread would have held the loop to a frame or two.
+    EXPECT_GT(frames, 10);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
 }
 
