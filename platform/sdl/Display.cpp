@@ -41,8 +41,16 @@ bool Display::Open(const Options& options) {
     }
     m_bOwnsVideo = true;
     const Uint32 flags = m_bHeadless ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
-    m_Window = SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.Width,
-                                options.Height, flags);
+    int width = options.Width;
+    int height = options.Height;
+    SDL_Rect usable{};
+    if (!m_bHeadless && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && height > usable.h * 9 / 10) {
+        // A phone-shaped window taller than a laptop's screen: the same shape, smaller; canvases follow the size.
+        width = width * usable.h * 9 / 10 / height;
+        height = usable.h * 9 / 10;
+    }
+    m_Window =
+        SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (m_Window == nullptr) {
         Log::Error(std::string("window creation failed: ") + SDL_GetError());
         Close();

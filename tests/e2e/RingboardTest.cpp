@@ -188,7 +188,7 @@ TEST_F(RingboardTest, WindowUnderXvfbShowsTheNamingPanel) {
     // headless runs draw.
     const Outcome run =
         RunCommand("SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 xvfb-run -a -s "
-                   "'-screen 0 1024x1024x24' " +
+                   "'-screen 0 1280x1280x24' " +
                    Client("--language ChineseSimplified --screenshot " + shot.string() + " --after 4 --quit-after 5"));
     ASSERT_EQ(run.Status, 0) << run.Output;
     EXPECT_NE(run.Output.find("ringboard window"), std::string::npos) << run.Output;
