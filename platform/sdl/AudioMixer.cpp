@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string_view>
 
 namespace rb::sdl {
 
@@ -44,6 +45,14 @@ bool AudioMixer::Open(bool bHeadless) {
     m_bOwnsAudio = true;
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
     if (Mix_OpenAudio(kRate, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        const char* driver = SDL_GetCurrentAudioDriver();
+        if (driver != nullptr && std::string_view(driver) != "dummy") {
+            // A sound system without a device (a remote desktop, Xvfb): silent, but clips still last as long.
+            Log::Warning(std::string("no sound device, sound is silent: ") + Mix_GetError());
+            Close();
+            SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+            return Open(true);
+        }
         Log::Warning(std::string("audio unavailable: ") + Mix_GetError());
         Close();
         return false;
