@@ -12,9 +12,11 @@
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/ui/Text.h"
+#include "framework/event/EventComponent.h"
 #include "framework/network/TcpNetworkChannel.h"
 #include "framework/procedure/ProcedureBase.h"
 #include "framework/procedure/ProcedureComponent.h"
+#include "framework/webrequest/WebRequestEvents.h"
 #include "login/UISetNamePanel.h"
 #include "net/MsgDef.h"
 #include "net/ProtoPacket.h"
@@ -45,6 +47,30 @@ void PlayLog::Stop() {
         m_Hook = 0;
         framework::TcpNetworkChannel::SetPacketObserver(nullptr);
     }
+    if (m_Events != nullptr && m_Events == GameEntry::Event) {
+        m_Events->Unsubscribe(framework::WebRequestSuccessEventArgs::EventId, m_WebSuccess);
+        m_Events->Unsubscribe(framework::WebRequestFailureEventArgs::EventId, m_WebFailure);
+    }
+    m_Events = nullptr;
+}
+
+void PlayLog::WatchWebRequests() {
+    framework::EventComponent* events = GameEntry::Event;
+    using Success = framework::WebRequestSuccessEventArgs;
+    using Failure = framework::WebRequestFailureEventArgs;
+    // A shut-down framework drops every subscription, so the handles are checked, not only the component.
+    if (events == nullptr || (events == m_Events && events->Check(Success::EventId, m_WebSuccess) &&
+                              events->Check(Failure::EventId, m_WebFailure))) {
+        return;
+    }
+    m_Events = events;
+    m_WebSuccess = events->Subscribe(Success::EventId, [this](const void*, const framework::GameEventArgs& e) {
+        Write("web ok " + static_cast<const Success&>(e).WebRequestUri);
+    });
+    m_WebFailure = events->Subscribe(Failure::EventId, [this](const void*, const framework::GameEventArgs& e) {
+        const auto& failure = static_cast<const Failure&>(e);
+        Write("web failed " + failure.WebRequestUri + ": " + failure.ErrorMessage);
+    });
 }
 
 void PlayLog::Write(const std::string& text) {
@@ -83,6 +109,7 @@ std::string PlayLog::MessageName(const framework::Packet& packet) {
 }
 
 void PlayLog::Poll() {
+    WatchWebRequests();
     const framework::ProcedureBase* current =
         GameEntry::Procedure != nullptr ? GameEntry::Procedure->CurrentProcedure() : nullptr;
     const std::string procedure = current != nullptr ? ProcedureName(*current) : std::string();

@@ -11,6 +11,7 @@ class GameObject;
 }
 
 namespace rb::framework {
+class EventComponent;
 class Packet;
 class ProcedureBase;
 } // namespace rb::framework
@@ -48,10 +49,15 @@ public:
 private:
     // Once a frame: what changed on screen and in the procedure machine.
     void Poll();
+    // Web-request outcomes from the framework's event component in service (it changes with a restart).
+    void WatchWebRequests();
 
     std::vector<Writer> m_Writers;
     std::vector<std::string> m_Lines;
     int m_Hook = 0;
+    framework::EventComponent* m_Events = nullptr;
+    int m_WebSuccess = 0;
+    int m_WebFailure = 0;
     std::string m_Procedure;
     bool m_bBoxShown = false;
     std::string m_BoxText;

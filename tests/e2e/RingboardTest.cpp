@@ -73,8 +73,9 @@ std::vector<std::string> ExpectedPlay() {
     std::vector<std::string> lines = {"development server: login 127.0.0.1:", "procedure ProcedureInit",
                                       "procedure ProcedureConfig"};
 #if __has_include("login/ProcedureLogin.h")
-    for (const char* line : {"procedure ProcedureLogin", "send ClientVertifyReq (10000) on main",
-                             "recv MRolePropsSyncClient (10004) on main", "naming panel shown"}) {
+    for (const char* line :
+         {"procedure ProcedureLogin", "web ok http://127.0.0.1:", "/srvinfo", "web ok http://127.0.0.1:", "/login",
+          "send ClientVertifyReq (10000) on main", "recv MRolePropsSyncClient (10004) on main", "naming panel shown"}) {
         lines.push_back(line);
     }
 #endif
@@ -125,7 +126,8 @@ TEST_F(RingboardTest, NamedLoginServiceReplacesTheEmbeddedServer) {
     EXPECT_EQ(run.Status, 0) << run.Output;
     EXPECT_EQ(run.Output.find("development server"), std::string::npos) << run.Output;
     ExpectInOrder(run.Output,
-                  {"login service 127.0.0.2:9", "procedure ProcedureLogin", "box \"登入游戏失败,尝试重新连接...\""});
+                  {"login service 127.0.0.2:9", "procedure ProcedureLogin", "web failed http://127.0.0.2:9/srvinfo",
+                   "web failed http://127.0.0.2:8088/login", "box \"登入游戏失败,尝试重新连接...\""});
 }
 
 struct Rgb {
