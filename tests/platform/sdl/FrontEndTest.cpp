@@ -170,6 +170,40 @@ TEST(FontLookupTest, OnlyAFontCoveringChineseIsTaken) {
     EXPECT_FALSE(TextCache::DefaultFontPath().empty());
 }
 
+// A text is rendered once while it is drawn every frame, and let go once it has not been drawn for a while,
+// so a counting money label does not pile up textures.
+TEST(TextCacheTest, TextsAreRenderedOnceAndDroppedWhenUnused) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    {
+        TextCache cache;
+        ASSERT_TRUE(cache.Open(renderer));
+        const TextCache::Line first = cache.Get("", 20, "金币 100", 0, TextCache::Align::Left);
+        ASSERT_NE(first.Texture, nullptr);
+        EXPECT_GT(first.Width, 0);
+        for (int frame = 0; frame < 300; ++frame) {
+            EXPECT_EQ(cache.Get("", 20, "金币 100", 0, TextCache::Align::Left).Texture, first.Texture);
+            cache.EndFrame();
+        }
+        EXPECT_EQ(cache.Size(), 1u);
+        cache.Get("", 20, "金币 101", 0, TextCache::Align::Left);
+        EXPECT_EQ(cache.Size(), 2u);
+        for (int frame = 0; frame < 300; ++frame) {
+            cache.Get("", 20, "金币 101", 0, TextCache::Align::Left);
+            cache.EndFrame();
+        }
+        EXPECT_EQ(cache.Size(), 1u) << "the old count is let go";
+        // An empty text is no texture, and a missing font falls back to the default one.
+        EXPECT_EQ(cache.Get("", 20, "", 0, TextCache::Align::Left).Texture, nullptr);
+        LogCapture log;
+        EXPECT_NE(cache.Get("/no/such/font.ttf", 20, "名字", 0, TextCache::Align::Left).Texture, nullptr);
+        EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
 TEST_F(FrontEndTest, ShapesThroughTheCameraArePaintedFarToNearUnderTheCanvas) {
     GameObject* eye = GameObject::Create("Camera");
     eye->SetTag("MainCamera");
