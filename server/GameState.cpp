@@ -65,9 +65,6 @@ GameState::GameState(const ServerSettings& settings, const Board& board, Storage
         if (!p.Rec.Name.empty()) {
             m_ByName[p.Rec.Name] = p.Rec.Id;
         }
-        if (p.Rec.IsAi) {
-            m_Ai.push_back(p.Rec.Id);
-        }
         m_Players.emplace(p.Rec.Id, std::move(p));
     }
     for (auto& s : m_Storage.LoadStocks()) {
@@ -97,10 +94,6 @@ GameState::GameState(const ServerSettings& settings, const Board& board, Storage
             Save(p);
         }
     }
-    for (uint64_t id : m_Ai) {
-        m_Players[id].InCell = true;
-        m_Players[id].EntityId = m_NextEntityId++;
-    }
     m_LastAiTurnMs = m_Clock.NowMs();
 }
 
@@ -128,26 +121,43 @@ uint64_t GameState::NewPlayer(const std::string& userKey, bool ai) {
 
 uint64_t GameState::RegisterUser(const std::string& userKey) {
     auto it = m_ByUserKey.find(userKey);
-    return it != m_ByUserKey.end() ? it->second : NewPlayer(userKey, false);
+    if (it == m_ByUserKey.end()) {
+        return NewPlayer(userKey, false);
+    }
+    // Computer players are played by the server; nobody logs in as one.
+    return m_Players[it->second].Rec.IsAi ? 0 : it->second;
 }
 
 void GameState::AddAiPlayers(int count) {
-    int have = static_cast<int>(m_Ai.size());
-    for (int i = have; i < count; ++i) {
-        const std::string key = "ai:" + std::to_string(i + 1);
-        uint64_t id = RegisterUser(key);
+    // Computer players of earlier runs come back first, oldest first; those beyond the count stay out.
+    const auto wanted = static_cast<size_t>(std::max(0, count));
+    for (const auto& [id, p] : m_Players) {
+        if (m_Ai.size() < wanted && p.Rec.IsAi && std::find(m_Ai.begin(), m_Ai.end(), id) == m_Ai.end()) {
+            m_Ai.push_back(id);
+        }
+    }
+    for (int n = 1; m_Ai.size() < wanted; ++n) {
+        const std::string key = "ai:" + std::to_string(n);
+        if (!m_ByUserKey.count(key)) {
+            const uint64_t id = NewPlayer(key, true);
+            m_Ai.push_back(id);
+        }
+    }
+    for (size_t i = 0; i < m_Ai.size(); ++i) {
+        const uint64_t id = m_Ai[i];
         Player& p = m_Players[id];
-        p.Rec.IsAi = true;
+        if (p.InCell) {
+            continue;
+        }
         // Computer names are unique by construction, but a human may have taken one first.
-        for (int n = i + 1; p.Rec.Name.empty(); n += count) {
+        for (size_t n = i + 1; p.Rec.Name.empty(); n += m_Ai.size()) {
             const std::string name = "电脑" + std::to_string(n);
             if (!m_ByName.count(name)) {
                 p.Rec.Name = name;
                 m_ByName[name] = id;
+                Save(p);
             }
         }
-        Save(p);
-        m_Ai.push_back(id);
         p.EntityId = m_NextEntityId++;
         p.InCell = true;
         SendToCellExcept(id, ptm::Cmd_EntityAOIS, [&] {

@@ -30,7 +30,8 @@ public:
     GameState(const ServerSettings& settings, const Board& board, Storage& storage, const IClock& clock,
               IMessageSink& sink);
 
-    // Login service: the stable player id of a user identifier, creating the player on first sight.
+    // Login service: the stable player id of a user identifier, creating the player on first sight; 0 for the
+    // identifier of a computer player.
     uint64_t RegisterUser(const std::string& userKey);
     bool HasPlayer(uint64_t playerId) const { return m_Players.count(playerId) != 0; }
 
@@ -43,6 +44,7 @@ public:
     // Timed rules: forced stops ending, houses expiring, hourly prices, computer players' turns.
     void Tick();
 
+    // Puts count computer players in the cell, those of earlier runs first; the rest stay out.
     void AddAiPlayers(int count);
 
     // Requests, one per message (public so that rule tests drive them directly).

@@ -53,6 +53,7 @@ void Gateway::Stop() {
         return;
     }
     asio::post(m_Io, [this] {
+        m_Stopping = true;
         std::error_code ec;
         m_Acceptor.close(ec);
         m_SweepTimer.cancel();
@@ -79,6 +80,11 @@ void Gateway::Accept() {
             }
             return;
         }
+        if (m_Stopping) {
+            // Accepted just before Stop closed the acceptor: a session now would keep the io thread alive.
+            socket.close(ec);
+            return;
+        }
         socket.set_option(asio::ip::tcp::no_delay(true), ec);
         auto s = std::make_shared<GatewaySession>(*this, std::move(socket), m_Clock.NowMs());
         m_Sessions[s.get()] = s;
@@ -91,7 +97,9 @@ void Gateway::Accept() {
 void Gateway::Sweep() {
     m_SweepTimer.expires_after(kSweepInterval);
     m_SweepTimer.async_wait([this](std::error_code ec) {
-        if (ec) {
+        // A wait that had already expired when Stop cancelled it still arrives without an error; re-arming
+        // it then would keep the io thread running for ever.
+        if (ec || m_Stopping) {
             return;
         }
         const int64_t now = m_Clock.NowMs();

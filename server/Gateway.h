@@ -55,6 +55,7 @@ private:
     uint16_t m_Port = 0;
 
     // io thread only
+    bool m_Stopping = false;
     std::unordered_map<GatewaySession*, std::shared_ptr<GatewaySession>> m_Sessions;
     std::unordered_map<uint64_t, std::shared_ptr<GatewaySession>> m_ByPlayer;
     std::atomic<size_t> m_Count{0};

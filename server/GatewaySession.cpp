@@ -61,11 +61,16 @@ void GatewaySession::Send(const Frame::Bytes& frame) {
     m_QueuedBytes += frame->size();
     m_Queue.push_back(frame);
     if (!m_Writing) {
-        WriteNext();
+        // Written once the current handler is done, so that the frames of one request go out together.
+        m_Writing = true;
+        asio::post(m_Socket.get_executor(), [self = shared_from_this()] { self->WriteNext(); });
     }
 }
 
 void GatewaySession::WriteNext() {
+    if (m_Closed) {
+        return;
+    }
     if (m_Queue.empty()) {
         m_Writing = false;
         if (m_Closing) {
@@ -74,14 +79,20 @@ void GatewaySession::WriteNext() {
         return;
     }
     m_Writing = true;
-    const Frame::Bytes& front = m_Queue.front();
-    asio::async_write(m_Socket, asio::buffer(*front), [self = shared_from_this()](std::error_code ec, size_t) {
+    // Everything queued so far goes out in one gathered write: a busy cell sends every player many small
+    // frames, and one system call per frame is what limits the server then.
+    m_Batch.clear();
+    for (size_t i = 0; i < m_Queue.size() && i < kMaxBatch; ++i) {
+        m_Batch.emplace_back(m_Queue[i]->data(), m_Queue[i]->size());
+    }
+    asio::async_write(m_Socket, m_Batch, [self = shared_from_this()](std::error_code ec, size_t written) {
         if (ec || self->m_Closed) {
             self->Close();
             return;
         }
-        self->m_QueuedBytes -= self->m_Queue.front()->size();
-        self->m_Queue.pop_front();
+        self->m_QueuedBytes -= written;
+        self->m_Queue.erase(self->m_Queue.begin(),
+                            self->m_Queue.begin() + static_cast<std::ptrdiff_t>(self->m_Batch.size()));
         self->WriteNext();
     });
 }

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace rb::server {
 
@@ -39,7 +40,9 @@ private:
     asio::ip::tcp::socket m_Socket;
     std::array<uint8_t, 4> m_Header{};
     std::string m_Body;
+    static constexpr size_t kMaxBatch = 64;
     std::deque<Frame::Bytes> m_Queue;
+    std::vector<asio::const_buffer> m_Batch; // the frames of the write in flight, the front of m_Queue
     size_t m_QueuedBytes = 0;
     bool m_Writing = false;
     bool m_Closing = false;

@@ -44,7 +44,8 @@ public:
 
     void Start(const asio::ip::tcp::endpoint& gateway) {
         m_Socket.async_connect(gateway, [self = shared_from_this()](std::error_code ec) {
-            if (self->m_bStopped) {
+            // A connect that completed just as the run ended finds its socket closed.
+            if (self->m_Stopped) {
                 return;
             }
             if (ec) {
@@ -57,14 +58,13 @@ public:
             req.set_uid(self->m_Uid);
             req.set_token(self->m_Token);
             self->Send(ptm::Cmd_ClientVertifyReq, req);
-            self->ReadHeader();
+            self->Read();
             self->KickLater();
         });
     }
 
-    // A handler already queued when the run ends still runs; the flag keeps it from starting more work.
     void Stop() {
-        m_bStopped = true;
+        m_Stopped = true;
         std::error_code ec;
         m_Kick.cancel();
         m_Socket.close(ec);
@@ -92,25 +92,32 @@ private:
                           });
     }
 
-    void ReadHeader() {
-        asio::async_read(m_Socket, asio::buffer(m_Header), [self = shared_from_this()](std::error_code ec, size_t) {
+    // Reads whatever has arrived and handles every whole frame in it: the bots of a busy cell receive many
+    // small frames, and reading header and body separately would make the bots, not the server, the limit.
+    void Read() {
+        m_Socket.async_read_some(asio::buffer(m_Chunk), [self = shared_from_this()](std::error_code ec, size_t n) {
             if (ec) {
                 return;
             }
-            const uint32_t length = Frame::ReadLength(self->m_Header.data());
-            if (length < Frame::IdLength) {
-                ++self->m_Stats.Errors;
-                return;
-            }
-            self->m_Body.resize(length);
-            asio::async_read(self->m_Socket, asio::buffer(self->m_Body), [self](std::error_code ec2, size_t) {
-                if (ec2) {
+            self->m_In.append(self->m_Chunk.data(), n);
+            size_t at = 0;
+            while (self->m_In.size() - at >= Frame::HeaderLength) {
+                const auto* p = reinterpret_cast<const uint8_t*>(self->m_In.data() + at);
+                const uint32_t length = Frame::ReadLength(p);
+                if (length < Frame::IdLength) {
+                    ++self->m_Stats.Errors;
                     return;
                 }
-                const uint16_t id = Frame::ReadId(reinterpret_cast<const uint8_t*>(self->m_Body.data()));
-                self->OnFrame(id, std::string_view(self->m_Body).substr(Frame::IdLength));
-                self->ReadHeader();
-            });
+                if (self->m_In.size() - at < Frame::HeaderLength + length) {
+                    break;
+                }
+                const uint16_t id = Frame::ReadId(p + Frame::HeaderLength);
+                self->OnFrame(id, std::string_view(self->m_In)
+                                      .substr(at + Frame::HeaderLength + Frame::IdLength, length - Frame::IdLength));
+                at += Frame::HeaderLength + length;
+            }
+            self->m_In.erase(0, at);
+            self->Read();
         });
     }
 
@@ -130,14 +137,17 @@ private:
         Request(ptm::Cmd_ThrowDiceReq, ptm::ThrowDiceReq());
     }
 
-    // A bot whose turn stalled (a refused request, a forced stop) tries again.
+    // A bot whose request was refused for no reason it knows tries again after a while.
     void KickLater() {
         m_Kick.expires_after(std::chrono::seconds(1));
         m_Kick.async_wait([self = shared_from_this()](std::error_code ec) {
-            if (ec || self->m_bStopped) {
+            // An expired wait is not cancelled by Stop; re-arming it then would keep the run going for ever.
+            if (ec || self->m_Stopped) {
                 return;
             }
-            if (self->m_InCell && Clock::now() - self->m_LastProgress > std::chrono::seconds(2)) {
+            // Only a bot with nothing outstanding; replies under load and forced stops take their time.
+            if (self->m_InCell && self->m_Waiting == Wait::None &&
+                Clock::now() - self->m_LastProgress > std::chrono::seconds(2)) {
                 self->Throw();
             }
             self->KickLater();
@@ -223,12 +233,13 @@ private:
                 m_Waiting = Wait::Broken;
                 Request(ptm::Cmd_BrokenReq, ptm::BrokenReq());
             } else if (m_Waiting == Wait::Node || m_Waiting == Wait::Broken) {
-                // The node had already been entered, or rent came in before the bankruptcy: throw again.
+                // The node had already been entered, or rent from another bot came in before giving up:
+                // go on with the next throw.
                 Throw();
             } else {
-                spdlog::warn("load bot {}: server error {} while waiting for {}", m_Name, static_cast<int>(e.errcode()),
-                             static_cast<int>(m_Waiting));
+                // Counted; the bot tries again later.
                 ++m_Stats.Errors;
+                m_Waiting = Wait::None;
             }
             break;
         }
@@ -241,7 +252,6 @@ private:
 
     asio::ip::tcp::socket m_Socket;
     asio::steady_timer m_Kick;
-    bool m_bStopped = false;
     Stats& m_Stats;
     int m_BoardSize;
     uint64_t m_Uid;
@@ -250,11 +260,12 @@ private:
     std::mt19937 m_Rng;
     uint64_t m_EntityId = 0;
     bool m_InCell = false;
+    bool m_Stopped = false;
     Wait m_Waiting = Wait::None;
     Clock::time_point m_SentAt{};
     Clock::time_point m_LastProgress = Clock::now();
-    std::array<uint8_t, Frame::HeaderLength> m_Header{};
-    std::string m_Body;
+    std::array<char, 16 * 1024> m_Chunk{};
+    std::string m_In; // received, not yet a whole frame
     std::vector<Frame::Bytes> m_Pending;
 };
 
@@ -306,6 +317,7 @@ LoadBotReport LoadBot::Run() {
     std::vector<std::shared_ptr<Bot>> bots;
     httplib::Client http(m_Options.Host, m_Options.LoginPort);
     http.set_keep_alive(true);
+    http.set_tcp_nodelay(true); // else each post waits out a delayed acknowledgement
     asio::ip::tcp::endpoint gateway;
     for (int i = 0; i < connections; ++i) {
         nlohmann::ordered_json body;

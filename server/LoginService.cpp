@@ -90,6 +90,12 @@ int LoginService::Login(const std::string& body, std::string& reply) {
         std::lock_guard lock(m_GameMutex);
         uid = m_Game.RegisterUser(user);
     }
+    if (uid == 0) {
+        out["Result"] = 2;
+        out["ResultMsg"] = "not a player";
+        reply = out.dump();
+        return 403;
+    }
     const std::string token = m_Tokens.Issue(uid);
     if (token.empty()) {
         out["Result"] = 2;
@@ -112,6 +118,7 @@ bool LoginService::Start(const std::string& host, uint16_t port, const std::stri
     m_Http = std::make_unique<httplib::Server>();
     m_Http->set_payload_max_length(64 * 1024);
     m_Http->set_read_timeout(5, 0);
+    m_Http->set_tcp_nodelay(true); // replies are small; do not hold them for an acknowledgement
     auto route = [this](auto handler) {
         return [this, handler](const httplib::Request& req, httplib::Response& res) {
             std::string reply;

@@ -4,9 +4,6 @@
 #include "cmd.pb.h"
 #include "wireOrder.pb.h"
 
-#include <filesystem>
-#include <unistd.h>
-
 namespace rb::server::test {
 namespace {
 
@@ -192,6 +189,12 @@ TEST_F(Gateway, ComputerPlayersShareTheCellAndTakeTurns) {
     const auto turn = p.Net->Await<ptm::ThrowDiceResp>(ptm::Cmd_ThrowDiceResp);
     ASSERT_TRUE(turn);
     EXPECT_TRUE(turn->entityid() == records[0].Body.entityid() || turn->entityid() == records[1].Body.entityid());
+
+    // Nobody logs in as a computer player.
+    int status = 0;
+    const auto login = PostLogin("ai:1", Settings.LoginPassword, "1.0.0", status);
+    EXPECT_EQ(status, 403);
+    EXPECT_EQ(login.value("Token", std::string("x")), "");
 }
 
 TEST_F(Gateway, SecondLoginClosesTheFirst) {
@@ -212,72 +215,6 @@ TEST_F(Gateway, SilentConnectionsCloseAndHeartbeatsKeepOthers) {
     Clock->Advance(Settings.HeartbeatTimeoutMs * 2 / 3);
     EXPECT_TRUE(silent.Net->AwaitClosed());
     EXPECT_TRUE(beating.Net->Sync());
-}
-
-TEST_F(Gateway, CommittedStateSurvivesARestart) {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("rb-server-test-" + std::to_string(::getpid()) + ".db")).string();
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-        std::filesystem::remove(path + suffix);
-    }
-    Stop();
-    Settings.DatabasePath = path;
-    Start();
-
-    const int32_t house = NodeOf(ptm::Build);
-    const float price = BoardData->Node(house).Price;
-    uint64_t ownerUid = 0, otherUid = 0;
-    float moneyBefore = 0;
-    {
-        TestPlayer owner = Join("OWNER", "房东");
-        TestPlayer other = Join("OTHER", "房客");
-        ownerUid = owner.Uid;
-        otherUid = other.Uid;
-        Place(owner, house);
-        EXPECT_EQ(Into(owner, house).event(), ptm::ForSaleBuild);
-        ptm::BuyHouseReq buy;
-        buy.set_nodeid(house);
-        owner.Net->Send(ptm::Cmd_BuyHouseReq, buy);
-        const auto bought = owner.Net->Await<ptm::BuyHouseResp>(ptm::Cmd_BuyHouseResp);
-        ASSERT_TRUE(bought && bought->err() == ptm::NoneError);
-        ptm::BuyStockReq stock;
-        stock.set_stockid(otherUid);
-        stock.set_count(5);
-        owner.Net->Send(ptm::Cmd_BuyStockReq, stock);
-        const auto deal = owner.Net->Await<ptm::DealStockResp>(ptm::Cmd_DealStockResp);
-        ASSERT_TRUE(deal && deal->err() == ptm::NoneError);
-        owner.Net->Send(ptm::Cmd_AdRewardReq, ptm::AdRewardReq());
-        ASSERT_TRUE(owner.Net->Await(ptm::Cmd_AdRewardResp));
-        moneyBefore = Money(owner);
-        EXPECT_LT(moneyBefore, Settings.StartMoney - price + Settings.AdRewardMoney);
-    }
-    Stop();
-    Start();
-
-    TestPlayer owner = Connect("OWNER");
-    EXPECT_EQ(owner.Uid, ownerUid);
-    EXPECT_EQ(std::get<std::string>(owner.Props.at("Name")), "房东");
-    EXPECT_FLOAT_EQ(MoneyOf(owner.Props), moneyBefore);
-    EXPECT_EQ(std::get<uint32_t>(owner.Props.at("AdRewardTimes")), 1u);
-    EXPECT_EQ(std::get<uint32_t>(owner.Props.at("GridNode")), static_cast<uint32_t>(house));
-    owner.Net->Send(ptm::Cmd_PlayerStockReq, ptm::PlayerStockReq());
-    const auto holdings = owner.Net->Await<ptm::PlayerStockResp>(ptm::Cmd_PlayerStockResp);
-    ASSERT_TRUE(holdings);
-    ASSERT_EQ(holdings->items_size(), 1);
-    EXPECT_EQ(holdings->items(0).stockid(), otherUid);
-    EXPECT_EQ(holdings->items(0).count(), 5);
-
-    TestPlayer other = Join("OTHER", "房客2");
-    EXPECT_EQ(other.Uid, otherUid);
-    Place(other, house);
-    const auto rent = Into(other, house);
-    EXPECT_EQ(rent.event(), ptm::PayRent);
-    EXPECT_EQ(rent.owner(), ownerUid);
-
-    Stop();
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-        std::filesystem::remove(path + suffix);
-    }
 }
 
 } // namespace

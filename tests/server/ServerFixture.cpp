@@ -28,6 +28,8 @@ void ServerFixture::TearDown() {
 void ServerFixture::Start() {
     Server = std::make_unique<DevServer>(Settings, Clock);
     ASSERT_TRUE(Server->Start()) << Server->Error();
+    LoginPort = Server->LoginPort();
+    GatewayPort = Server->GatewayPort();
 }
 
 void ServerFixture::Stop() {
@@ -38,7 +40,7 @@ void ServerFixture::Stop() {
 }
 
 nlohmann::json ServerFixture::Post(const std::string& path, const std::string& body, int& status) {
-    httplib::Client http("127.0.0.1", Server->LoginPort());
+    httplib::Client http("127.0.0.1", LoginPort);
     http.set_connection_timeout(3, 0);
     http.set_read_timeout(3, 0);
     auto res = http.Post(path, body, "application/json");
@@ -69,8 +71,8 @@ TestPlayer ServerFixture::Connect(const std::string& user) {
     EXPECT_EQ(status, 200);
     EXPECT_EQ(reply.value("Result", -1), 0);
     p.Uid = reply.value("UID", uint64_t{0});
-    EXPECT_EQ(reply.value("LobbyAddr", std::string()), Server->GatewayAddress());
-    p.Net = std::make_unique<TestClient>(Server->GatewayPort());
+    EXPECT_EQ(reply.value("LobbyAddr", std::string()), "127.0.0.1:" + std::to_string(GatewayPort));
+    p.Net = std::make_unique<TestClient>(GatewayPort);
     EXPECT_TRUE(p.Net->Connected());
     ptm::ClientVertifyReq req;
     req.set_uid(p.Uid);

@@ -53,6 +53,9 @@ protected:
     int32_t NodeOf(int32_t type, int32_t event = -1) const;
 
     ServerSettings Settings;
+    // Where the helpers log in and connect: the in-process server after Start(), or another server process.
+    uint16_t LoginPort = 0;
+    uint16_t GatewayPort = 0;
     std::shared_ptr<ManualClock> Clock = std::make_shared<ManualClock>();
     std::unique_ptr<DevServer> Server;
     std::optional<Board> BoardData;

@@ -200,6 +200,11 @@ TEST_F(StageLoaderTest, TheSharedBoardLoadsStructurally) {
             registered.push_back(type);
         }
     }
+    if (!ComponentRegistry::Has("CameraFollower")) {
+        ComponentRegistry::Register<Renderer>("CameraFollower")
+            .Setter("cameraHeight", [](Renderer&, const nlohmann::json& v) { return v.is_number(); });
+        registered.push_back("CameraFollower");
+    }
 
     LogCapture log;
     const Scene scene = SceneManager::LoadScene("Assets/Scenes/Main.stage");
