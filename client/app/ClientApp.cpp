@@ -194,8 +194,6 @@ bool ClientApp::Start() {
             engine::Application::Quit();
         }
     });
-    m_PlayLog.Write(std::string("ringboard ") + (m_Options.bHeadless ? "headless" : "window") + ", data " +
-                    engine::Application::PersistentDataPath());
     if (!StartServer()) {
         m_PlayLog.Stop();
         return false;
@@ -213,6 +211,10 @@ bool ClientApp::Start() {
         Log::Warning("no front-end; running without drawing");
         m_FrontEnd.reset();
     }
+    // Without a display the front-end is headless whatever was asked.
+    const bool bHeadless = !m_FrontEnd || m_FrontEnd->IsHeadless();
+    m_PlayLog.Write(std::string("ringboard ") + (bHeadless ? "headless" : "window") + ", data " +
+                    engine::Application::PersistentDataPath());
     if (m_FrontEnd && m_FrontEnd->IsHeadless()) {
         // No one is there to see a browser open; the play log shows where it would have gone.
         engine::Application::SetUrlOpener([this](const std::string& url) {
