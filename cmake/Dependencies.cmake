@@ -32,3 +32,5 @@ find_package(SDL2_ttf CONFIG QUIET)
 find_package(SDL2_mixer CONFIG QUIET)
 # Its version file is broken: no version argument.
 find_package(SDL2_image CONFIG QUIET)
+# The front-end asks it at run time which installed font covers Chinese.
+find_package(Fontconfig QUIET)

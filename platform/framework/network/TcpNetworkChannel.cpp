@@ -216,6 +216,9 @@ void TcpNetworkChannel::FlushSends() {
             return;
         }
         ++m_SentPacketCount;
+        if (s_PacketObserver) {
+            s_PacketObserver(*this, *packet, true);
+        }
         Session* session = m_Session.get();
         asio::post(session->Io, [this, session, bytes = std::move(out).str()]() mutable {
             if (session->Stopped) {
@@ -363,6 +366,9 @@ void TcpNetworkChannel::Dispatch(std::shared_ptr<Packet> packet) {
         engine::Log::Error("Channel '" + m_Name + "' has no handler for packet " + std::to_string(packet->GetId()) +
                            ".");
         return;
+    }
+    if (s_PacketObserver) {
+        s_PacketObserver(*this, *packet, false);
     }
     found->second->Handle(static_cast<INetworkChannel*>(this), std::move(packet));
 }

@@ -2,6 +2,7 @@
 
 #include <any>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,11 @@ public:
     float HeartBeatElapseSeconds() const { return m_HeartBeatElapse; }
 
     void Update(float elapseSeconds, float realElapseSeconds);
+
+    // Sees every packet of every channel on the main thread: sent ones once serialised, received ones before
+    // their handler. The client's executable prints its play log from it.
+    using PacketObserver = std::function<void(const INetworkChannel& channel, const Packet& packet, bool bSent)>;
+    static void SetPacketObserver(PacketObserver observer) { s_PacketObserver = std::move(observer); }
 
 private:
     enum class State { Idle, Connecting, Connected, Closed };
@@ -91,6 +97,8 @@ private:
     void Dispatch(std::shared_ptr<Packet> packet);
     void FlushSends();
     void FireEvent(std::shared_ptr<GameEventArgs> e);
+
+    inline static PacketObserver s_PacketObserver;
 
     std::string m_Name;
     std::shared_ptr<INetworkChannelHelper> m_Helper;

@@ -1,0 +1,303 @@
+#include "app/ClientApp.h"
+
+#include <SDL.h>
+#include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+#include "framework/BaseComponent.h"
+#include "framework/FrameworkComponents.h"
+#include "framework/FrameworkRegistry.h"
+#include "framework/localization/Language.h"
+#include "framework/setting/SettingComponent.h"
+#include "login/LoginComponents.h"
+#include "login/VersionInfo.h"
+#include "net/ClientAPI.h"
+#include "sdl/FrontEnd.h"
+#include "server/DevServer.h"
+#include "shell/Constant.h"
+#include "shell/GameEntry.h"
+#include "shell/ShellComponents.h"
+#include "ui/GameUIComponents.h"
+
+namespace rb {
+
+using engine::Log;
+using engine::LogLevel;
+
+namespace {
+
+// Engine lines come from any thread, play-log lines from the main one; both go to the one file.
+std::mutex g_FileMutex;
+std::atomic<bool> g_QuitRequested{false};
+
+const char* LevelName(LogLevel level) {
+    switch (level) {
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Warning:
+        return "warning";
+    case LogLevel::Error:
+        return "error";
+    }
+    return "error";
+}
+
+} // namespace
+
+void ClientApp::RequestQuit() {
+    g_QuitRequested = true;
+}
+
+ClientApp::ClientApp(Options options) : m_Options(std::move(options)) {}
+
+ClientApp::~ClientApp() {
+    Stop();
+}
+
+std::string ClientApp::PointVersionInfoAt(const std::string& versionInfo, const std::string& login) {
+    nlohmann::ordered_json document = nlohmann::ordered_json::parse(versionInfo, nullptr, false);
+    if (!document.is_object()) {
+        document = nlohmann::ordered_json::object();
+    }
+    const std::string version = document.contains("GameVersion") && document["GameVersion"].is_string()
+                                    ? document["GameVersion"].get<std::string>()
+                                    : std::string("1.0.0");
+    document["GameVersion"] = version;
+    nlohmann::ordered_json& allowed = document["AllowVers"];
+    if (!allowed.is_array()) {
+        allowed = nlohmann::ordered_json::array();
+    }
+    bool bListed = false;
+    for (auto& entry : allowed) {
+        if (entry.is_object()) {
+            entry["Login"] = login;
+            bListed = bListed || (entry.contains("Ver") && entry["Ver"] == version);
+        }
+    }
+    // The client asks the entry of its own version; without one it would have no login address at all.
+    if (!bListed) {
+        allowed.push_back({{"Ver", version}, {"Login", login}, {"Gateway", ""}, {"Desc", "ringboard --login"}});
+    }
+    return document.dump(4);
+}
+
+bool ClientApp::OpenLogFile() {
+    if (m_Options.LogFile.empty()) {
+        return true;
+    }
+    std::error_code error;
+    const std::filesystem::path parent = std::filesystem::path(m_Options.LogFile).parent_path();
+    if (!parent.empty()) {
+        std::filesystem::create_directories(parent, error);
+    }
+    m_LogFile.open(m_Options.LogFile, std::ios::out | std::ios::trunc);
+    if (!m_LogFile) {
+        std::fprintf(stderr, "ringboard: cannot write the log file %s\n", m_Options.LogFile.c_str());
+        return false;
+    }
+    m_LogSink = Log::AddSink([this](LogLevel level, const std::string& text) {
+        std::lock_guard lock(g_FileMutex);
+        m_LogFile << LevelName(level) << ": " << text << '\n';
+        m_LogFile.flush();
+    });
+    m_PlayLog.AddWriter([this](const std::string& line) {
+        std::lock_guard lock(g_FileMutex);
+        m_LogFile << "play: " << line << '\n';
+        m_LogFile.flush();
+    });
+    return true;
+}
+
+bool ClientApp::StartServer() {
+    if (!m_Options.Login.empty()) {
+        m_LoginAddress = m_Options.Login;
+        m_PlayLog.Write("login service " + m_LoginAddress);
+        return true;
+    }
+    server::ServerSettings settings;
+    settings.Host = "127.0.0.1";
+    settings.LoginPort = 0;
+    settings.GatewayPort = 0;
+    settings.AiPlayers = m_Options.AiPlayers;
+    // Beside the client's settings, so a player keeps the name and money of the last run.
+    settings.DatabasePath = (std::filesystem::path(engine::Application::PersistentDataPath()) / "server.db").string();
+    m_Server = std::make_unique<server::DevServer>(settings);
+    if (!m_Server->Start()) {
+        Log::Error("the development server did not start: " + m_Server->Error());
+        m_Server.reset();
+        return false;
+    }
+    m_LoginAddress = m_Server->LoginAddress();
+    m_PlayLog.Write("development server: login " + m_LoginAddress + ", gateway " + m_Server->GatewayAddress());
+    return true;
+}
+
+void ClientApp::StoreLanguage() {
+    // The stored choice is what start-up honours first, as a player's own setting would be.
+    engine::GameObject* holder = engine::GameObject::Create("LanguageChoice");
+    auto* store = holder->AddComponent<framework::SettingComponent>();
+    store->SetString(Constant::Setting::Language, m_Options.Language);
+    store->Save();
+    engine::Engine::Reset(std::make_shared<engine::RealClock>());
+    framework::FrameworkRegistry::Clear();
+}
+
+bool ClientApp::Start() {
+    Stop();
+    if (!m_Options.Language.empty() && !framework::ParseLanguage(m_Options.Language)) {
+        std::fprintf(stderr, "ringboard: unknown language %s\n", m_Options.Language.c_str());
+        return false;
+    }
+    if (!OpenLogFile()) {
+        return false;
+    }
+    if (m_Options.bPrintPlayLog) {
+        m_PlayLog.AddWriter([](const std::string& line) {
+            std::fputs((line + "\n").c_str(), stdout);
+            std::fflush(stdout);
+        });
+    }
+    // The console keeps to warnings and errors so the play log stays readable; the log file has every line.
+    Log::SetConsoleLevel(LogLevel::Warning);
+    spdlog::default_logger()->set_level(spdlog::level::warn);
+
+    if (!m_Options.DataDir.empty()) {
+        engine::Application::SetPersistentDataPath(m_Options.DataDir);
+    }
+    if (!m_Options.DeviceId.empty()) {
+        engine::Application::SetDeviceUniqueIdentifier(m_Options.DeviceId);
+    }
+    engine::Engine::Reset(std::make_shared<engine::RealClock>());
+    framework::FrameworkRegistry::Clear();
+    GameEntry::ClearProperties();
+    if (!m_Options.Language.empty()) {
+        StoreLanguage();
+    }
+    m_PlayLog.Start();
+    g_QuitRequested = false;
+    m_QuitHook = engine::Engine::AddHook(engine::FramePhase::Input, [] {
+        if (g_QuitRequested.exchange(false)) {
+            engine::Application::Quit();
+        }
+    });
+    if (!StartServer()) {
+        m_PlayLog.Stop();
+        return false;
+    }
+    const std::optional<std::string> versionInfo = engine::Resources::LoadText("VersionInfo");
+    engine::Resources::SetOverride("VersionInfo", PointVersionInfoAt(versionInfo.value_or("{}"), m_LoginAddress));
+
+    sdl::FrontEnd::Options display;
+    display.bHeadless = m_Options.bHeadless;
+    display.Width = m_Options.Width;
+    display.Height = m_Options.Height;
+    m_FrontEnd = std::make_unique<sdl::FrontEnd>(display);
+    if (!m_FrontEnd->Open()) {
+        // The game still runs, without a picture: the play log tells what happens.
+        Log::Warning("no front-end; running without drawing");
+        m_FrontEnd.reset();
+    }
+    // Without a display the front-end is headless whatever was asked.
+    const bool bHeadless = !m_FrontEnd || m_FrontEnd->IsHeadless();
+    m_PlayLog.Write(std::string("ringboard ") + (bHeadless ? "headless" : "window") + ", data " +
+                    engine::Application::PersistentDataPath());
+    if (m_FrontEnd && m_FrontEnd->IsHeadless()) {
+        // No one is there to see a browser open; the play log shows where it would have gone.
+        engine::Application::SetUrlOpener([this](const std::string& url) {
+            m_PlayLog.Write("open " + url);
+            return true;
+        });
+    }
+    if (!m_Options.Screenshot.empty()) {
+        if (m_FrontEnd) {
+            m_FrontEnd->RequestScreenshot(m_Options.Screenshot, m_Options.ScreenshotAfter);
+        } else {
+            Log::Error("no screenshot without a front-end: " + m_Options.Screenshot);
+        }
+    }
+
+    framework::RegisterFrameworkComponents();
+    RegisterShellComponents();
+    RegisterGameUIComponents();
+    RegisterLoginComponents();
+    if (!engine::SceneManager::LoadScene(0).IsValid()) {
+        Log::Error("the start-up scene did not load");
+        Stop();
+        return false;
+    }
+    m_bStarted = true;
+    return true;
+}
+
+int ClientApp::Run() {
+    if (!m_bStarted) {
+        return 1;
+    }
+    const double quitAfter = m_Options.QuitAfter;
+    if (m_FrontEnd) {
+        m_FrontEnd->Run({.QuitAfterSeconds = quitAfter, .MaxFrames = -1});
+    } else {
+        while (!engine::Application::QuitRequested() &&
+               (quitAfter < 0.0 || engine::Time::RealtimeSinceStartup() < quitAfter)) {
+            engine::Engine::Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+    }
+    const bool bShotMissing = m_FrontEnd && m_FrontEnd->ScreenshotPending();
+    if (bShotMissing) {
+        Log::Error("the game ended before the screenshot was due: " + m_Options.Screenshot);
+    }
+    m_PlayLog.Write("quit");
+    return bShotMissing || (!m_Options.Screenshot.empty() && !m_FrontEnd) ? 1 : 0;
+}
+
+void ClientApp::Stop() {
+    if (m_bStarted || m_FrontEnd || m_Server) {
+        m_PlayLog.Stop();
+        engine::Engine::RemoveHook(m_QuitHook);
+        m_QuitHook = 0;
+        // As the game quits: the procedures leave while the components they reach are still there; then the
+        // scene, whose channels close while the server still answers.
+        if (GameEntry::Base != nullptr) {
+            GameEntry::Base->ShutdownFramework();
+        }
+        engine::Engine::Reset();
+        framework::FrameworkRegistry::Clear();
+        GameEntry::ClearProperties();
+        m_FrontEnd.reset();
+        // The front-end quits only its own subsystems; what SDL started for them (its D-Bus link) goes here.
+        SDL_Quit();
+        if (m_Server) {
+            m_Server->Stop();
+            m_Server.reset();
+        }
+        engine::Application::SetUrlOpener(nullptr);
+        engine::Resources::ClearOverrides();
+        ConfigData::VersionInfo::Reset();
+        ClientAPI::Reset();
+    }
+    m_bStarted = false;
+    if (m_LogSink != 0) {
+        Log::RemoveSink(m_LogSink);
+        m_LogSink = 0;
+    }
+    if (m_LogFile.is_open()) {
+        m_LogFile.close();
+    }
+}
+
+} // namespace rb

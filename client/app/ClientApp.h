@@ -1,0 +1,81 @@
+#pragma once
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/PlayLog.h"
+
+namespace rb::server {
+class DevServer;
+}
+namespace rb::sdl {
+class FrontEnd;
+}
+
+namespace rb {
+
+// The running client: the embedded development server (unless a login service is named), the front-end
+// (a window, or offscreen when headless) and the start-up scene, driven by the real clock.
+class ClientApp {
+public:
+    struct Options {
+        bool bHeadless = false;
+        // host:port of a login service; empty starts the development server in-process on free loopback ports.
+        std::string Login;
+        std::string DeviceId;
+        // Settings, the embedded server's database, crash reports; empty: the platform's data folder.
+        std::string DataDir;
+        std::string LogFile;
+        std::string Language;
+        std::string Screenshot;
+        double ScreenshotAfter = 0.0;
+        // Negative: until the window is closed or the game quits.
+        double QuitAfter = -1.0;
+        int AiPlayers = 0;
+        int Width = 540;
+        int Height = 960;
+        // False leaves the play log off the standard output (tests read Log().Lines()).
+        bool bPrintPlayLog = true;
+    };
+
+    explicit ClientApp(Options options);
+    ~ClientApp();
+    ClientApp(const ClientApp&) = delete;
+    ClientApp& operator=(const ClientApp&) = delete;
+
+    // Everything up to loading the start-up scene; false (the reason logged) when the client cannot run.
+    bool Start();
+    // Frames until the game quits, the window is closed or the time is up. Answers the exit status.
+    int Run();
+    void Stop();
+
+    PlayLog& Log() { return m_PlayLog; }
+    // Null when no front-end could be opened.
+    sdl::FrontEnd* FrontEnd() { return m_FrontEnd.get(); }
+    // The login service the client asks: the embedded server's or the one named.
+    const std::string& LoginAddress() const { return m_LoginAddress; }
+
+    // Safe from a signal handler: the game quits at its next frame.
+    static void RequestQuit();
+
+    // The "VersionInfo" text with every login address set to `login`, so start-up asks that service.
+    static std::string PointVersionInfoAt(const std::string& versionInfo, const std::string& login);
+
+private:
+    bool OpenLogFile();
+    bool StartServer();
+    void StoreLanguage();
+
+    Options m_Options;
+    PlayLog m_PlayLog;
+    std::unique_ptr<server::DevServer> m_Server;
+    std::unique_ptr<sdl::FrontEnd> m_FrontEnd;
+    std::ofstream m_LogFile;
+    int m_LogSink = 0;
+    int m_QuitHook = 0;
+    std::string m_LoginAddress;
+    bool m_bStarted = false;
+};
+
+} // namespace rb

@@ -1,0 +1,157 @@
+#include "app/PlayLog.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/ui/Text.h"
+#include "framework/event/EventComponent.h"
+#include "framework/network/TcpNetworkChannel.h"
+#include "framework/procedure/ProcedureBase.h"
+#include "framework/procedure/ProcedureComponent.h"
+#include "framework/webrequest/WebRequestEvents.h"
+#include "login/UISetNamePanel.h"
+#include "net/MsgDef.h"
+#include "net/ProtoPacket.h"
+#include "shell/GameEntry.h"
+#include "ui/MessageBox.h"
+#include "ui/UIMsgBox.h"
+#include "ui/UIRedAlert.h"
+
+namespace rb {
+
+PlayLog::~PlayLog() {
+    Stop();
+}
+
+void PlayLog::Start() {
+    Stop();
+    m_Hook = engine::Engine::AddHook(engine::FramePhase::AfterLate, [this] { Poll(); });
+    framework::TcpNetworkChannel::SetPacketObserver(
+        [this](const framework::INetworkChannel& channel, const framework::Packet& packet, bool bSent) {
+            const std::string id = std::to_string(packet.GetId());
+            Write(std::string(bSent ? "send " : "recv ") + MessageName(packet) + " (" + id + ") on " + channel.Name());
+        });
+}
+
+void PlayLog::Stop() {
+    if (m_Hook != 0) {
+        engine::Engine::RemoveHook(m_Hook);
+        m_Hook = 0;
+        framework::TcpNetworkChannel::SetPacketObserver(nullptr);
+    }
+    if (m_Events != nullptr && m_Events == GameEntry::Event) {
+        m_Events->Unsubscribe(framework::WebRequestSuccessEventArgs::EventId, m_WebSuccess);
+        m_Events->Unsubscribe(framework::WebRequestFailureEventArgs::EventId, m_WebFailure);
+    }
+    m_Events = nullptr;
+}
+
+void PlayLog::WatchWebRequests() {
+    framework::EventComponent* events = GameEntry::Event;
+    using Success = framework::WebRequestSuccessEventArgs;
+    using Failure = framework::WebRequestFailureEventArgs;
+    // A shut-down framework drops every subscription, so the handles are checked, not only the component.
+    if (events == nullptr || (events == m_Events && events->Check(Success::EventId, m_WebSuccess) &&
+                              events->Check(Failure::EventId, m_WebFailure))) {
+        return;
+    }
+    m_Events = events;
+    m_WebSuccess = events->Subscribe(Success::EventId, [this](const void*, const framework::GameEventArgs& e) {
+        Write("web ok " + static_cast<const Success&>(e).WebRequestUri);
+    });
+    m_WebFailure = events->Subscribe(Failure::EventId, [this](const void*, const framework::GameEventArgs& e) {
+        const auto& failure = static_cast<const Failure&>(e);
+        Write("web failed " + failure.WebRequestUri + ": " + failure.ErrorMessage);
+    });
+}
+
+void PlayLog::Write(const std::string& text) {
+    m_Lines.push_back(text);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "[%7.2f] ", engine::Time::RealtimeSinceStartup());
+    const std::string line = stamp + text;
+    for (const Writer& writer : m_Writers) {
+        writer(line);
+    }
+}
+
+std::string PlayLog::ProcedureName(const framework::ProcedureBase& procedure) {
+    const char* mangled = typeid(procedure).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                     &std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : mangled;
+    // The type's own name, without its namespaces.
+    if (const std::size_t colon = name.rfind("::"); colon != std::string::npos) {
+        name.erase(0, colon + 2);
+    }
+    return name;
+}
+
+std::string PlayLog::MessageName(const framework::Packet& packet) {
+    if (const auto* proto = dynamic_cast<const ProtoPacket*>(&packet)) {
+        if (proto->Msg != nullptr) {
+            return proto->Msg->GetDescriptor()->name();
+        }
+    }
+    if (const google::protobuf::Descriptor* type = MsgDef::Instance().GetMsgType(packet.GetId())) {
+        return type->name();
+    }
+    return "message " + std::to_string(packet.GetId());
+}
+
+void PlayLog::Poll() {
+    WatchWebRequests();
+    const framework::ProcedureBase* current =
+        GameEntry::Procedure != nullptr ? GameEntry::Procedure->CurrentProcedure() : nullptr;
+    const std::string procedure = current != nullptr ? ProcedureName(*current) : std::string();
+    if (procedure != m_Procedure) {
+        m_Procedure = procedure;
+        if (!procedure.empty()) {
+            Write("procedure " + procedure);
+        }
+    }
+
+    const UIMsgBox* box = GameEntry::MsgBox;
+    const bool bShown = box != nullptr && box->IsShow();
+    if (bShown && (!m_bBoxShown || box->param.Content != m_BoxText)) {
+        Write("box \"" + box->param.Content + "\"");
+    }
+    m_bBoxShown = bShown;
+    m_BoxText = bShown ? box->param.Content : std::string();
+
+    const UISetNamePanel* panel = UISetNamePanel::Instance();
+    const bool bPanel = panel != nullptr && panel->rootPanel != nullptr && panel->rootPanel->ActiveInHierarchy();
+    if (bPanel != m_bPanelShown) {
+        Write(bPanel ? "naming panel shown" : "naming panel hidden");
+        m_bPanelShown = bPanel;
+    }
+
+    const MessageBox* service = MessageBox::Instance();
+    const UIRedAlert* alerts = service != nullptr ? service->redAlert : nullptr;
+    std::vector<engine::Ref<engine::GameObject>> lines;
+    if (alerts != nullptr) {
+        for (const engine::Ref<engine::GameObject>& line : alerts->itemList) {
+            engine::GameObject* object = line.Get();
+            if (object == nullptr) {
+                continue;
+            }
+            lines.push_back(line);
+            if (std::find(m_Alerts.begin(), m_Alerts.end(), line) == m_Alerts.end()) {
+                const engine::Text* label = object->GetComponentInChildren<engine::Text>(true);
+                Write("alert \"" + (label != nullptr ? label->GetText() : std::string()) + "\"");
+            }
+        }
+    }
+    m_Alerts = std::move(lines);
+}
+
+} // namespace rb

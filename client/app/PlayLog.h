@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Ref.h"
+
+namespace rb::engine {
+class GameObject;
+}
+
+namespace rb::framework {
+class EventComponent;
+class Packet;
+class ProcedureBase;
+} // namespace rb::framework
+
+namespace rb {
+
+// What a person reading along wants to know of a running client: each procedure change, each message sent
+// and received by name, each message box and alert shown with its text, the naming panel coming and going. Lines go to
+// every writer, stamped with the seconds since start.
+class PlayLog {
+public:
+    using Writer = std::function<void(const std::string& line)>;
+
+    PlayLog() = default;
+    PlayLog(const PlayLog&) = delete;
+    PlayLog& operator=(const PlayLog&) = delete;
+    ~PlayLog();
+
+    void AddWriter(Writer writer) { m_Writers.push_back(std::move(writer)); }
+    // Watches the frame loop and every network channel until Stop. Call after the engine was reset.
+    void Start();
+    void Stop();
+
+    // A line of its own (the executable's notes: the server address, a screenshot).
+    void Write(const std::string& text);
+    // Everything written so far, unstamped, for tests.
+    const std::vector<std::string>& Lines() const { return m_Lines; }
+    // The procedure on now ("ProcedureLogin"), empty while none runs.
+    const std::string& CurrentProcedure() const { return m_Procedure; }
+
+    static std::string ProcedureName(const framework::ProcedureBase& procedure);
+    // The message's type name ("ClientVertifyReq"), or "message <id>" when the id names no type.
+    static std::string MessageName(const framework::Packet& packet);
+
+private:
+    // Once a frame: what changed on screen and in the procedure machine.
+    void Poll();
+    // Web-request outcomes from the framework's event component in service (it changes with a restart).
+    void WatchWebRequests();
+
+    std::vector<Writer> m_Writers;
+    std::vector<std::string> m_Lines;
+    int m_Hook = 0;
+    framework::EventComponent* m_Events = nullptr;
+    int m_WebSuccess = 0;
+    int m_WebFailure = 0;
+    std::string m_Procedure;
+    bool m_bBoxShown = false;
+    std::string m_BoxText;
+    bool m_bPanelShown = false;
+    // Alert lines already told; a line leaves the list when it has faded out.
+    std::vector<engine::Ref<engine::GameObject>> m_Alerts;
+};
+
+} // namespace rb

@@ -1,0 +1,54 @@
+// ringboard: the game client, with the development server embedded unless --login names a login service.
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+
+#include "app/ClientApp.h"
+
+// libdbus, which SDL opens with a window, keeps a buffer for the life of the process; sanitizer builds would
+// report it at every exit.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
+int main(int argc, char** argv) {
+    rb::ClientApp::Options options;
+    CLI::App cli{"Ringboard: the board game client (embeds the development server by default)"};
+    cli.add_flag("--headless", options.bHeadless, "run without a window and print the play log");
+    cli.add_option("--login", options.Login, "login service HOST:PORT to use instead of the embedded server");
+    cli.add_option("--device-id", options.DeviceId, "device identifier the login user id is derived from");
+    cli.add_option("--data-dir", options.DataDir, "folder for settings, the embedded server's database, crash reports");
+    cli.add_option("--log-file", options.LogFile, "file receiving the engine log and the play log as they happen");
+    cli.add_option("--language", options.Language, "language to run in (ChineseSimplified, English, ...)");
+    cli.add_option("--screenshot", options.Screenshot, "PNG file to save a frame to");
+    cli.add_option("--after", options.ScreenshotAfter, "seconds after start at which the screenshot is taken")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--quit-after", options.QuitAfter, "seconds after which the client quits")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--ai-players", options.AiPlayers, "computer players of the embedded server")
+        ->check(CLI::Range(0, 64));
+    cli.add_option("--width", options.Width, "window width in pixels")->check(CLI::Range(160, 4096));
+    cli.add_option("--height", options.Height, "window height in pixels")->check(CLI::Range(160, 4096));
+    try {
+        cli.parse(argc, argv);
+        if (!options.Login.empty()) {
+            const std::size_t colon = options.Login.rfind(':');
+            if (colon == std::string::npos || colon == 0 || colon + 1 == options.Login.size()) {
+                throw CLI::ValidationError("--login", "expected HOST:PORT, got " + options.Login);
+            }
+        }
+    } catch (const CLI::ParseError& error) {
+        return cli.exit(error);
+    }
+
+    // Ctrl-C ends the game the way closing its window does, so settings are saved and the server stops.
+    std::signal(SIGINT, [](int) { rb::ClientApp::RequestQuit(); });
+    std::signal(SIGTERM, [](int) { rb::ClientApp::RequestQuit(); });
+    rb::ClientApp app(options);
+    if (!app.Start()) {
+        return 1;
+    }
+    const int status = app.Run();
+    app.Stop();
+    return status;
+}

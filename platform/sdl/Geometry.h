@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/Maths.h"
+
+#include <SDL.h>
+
+#include <vector>
+
+namespace rb::sdl {
+
+// Filled shapes through SDL_RenderGeometry, which every renderer (the software one included) draws the
+// same way.
+class Geometry {
+public:
+    static SDL_Color ToSdl(const rb::engine::Color& color);
+    // A convex fan: the first point is the hub. With a texture, `uv` holds one coordinate per point.
+    static void Fan(SDL_Renderer* renderer, const std::vector<SDL_FPoint>& points, SDL_Color color,
+                    SDL_Texture* texture = nullptr, const std::vector<SDL_FPoint>* uv = nullptr);
+    // A line `width` pixels thick.
+    static void Line(SDL_Renderer* renderer, SDL_FPoint from, SDL_FPoint to, SDL_Color color, float width);
+    static void Rect(SDL_Renderer* renderer, const SDL_FRect& rect, SDL_Color color);
+};
+
+} // namespace rb::sdl

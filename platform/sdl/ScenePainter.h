@@ -1,0 +1,54 @@
+#pragma once
+
+#include "engine/Maths.h"
+
+#include <SDL.h>
+#include <glm/mat4x4.hpp>
+
+#include <vector>
+
+namespace rb::engine {
+class Camera;
+struct RenderItem;
+} // namespace rb::engine
+
+namespace rb::sdl {
+
+class TextureCache;
+
+// Draws the renderers and particles of the scene through each camera: every shape broken into triangles,
+// lit flat by one fixed light, and painted far to near (no depth buffer is needed for the board's few
+// shapes, and SDL's 2D renderer has none).
+class ScenePainter {
+public:
+    ScenePainter(SDL_Renderer* renderer, TextureCache& textures) : m_Renderer(renderer), m_Textures(textures) {}
+
+    // Fills the frame with the first camera's background and draws every camera's view, in camera depth
+    // order; without a camera only `fallback` is painted. Answers whether a camera drew.
+    bool Draw(int width, int height, const rb::engine::Color& fallback);
+
+private:
+    struct Triangle {
+        SDL_Vertex Corners[3];
+        float Depth;
+        SDL_Texture* Texture;
+    };
+    void AddItem(const rb::engine::RenderItem& item);
+    void AddParticles();
+    // A world triangle (with texture coordinates when textured); culled when facing away and `bCull`.
+    void AddTriangle(const glm::vec3 (&world)[3], const glm::vec2 (&uv)[3], const rb::engine::Color& color,
+                     SDL_Texture* texture, bool bCull);
+    void Flush();
+
+    SDL_Renderer* m_Renderer;
+    TextureCache& m_Textures;
+    const rb::engine::Camera* m_Camera = nullptr;
+    glm::mat4 m_View{1.0f};
+    glm::mat4 m_Projection{1.0f};
+    glm::vec3 m_Eye{0.0f};
+    float m_Width = 0.0f;
+    float m_Height = 0.0f;
+    std::vector<Triangle> m_Triangles;
+};
+
+} // namespace rb::sdl

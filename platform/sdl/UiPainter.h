@@ -1,0 +1,55 @@
+#pragma once
+
+#include <SDL.h>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <functional>
+
+namespace rb::engine {
+class Graphic;
+class Image;
+class LineChart;
+class Text;
+} // namespace rb::engine
+
+namespace rb::sdl {
+
+class TextCache;
+class TextureCache;
+
+// Draws the canvases: every graphic in the UI system's order, screen-space canvases in pixels and
+// world-space ones through the scene camera.
+class UiPainter {
+public:
+    // A world point to renderer pixels (y down); false when it cannot be seen (behind the camera).
+    using Projector = std::function<bool(const glm::vec3&, SDL_FPoint&)>;
+
+    UiPainter(SDL_Renderer* renderer, TextCache& texts, TextureCache& textures)
+        : m_Renderer(renderer), m_Texts(texts), m_Textures(textures) {}
+
+    enum class Pass { WorldSpace, ScreenSpace };
+
+    // The graphics of one kind of canvas. `screenHeight` flips the canvases' y-up pixels; `worldProjector`
+    // serves world-space canvases (null: they are not drawn, as without a camera).
+    void Draw(Pass pass, int screenHeight, const Projector& worldProjector, double realTime);
+    // The immediate-mode GUI's commands of this frame, over everything.
+    void DrawGui();
+
+private:
+    bool Corners(const rb::engine::Graphic& graphic, SDL_FPoint out[4]) const;
+    bool Project(const rb::engine::Graphic& graphic, const glm::vec3& world, SDL_FPoint& out) const;
+    void DrawImage(const rb::engine::Image& image);
+    void DrawText(const rb::engine::Text& text);
+    void DrawChart(const rb::engine::LineChart& chart);
+    void DrawCaret(const rb::engine::Text& text, int caret, const SDL_FRect& block, int size);
+
+    SDL_Renderer* m_Renderer;
+    TextCache& m_Texts;
+    TextureCache& m_Textures;
+    int m_ScreenHeight = 0;
+    const Projector* m_World = nullptr;
+    double m_RealTime = 0.0;
+};
+
+} // namespace rb::sdl

@@ -1,0 +1,239 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int Status = -1;
+    std::string Output;
+};
+
+// Runs a shell command line built from fixed test arguments, standard error folded into the output.
+Outcome RunCommand(const std::string& command) {
+    Outcome outcome;
+    // No sound hardware on a test machine; SDL's dummy driver keeps the mixer's timing.
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("SDL_AUDIODRIVER=dummy " + command + " 2>&1").c_str(), "r"),
+                                               &pclose);
+    if (!pipe) {
+        return outcome;
+    }
+    std::array<char, 4096> buffer{};
+    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe.get()) != nullptr) {
+        outcome.Output += buffer.data();
+    }
+    const int status = pclose(pipe.release());
+    outcome.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A fresh data folder per test, so the embedded server's database knows no player yet.
+class RingboardTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_Data = fs::temp_directory_path() / ("rb-e2e-" + std::to_string(::getpid()) + "-" +
+                                              testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_Data);
+        fs::create_directories(m_Data);
+    }
+    void TearDown() override { fs::remove_all(m_Data); }
+
+    std::string Client(const std::string& arguments) const {
+        return std::string(RB_RINGBOARD) + " --data-dir " + m_Data.string() + " --device-id e2e-" +
+               std::to_string(::getpid()) + " " + arguments;
+    }
+
+    fs::path m_Data;
+};
+
+// The order a person reading along sees on a first start: up to the login, and with the login procedure
+// built, the gateway's answers and the naming panel of a player without a name.
+std::vector<std::string> ExpectedPlay() {
+    std::vector<std::string> lines = {"development server: login 127.0.0.1:", "procedure ProcedureInit",
+                                      "procedure ProcedureConfig"};
+#if __has_include("login/ProcedureLogin.h")
+    for (const char* line :
+         {"procedure ProcedureLogin", "web ok http://127.0.0.1:", "/srvinfo", "web ok http://127.0.0.1:", "/login",
+          "send ClientVertifyReq (10000) on main", "recv MRolePropsSyncClient (10004) on main", "naming panel shown"}) {
+        lines.push_back(line);
+    }
+#endif
+    return lines;
+}
+
+void ExpectInOrder(const std::string& log, const std::vector<std::string>& expected) {
+    std::size_t at = 0;
+    for (const std::string& line : expected) {
+        const std::size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << line << "\n" << log;
+        at = found + line.size();
+    }
+}
+
+TEST_F(RingboardTest, HeadlessRunPrintsThePlayLogAndQuitsOnTime) {
+    const fs::path logFile = m_Data / "logs" / "client.log";
+    const Outcome run =
+        RunCommand(Client("--headless --language English --quit-after 6 --log-file " + logFile.string()));
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    ExpectInOrder(run.Output, ExpectedPlay());
+    EXPECT_NE(run.Output.find("] quit"), std::string::npos) << run.Output;
+
+    // The log file has the engine's lines of every level beside the play log, as they happened.
+    const std::string log = ReadFile(logFile);
+    EXPECT_NE(log.find("info: front-end open: headless"), std::string::npos) << log;
+    EXPECT_NE(log.find("play: ["), std::string::npos) << log;
+    ExpectInOrder(log, ExpectedPlay());
+    // The chosen language is the stored one start-up honours.
+    EXPECT_NE(ReadFile(m_Data / "Settings.json").find("\"Setting.Language\": \"English\""), std::string::npos);
+    EXPECT_TRUE(fs::exists(m_Data / "server.db"));
+}
+
+TEST_F(RingboardTest, BadOptionsAreRefusedBeforeAnythingStarts) {
+    for (const char* arguments : {"--login nocolon", "--login :8088", "--language Klingon", "--after -1",
+                                  "--ai-players many", "--no-such-option"}) {
+        const Outcome run = RunCommand(Client(std::string("--headless --quit-after 1 ") + arguments));
+        EXPECT_NE(run.Status, 0) << arguments << "\n" << run.Output;
+        EXPECT_EQ(run.Output.find("procedure "), std::string::npos) << arguments << "\n" << run.Output;
+    }
+}
+
+// A login service that does not answer: the client asks there, not the embedded server, and the box that
+// tells the player shows in the play log. The fallback login goes to a loopback address no server binds.
+TEST_F(RingboardTest, NamedLoginServiceReplacesTheEmbeddedServer) {
+    const Outcome run =
+        RunCommand("RINGBOARD_LOGIN_HOST=127.0.0.2 " + Client("--headless --quit-after 3 --login 127.0.0.2:9"));
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_EQ(run.Output.find("development server"), std::string::npos) << run.Output;
+    ExpectInOrder(run.Output,
+                  {"login service 127.0.0.2:9", "procedure ProcedureLogin", "web failed http://127.0.0.2:9/srvinfo",
+                   "web failed http://127.0.0.2:8088/login", "box \"登入游戏失败,尝试重新连接...\""});
+}
+
+struct Rgb {
+    int R, G, B;
+};
+
+Rgb At(SDL_Surface* surface, int x, int y) {
+    const auto* p = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4;
+    return {p[0], p[1], p[2]};
+}
+
+int Distance(Rgb a, Rgb b) {
+    return std::abs(a.R - b.R) + std::abs(a.G - b.G) + std::abs(a.B - b.B);
+}
+
+// Separate groups of touching ink pixels (8-neighbours) inside a rectangle. A Chinese glyph is several strokes;
+// a font without Chinese draws each one as a single hollow box.
+int InkGroups(SDL_Surface* frame, int x0, int y0, int x1, int y1, Rgb paper) {
+    const int w = x1 - x0;
+    const int h = y1 - y0;
+    std::vector<char> ink(static_cast<std::size_t>(w * h), 0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            ink[static_cast<std::size_t>(y * w + x)] = Distance(At(frame, x0 + x, y0 + y), paper) > 200;
+        }
+    }
+    int groups = 0;
+    std::vector<int> stack;
+    for (int start = 0; start < w * h; ++start) {
+        if (!ink[static_cast<std::size_t>(start)]) {
+            continue;
+        }
+        ++groups;
+        stack.push_back(start);
+        ink[static_cast<std::size_t>(start)] = 0;
+        while (!stack.empty()) {
+            const int at = stack.back();
+            stack.pop_back();
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int x = at % w + dx;
+                    const int y = at / w + dy;
+                    if (x >= 0 && y >= 0 && x < w && y < h && ink[static_cast<std::size_t>(y * w + x)]) {
+                        ink[static_cast<std::size_t>(y * w + x)] = 0;
+                        stack.push_back(y * w + x);
+                    }
+                }
+            }
+        }
+    }
+    return groups;
+}
+
+// In a real X window (Xvfb), the first start reaches the naming panel and the saved frame shows it.
+TEST_F(RingboardTest, WindowUnderXvfbShowsTheNamingPanel) {
+    ASSERT_EQ(RunCommand("command -v xvfb-run").Status, 0) << "xvfb-run is missing: scripts/install-deps installs it";
+    const fs::path shot = fs::path(RB_E2E_OUTPUT) / "naming-panel.png";
+    fs::remove(shot);
+    // The software renderer: Xvfb's GL is a slow software one anyway, and this way the picture is the one the
+    // headless runs draw.
+    const Outcome run =
+        RunCommand("SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 xvfb-run -a -s "
+                   "'-screen 0 1280x1280x24' " +
+                   Client("--language ChineseSimplified --screenshot " + shot.string() + " --after 4 --quit-after 5"));
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    EXPECT_NE(run.Output.find("ringboard window"), std::string::npos) << run.Output;
+    ExpectInOrder(run.Output, ExpectedPlay());
+    // The panel was still up when the frame was saved.
+    EXPECT_EQ(run.Output.find("naming panel hidden"), std::string::npos) << run.Output;
+
+    SDL_Surface* loaded = IMG_Load(shot.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> picture(
+        SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0), &SDL_FreeSurface);
+    SDL_FreeSurface(loaded);
+    SDL_Surface* frame = picture.get();
+    ASSERT_EQ(frame->w, 540);
+    ASSERT_EQ(frame->h, 960);
+    // Nothing but the panel is drawn over the start-up camera's background.
+    const Rgb background = At(frame, 2, 2);
+    int left = frame->w, right = -1, top = frame->h, bottom = -1;
+    for (int y = 0; y < frame->h; ++y) {
+        for (int x = 0; x < frame->w; ++x) {
+            if (Distance(At(frame, x, y), background) > 30) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    ASSERT_GT(right - left, frame->w / 2) << "panel width";
+    ASSERT_GT(bottom - top, frame->h / 5) << "panel height";
+    EXPECT_LT(std::abs((left + right) / 2 - frame->w / 2), 10) << "centred";
+    int covered = 0;
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+            covered += Distance(At(frame, x, y), background) > 30;
+        }
+    }
+    EXPECT_GT(covered, (right - left + 1) * (bottom - top + 1) * 95 / 100) << "the panel is filled";
+
+    // The title, in the top fifth of the panel, is real glyphs: "请输入你的名字" is seven glyphs of many strokes.
+    const Rgb paper = At(frame, left + 4, top + 4);
+    const int groups = InkGroups(frame, left + 4, top + 4, right - 4, top + (bottom - top) / 5, paper);
+    EXPECT_GE(groups, 14) << "title strokes";
+}
+
+} // namespace
