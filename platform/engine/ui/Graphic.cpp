@@ -24,11 +24,17 @@ Color Graphic::DrawColor() const {
 
 Canvas* Graphic::GetCanvas() const {
     for (const Transform* at = GetTransform(); at != nullptr; at = at->Parent()) {
-        for (Canvas* canvas : at->GetGameObject()->GetComponents<Canvas>()) {
+        const std::vector<Canvas*> canvases = at->GetGameObject()->GetComponents<Canvas>();
+        if (canvases.empty()) {
+            continue;
+        }
+        // The nearest canvas owns the graphic: disabled, it hides it rather than handing it to one above.
+        for (Canvas* canvas : canvases) {
             if (canvas->Enabled()) {
                 return canvas;
             }
         }
+        return nullptr;
     }
     return nullptr;
 }

@@ -27,7 +27,8 @@ public:
     bool RaycastTarget() const { return m_bRaycastTarget; }
     void SetRaycastTarget(bool value) { m_bRaycastTarget = value; }
 
-    // The canvas it is drawn on (the nearest one above it, itself included); null outside any canvas.
+    // The canvas it is drawn on (the nearest one above it, itself included); null outside any canvas or when
+    // that nearest one is disabled.
     Canvas* GetCanvas() const;
     RectTransform* GetRectTransform() const;
     // Its rectangle in world space (screen pixels on a screen-space canvas).

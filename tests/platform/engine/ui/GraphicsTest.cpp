@@ -92,6 +92,14 @@ TEST_F(GraphicsTest, DrawOrderAndAlphaFollowCanvasesAndGroups) {
     off->SetEnabled(false);
 
     EXPECT_EQ(UISystem::DrawOrder(), (std::vector<Graphic*>{back, caption, dialog}));
+    // A disabled nested canvas hides its graphics; they do not fall back to the canvas above.
+    Canvas* popup = MakeCanvas("Popup", 5, upper->GetTransform());
+    Image* inPopup = MakeImage("InPopup", popup, {0, 0}, {10, 10});
+    EXPECT_EQ(UISystem::DrawOrder(), (std::vector<Graphic*>{back, caption, dialog, inPopup}));
+    popup->SetEnabled(false);
+    EXPECT_EQ(UISystem::DrawOrder(), (std::vector<Graphic*>{back, caption, dialog}));
+    EXPECT_FALSE(inPopup->IsDrawn());
+    EXPECT_EQ(UISystem::Raycast({5.0f, 5.0f}), dialog->GetGameObject());
 
     auto* outer = upper->GetGameObject()->AddComponent<CanvasGroup>();
     outer->SetAlpha(0.5f);
