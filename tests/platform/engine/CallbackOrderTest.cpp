@@ -47,6 +47,29 @@ TEST_F(CallbackOrderTest, PhasesRunInFrameOrderAndStartOnlyOnce) {
     EXPECT_EQ(second.back(), "B.LateUpdate");
 }
 
+TEST_F(CallbackOrderTest, NextFrameCallsFromStartRunAfterEveryStartAndFromUpdateInTheNextFrame) {
+    struct Queuer : Behaviour {
+        std::vector<std::string>* Journal = nullptr;
+        void Start() override {
+            RunNextFrame([this] { Journal->push_back("from Start"); });
+        }
+        void Update() override {
+            if (Time::FrameCount() == 1) {
+                RunNextFrame([this] { Journal->push_back("from Update"); });
+            }
+        }
+    };
+    GameObject::Create("Q")->AddComponent<Queuer>()->Journal = &journal;
+    Make("Later");
+    Take();
+    Engine::Frame();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Later.Start", "Later.FixedUpdate", "Later.FixedUpdate", "from Start",
+                                                "Later.Update", "Later.LateUpdate"}));
+    Engine::Frame();
+    const auto second = Take();
+    EXPECT_EQ(std::count(second.begin(), second.end(), "from Update"), 1);
+}
+
 TEST_F(CallbackOrderTest, ActivationEnablingAndDestructionCallbacks) {
     auto* object = GameObject::Create("A");
     object->SetActive(false);
