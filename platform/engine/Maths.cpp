@@ -26,6 +26,11 @@ float Wrap360(float degrees) {
     return wrapped >= 359.9999f ? 0.0f : wrapped;
 }
 
+// The spring's exact decay e^-x, approximated by a polynomial that is accurate for the x of a frame.
+float SpringDecay(float x) {
+    return 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+}
+
 } // namespace
 
 float Maths::Clamp(float value, float low, float high) {
@@ -88,10 +93,8 @@ float Maths::SmoothDamp(float current, float target, float& velocity, float smoo
     if (deltaTime <= 0.0f) {
         return current;
     }
-    // The spring's exact decay e^-x, approximated by a polynomial that is accurate for the x of a frame.
     const float omega = 2.0f / smoothTime;
-    const float x = omega * deltaTime;
-    const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const float decay = SpringDecay(omega * deltaTime);
     const float maxChange = maxSpeed * smoothTime;
     const float change = Clamp(current - target, -maxChange, maxChange);
     const float goal = current - change;
@@ -113,8 +116,7 @@ glm::vec3 Maths::SmoothDamp(const glm::vec3& current, const glm::vec3& target, g
         return current;
     }
     const float omega = 2.0f / smoothTime;
-    const float x = omega * deltaTime;
-    const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const float decay = SpringDecay(omega * deltaTime);
     glm::vec3 change = current - target;
     const float maxChange = maxSpeed * smoothTime;
     const float length = glm::length(change);

@@ -246,8 +246,7 @@ void FrontEnd::DrawFrame() {
     }
     UiPainter ui(renderer, impl.Texts, impl.Textures);
     const double now = Time::RealtimeSinceStartup();
-    ui.Draw(UiPainter::Pass::WorldSpace, height, world, now);
-    ui.Draw(UiPainter::Pass::ScreenSpace, height, world, now);
+    ui.Draw(height, world, now);
     ui.DrawGui();
     if (!impl.ScreenshotPath.empty() && Time::RealtimeSinceStartup() + 1e-9 >= impl.ScreenshotAfter) {
         // Before presenting: a presented back buffer may be gone.

@@ -4,11 +4,9 @@
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
 #include "engine/input/Input.h"
-#include "engine/input/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
-#include "engine/ui/UISystem.h"
 #include "sdl/Display.h"
 
 #include <cmath>
@@ -120,9 +118,8 @@ bool InputPump::Pump() {
 }
 
 void InputPump::PublishScreenSize() {
-    Screen::SetSize(m_Display.Width(), m_Display.Height());
+    // The engine's Screen and its screen-space canvases at once.
     Canvas::SetScreenSize({static_cast<float>(m_Display.Width()), static_cast<float>(m_Display.Height())});
-    UISystem::FitScreenCanvases();
 }
 
 void InputPump::Handle(const SDL_Event& event) {

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace rb::sdl {
 
@@ -80,37 +81,42 @@ Color HoverTint(const Graphic& graphic, const GameObject* hovered) {
 
 } // namespace
 
-void UiPainter::Draw(Pass pass, int screenHeight, const Projector& worldProjector, double realTime) {
+void UiPainter::Draw(int screenHeight, const Projector& worldProjector, double realTime) {
     m_ScreenHeight = screenHeight;
     m_World = worldProjector ? &worldProjector : nullptr;
     m_RealTime = realTime;
+    // Each walks the whole UI and lays it out: once a frame each.
     const GameObject* hovered = UISystem::Raycast(EventSystem::PointerPosition());
-    const Canvas::RenderMode mode =
-        pass == Pass::WorldSpace ? Canvas::RenderMode::WorldSpace : Canvas::RenderMode::ScreenSpace;
-    for (Graphic* graphic : UISystem::DrawOrder()) {
-        if (graphic->GetCanvas()->EffectiveRenderMode() != mode) {
-            continue;
-        }
-        const Color tint = HoverTint(*graphic, hovered);
-        const Color original = graphic->GetColor();
-        // Tinting through the colour keeps every drawing path below unaware of hovering.
-        graphic->SetColor(original * tint);
-        if (const auto* image = dynamic_cast<const Image*>(graphic)) {
-            DrawImage(*image);
-        } else if (const auto* text = dynamic_cast<const Text*>(graphic)) {
-            DrawText(*text);
-        } else if (const auto* chart = dynamic_cast<const LineChart*>(graphic)) {
-            DrawChart(*chart);
-        } else {
-            SDL_FPoint corners[4];
-            if (Corners(*graphic, corners)) {
-                Geometry::Fan(m_Renderer, {corners[0], corners[1], corners[2], corners[3]},
-                              Geometry::ToSdl(graphic->DrawColor()));
+    const std::vector<Graphic*> order = UISystem::DrawOrder();
+    // World-space canvases (name plates) sit in the scene; screen-space ones cover it.
+    for (const Canvas::RenderMode mode : {Canvas::RenderMode::WorldSpace, Canvas::RenderMode::ScreenSpace}) {
+        for (Graphic* graphic : order) {
+            if (graphic->GetCanvas()->EffectiveRenderMode() == mode) {
+                DrawGraphic(*graphic, hovered);
             }
         }
-        graphic->SetColor(original);
     }
     m_World = nullptr;
+}
+
+void UiPainter::DrawGraphic(Graphic& graphic, const GameObject* hovered) {
+    const Color original = graphic.GetColor();
+    // Tinting through the colour keeps every drawing path below unaware of hovering.
+    graphic.SetColor(original * HoverTint(graphic, hovered));
+    if (const auto* image = dynamic_cast<const Image*>(&graphic)) {
+        DrawImage(*image);
+    } else if (const auto* text = dynamic_cast<const Text*>(&graphic)) {
+        DrawText(*text);
+    } else if (const auto* chart = dynamic_cast<const LineChart*>(&graphic)) {
+        DrawChart(*chart);
+    } else {
+        SDL_FPoint corners[4];
+        if (Corners(graphic, corners)) {
+            Geometry::Fan(m_Renderer, {corners[0], corners[1], corners[2], corners[3]},
+                          Geometry::ToSdl(graphic.DrawColor()));
+        }
+    }
+    graphic.SetColor(original);
 }
 
 bool UiPainter::Project(const Graphic& graphic, const glm::vec3& world, SDL_FPoint& out) const {

@@ -7,6 +7,7 @@
 #include <functional>
 
 namespace rb::engine {
+class GameObject;
 class Graphic;
 class Image;
 class LineChart;
@@ -28,15 +29,15 @@ public:
     UiPainter(SDL_Renderer* renderer, TextCache& texts, TextureCache& textures)
         : m_Renderer(renderer), m_Texts(texts), m_Textures(textures) {}
 
-    enum class Pass { WorldSpace, ScreenSpace };
-
-    // The graphics of one kind of canvas. `screenHeight` flips the canvases' y-up pixels; `worldProjector`
-    // serves world-space canvases (null: they are not drawn, as without a camera).
-    void Draw(Pass pass, int screenHeight, const Projector& worldProjector, double realTime);
+    // Every graphic: the world-space canvases', then the screen-space ones'. `screenHeight` flips the
+    // canvases' y-up pixels; `worldProjector` serves world-space canvases (null: they are not drawn, as
+    // without a camera).
+    void Draw(int screenHeight, const Projector& worldProjector, double realTime);
     // The immediate-mode GUI's commands of this frame, over everything.
     void DrawGui();
 
 private:
+    void DrawGraphic(rb::engine::Graphic& graphic, const rb::engine::GameObject* hovered);
     bool Corners(const rb::engine::Graphic& graphic, SDL_FPoint out[4]) const;
     bool Project(const rb::engine::Graphic& graphic, const glm::vec3& world, SDL_FPoint& out) const;
     void DrawImage(const rb::engine::Image& image);
