@@ -12,11 +12,8 @@ namespace rb::engine {
 namespace {
 
 std::string ResolveAsset(const std::string& name) {
-    constexpr std::string_view prefix = "Assets/";
-    if (name.starts_with(prefix)) {
-        return Application::AssetRoot() + "/" + name.substr(prefix.size());
-    }
-    return name;
+    // An asset name stays inside the asset root, as every other asset does.
+    return name.starts_with("Assets/") ? Application::AssetPath(name) : name;
 }
 
 std::uint32_t BigEndian32(const unsigned char* bytes) {

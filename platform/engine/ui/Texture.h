@@ -15,7 +15,8 @@ public:
     // missing or not a PNG.
     static std::shared_ptr<Texture> Load(const std::string& assetName);
 
-    // Where an asset name ("Assets/...") is on disk; other names are taken as paths.
+    // Where an asset name ("Assets/...") is on disk (empty, logged, for one that climbs out with ".."); other
+    // names are taken as paths.
     static std::string ResolvePath(const std::string& assetName);
 
     const std::string& Name() const { return m_Name; }

@@ -1,5 +1,6 @@
 #include "UITestScene.h"
 
+#include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/CanvasGroup.h"
@@ -181,6 +182,16 @@ TEST_F(GraphicsTest, TexturesReadTheirSizeAndMakeWholeSprites) {
     EXPECT_EQ(Texture::Load("Assets/NoSuch.png"), nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "texture is not a PNG image: " + path));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "texture not found: Assets/NoSuch.png"));
+
+    // An asset name never reaches a picture outside the asset root, even one that exists.
+    const std::filesystem::path base = std::filesystem::temp_directory_path() / "rb_ui_root";
+    std::filesystem::create_directories(base / "Assets");
+    WritePngHeader((base / "outside.png").string());
+    const std::string root = Application::AssetRoot();
+    Application::SetAssetRoot((base / "Assets").string());
+    EXPECT_EQ(Texture::Load("Assets/../outside.png"), nullptr);
+    Application::SetAssetRoot(root);
+    std::filesystem::remove_all(base);
     std::filesystem::remove(path);
 }
 
