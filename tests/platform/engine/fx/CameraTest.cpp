@@ -1,7 +1,6 @@
 #include "FxTestSupport.h"
 
 #include "engine/Transform.h"
-#include "engine/input/Screen.h"
 #include "engine/render/BoxCollider.h"
 #include "engine/render/Camera.h"
 
@@ -9,16 +8,8 @@ using namespace rb::engine;
 
 namespace {
 
-class CameraTest : public rb::engine::testing::FxTest {
+class CameraTest : public rb::engine::testing::FxScreenTest {
 protected:
-    void SetUp() override {
-        FxTest::SetUp();
-        Screen::SetSize(800, 600);
-    }
-    void TearDown() override {
-        Screen::SetSize(1280, 720);
-        FxTest::TearDown();
-    }
     Camera* MakeCamera(const glm::vec3& position, const glm::vec3& euler, float fov) {
         GameObject* object = GameObject::Create("Camera");
         object->GetTransform()->SetPosition(position);

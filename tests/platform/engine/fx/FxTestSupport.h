@@ -3,6 +3,7 @@
 #include "engine/Behaviour.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/input/Screen.h"
 #include "engine/tween/IColorTarget.h"
 #include "engine/tween/ITextTarget.h"
 
@@ -30,6 +31,19 @@ protected:
     void SetUp() override { Engine::Reset(std::make_shared<ManualClock>(Step())); }
     void TearDown() override { Engine::Reset(); }
     virtual double Step() const { return 0.05; }
+};
+
+// The same on an 800 x 600 screen, put back to the default size afterwards.
+class FxScreenTest : public FxTest {
+protected:
+    void SetUp() override {
+        FxTest::SetUp();
+        Screen::SetSize(800, 600);
+    }
+    void TearDown() override {
+        Screen::SetSize(1280, 720);
+        FxTest::TearDown();
+    }
 };
 
 } // namespace rb::engine::testing

@@ -3,7 +3,6 @@
 #include "engine/input/Gui.h"
 #include "engine/input/GuiBehaviour.h"
 #include "engine/input/Input.h"
-#include "engine/input/Screen.h"
 
 #include <vector>
 
@@ -11,17 +10,7 @@ using namespace rb::engine;
 
 namespace {
 
-class InputGuiTest : public rb::engine::testing::FxTest {
-protected:
-    void SetUp() override {
-        FxTest::SetUp();
-        Screen::SetSize(800, 600);
-    }
-    void TearDown() override {
-        Screen::SetSize(1280, 720);
-        FxTest::TearDown();
-    }
-};
+using InputGuiTest = rb::engine::testing::FxScreenTest;
 
 // Samples the input state every frame.
 class KeyWatcher : public Behaviour {
