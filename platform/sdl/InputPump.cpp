@@ -157,9 +157,15 @@ void InputPump::Handle(const SDL_Event& event) {
         }
         break;
     }
-    case SDL_MOUSEWHEEL:
-        Input::AddScroll({event.wheel.preciseX, event.wheel.preciseY});
+    case SDL_MOUSEWHEEL: {
+        // "Natural" scrolling reports the wheel reversed; the engine's y up is always away from the user.
+        const float sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        const glm::vec2 delta{event.wheel.preciseX * sign, event.wheel.preciseY * sign};
+        Input::AddScroll(delta);
+        // Scroll views under the pointer follow the wheel.
+        EventSystem::Scroll(EventSystem::PointerPosition(), delta);
         break;
+    }
     case SDL_TEXTINPUT:
         Input::AddText(event.text.text);
         if (EventSystem::Focused() != nullptr) {

@@ -16,6 +16,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/LineChart.h"
+#include "engine/ui/PointerEvents.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
@@ -300,6 +301,28 @@ TEST_F(FrontEndTest, PointerAndTextEventsReachTheControls) {
     SDL_PushEvent(&typed);
     Engine::RunFrames(1);
     EXPECT_EQ(field->GetText(), "张张三");
+
+    // The wheel reaches the scroll handler under the pointer, away from the user as y up, flipped or not.
+    struct Wheel : Behaviour, IScrollHandler {
+        std::vector<glm::vec2> Deltas;
+        void OnScroll(const PointerEventData& data) override { Deltas.push_back(data.Delta); }
+    };
+    auto* wheel = Panel("List", 10, 100, 100, 100, {0, 1, 0, 1})->GetGameObject()->AddComponent<Wheel>();
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 50;
+    motion.motion.y = kHeight - 1 - 150;
+    SDL_PushEvent(&motion);
+    for (const Uint32 direction : {SDL_MOUSEWHEEL_NORMAL, SDL_MOUSEWHEEL_FLIPPED}) {
+        SDL_Event scroll{};
+        scroll.type = SDL_MOUSEWHEEL;
+        scroll.wheel.y = 1;
+        scroll.wheel.preciseY = 1.0f;
+        scroll.wheel.direction = direction;
+        SDL_PushEvent(&scroll);
+    }
+    Engine::RunFrames(1);
+    EXPECT_EQ(wheel->Deltas, (std::vector<glm::vec2>{{0.0f, 1.0f}, {0.0f, -1.0f}}));
 
     // A window close ends the program the way Application::Quit does.
     SDL_Event quit{};
