@@ -98,6 +98,11 @@ void LineChart::AddData(int seriesIndex, float value) {
         Log::Error("LineChart: no series " + std::to_string(seriesIndex));
         return;
     }
+    // One such point would turn the whole axis, and so every point, into NaN.
+    if (!std::isfinite(value)) {
+        Log::Error("LineChart: a value that is not a number is left out");
+        return;
+    }
     m_Series[static_cast<std::size_t>(seriesIndex)].Data.push_back(value);
 }
 

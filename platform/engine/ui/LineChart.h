@@ -52,7 +52,7 @@ public:
     // Drops every point of every series (the series stay).
     void ClearData();
     void ClearSeriesData(int index);
-    // Appends a point; an unknown series is logged and ignored.
+    // Appends a point; an unknown series or a value that is not a finite number is logged and ignored.
     void AddData(int seriesIndex, float value);
 
     // Where point `index` of a series lies in the object's own space, for drawing.

@@ -10,8 +10,10 @@
 #include "engine/ui/Texture.h"
 #include "engine/ui/UISystem.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 namespace rb::engine::test {
 namespace {
@@ -166,6 +168,12 @@ TEST_F(GraphicsTest, LineChartKeepsCategoriesSeriesAndItsAxisRange) {
     LogCapture log;
     chart->AddData(5, 1.0f);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "LineChart: no series 5"));
+    chart->AddData(0, 3.0f);
+    chart->AddData(0, std::numeric_limits<float>::quiet_NaN());
+    chart->AddData(0, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(chart->GetSeries(0).Data, (std::vector<float>{3}));
+    EXPECT_TRUE(std::isfinite(chart->YAxisRange().x) && std::isfinite(chart->YAxisRange().y));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "LineChart: a value that is not a number is left out"));
 }
 
 TEST_F(GraphicsTest, TexturesReadTheirSizeAndMakeWholeSprites) {
