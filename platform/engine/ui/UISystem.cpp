@@ -18,6 +18,8 @@ namespace {
 
 bool g_bInstalled = false;
 bool g_bListening = false;
+// The screen size the screen-space canvases were last fitted to, to notice a resize made through Screen alone.
+glm::vec2 g_FittedScreen{0.0f};
 
 // Every active object of the live scenes, depth first in sibling order, roots in creation order.
 template <class Visit>
@@ -123,6 +125,7 @@ GameObject* UISystem::Raycast(const glm::vec2& screenPoint) {
 }
 
 void UISystem::FitScreenCanvases() {
+    g_FittedScreen = Canvas::ScreenSize();
     ForEachLiveObject([](GameObject& object) {
         for (Canvas* canvas : object.GetComponents<Canvas>()) {
             if (canvas->Enabled()) {
@@ -133,10 +136,7 @@ void UISystem::FitScreenCanvases() {
 }
 
 void UISystem::UpdateLayouts() {
-    // The window may have been resized since the last pass.
-    static glm::vec2 s_FittedScreen{0.0f};
-    if (Canvas::ScreenSize() != s_FittedScreen) {
-        s_FittedScreen = Canvas::ScreenSize();
+    if (Canvas::ScreenSize() != g_FittedScreen) {
         FitScreenCanvases();
     }
     std::vector<GameObject*> laidOut;

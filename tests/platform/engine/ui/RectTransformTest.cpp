@@ -1,5 +1,6 @@
 #include "UITestScene.h"
 
+#include "engine/input/Screen.h"
 #include "engine/ui/UISystem.h"
 
 namespace rb::engine::test {
@@ -121,6 +122,11 @@ TEST_F(RectTransformTest, AReferenceResolutionScalesTheCanvasToTheScreen) {
     canvas->SetMatchWidthOrHeight(1.0f);
     EXPECT_FLOAT_EQ(canvas->ScaleFactor(), 0.5f);
     EXPECT_EQ(canvas->GetGameObject()->GetRectTransform()->Size(), glm::vec2(3840, 1920));
+
+    // A size set on the Screen alone reaches the canvases with the next layout pass.
+    Screen::SetSize(960, 960);
+    UISystem::UpdateLayouts();
+    EXPECT_EQ(canvas->GetGameObject()->GetRectTransform()->Size(), glm::vec2(1920, 1920));
 }
 
 } // namespace
