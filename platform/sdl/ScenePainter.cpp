@@ -4,7 +4,6 @@
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
-#include "engine/ui/Texture.h"
 #include "sdl/Geometry.h"
 #include "sdl/TextureCache.h"
 
@@ -83,7 +82,7 @@ void ScenePainter::AddItem(const RenderItem& item) {
     const std::string& picture =
         item.Type == RenderItem::Kind::Sprite && item.Texture.empty() ? item.Asset : item.Texture;
     if (!picture.empty()) {
-        texture = m_Textures.Get(Texture::ResolvePath(picture));
+        texture = m_Textures.Get(picture);
     }
     const glm::vec2 noUv[3] = {};
     auto addQuad = [&](const std::array<glm::vec3, 4>& local, bool bCull) {

@@ -1,23 +1,25 @@
 #include "sdl/TextureCache.h"
 
 #include "engine/Log.h"
+#include "engine/ui/Texture.h"
 
 #include <SDL_image.h>
 
 namespace rb::sdl {
 
-SDL_Texture* TextureCache::Get(const std::string& path) {
-    if (auto found = m_Textures.find(path); found != m_Textures.end()) {
+SDL_Texture* TextureCache::Get(const std::string& nameOrPath) {
+    if (auto found = m_Textures.find(nameOrPath); found != m_Textures.end()) {
         return found->second;
     }
-    SDL_Texture* texture = m_Renderer != nullptr ? IMG_LoadTexture(m_Renderer, path.c_str()) : nullptr;
+    const std::string path = rb::engine::Texture::ResolvePath(nameOrPath);
+    SDL_Texture* texture = m_Renderer != nullptr && !path.empty() ? IMG_LoadTexture(m_Renderer, path.c_str()) : nullptr;
     if (texture == nullptr) {
-        rb::engine::Log::Error("picture not loaded: " + path + ": " + IMG_GetError());
+        rb::engine::Log::Error("picture not loaded: " + nameOrPath + ": " + IMG_GetError());
     } else {
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     }
     // Failures are kept too, so a missing file is reported once and not read again every frame.
-    m_Textures.emplace(path, texture);
+    m_Textures.emplace(nameOrPath, texture);
     return texture;
 }
 

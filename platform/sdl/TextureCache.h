@@ -17,8 +17,9 @@ public:
     ~TextureCache() { Clear(); }
 
     void SetRenderer(SDL_Renderer* renderer) { m_Renderer = renderer; }
-    // Null when the file cannot be loaded.
-    SDL_Texture* Get(const std::string& path);
+    // An asset name ("Assets/...") or a file path; null when the file cannot be loaded. Keyed by what it is
+    // given, so a frame's lookups cost no path building and a bad name is reported once.
+    SDL_Texture* Get(const std::string& nameOrPath);
     void Clear();
 
 private:

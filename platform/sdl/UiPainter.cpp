@@ -161,7 +161,7 @@ void UiPainter::DrawImage(const Image& image) {
     std::vector<SDL_FPoint> uv;
     if (const auto& sprite = image.ActiveSprite(); sprite != nullptr && sprite->GetTexture() != nullptr) {
         const Texture& source = *sprite->GetTexture();
-        texture = m_Textures.Get(source.Path().empty() ? Texture::ResolvePath(source.Name()) : source.Path());
+        texture = m_Textures.Get(source.Path().empty() ? source.Name() : source.Path());
         const Rect area = rect->GetRect();
         const Rect part = sprite->GetRect();
         const float width = static_cast<float>(std::max(1, source.Width()));

@@ -27,6 +27,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -522,6 +523,21 @@ TEST_F(FrontEndTest, MissingPicturesAndUnwritableScreenshotsAreLoggedNotFatal) {
     LogCapture log;
     EXPECT_FALSE(m_FrontEnd->SaveScreenshot("/proc/no-such-dir/shot.png"));
     EXPECT_FALSE(log.Texts(LogLevel::Error).empty());
+
+    // A picture that cannot load is reported once, not every frame, and the frames go on.
+    for (const std::string name : {"Assets/NoSuch.png", "Assets/../outside.png"}) {
+        Image* image = Panel(name, 10, 10, 20, 20, {1, 1, 1, 1});
+        image->SetSprite(Sprite::FromTexture(std::make_shared<Texture>(name, 8, 8)));
+    }
+    log.Clear();
+    Engine::RunFrames(3);
+    const std::vector<std::string> errors = log.Texts(LogLevel::Error);
+    auto mentions = [&](const std::string& text) {
+        return std::count_if(errors.begin(), errors.end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(mentions("picture not loaded: Assets/NoSuch.png"), 1);
+    EXPECT_EQ(mentions("bad asset name Assets/../outside.png"), 1);
 }
 
 } // namespace
