@@ -8,6 +8,19 @@
 
 namespace rb::engine {
 
+namespace {
+
+bool IsVertical(Slider::Direction direction) {
+    return direction == Slider::Direction::BottomToTop || direction == Slider::Direction::TopToBottom;
+}
+
+// The value grows towards the left or the bottom.
+bool IsReversed(Slider::Direction direction) {
+    return direction == Slider::Direction::RightToLeft || direction == Slider::Direction::TopToBottom;
+}
+
+} // namespace
+
 float Slider::Clean(float value) const {
     value = Maths::Clamp(value, m_MinValue, m_MaxValue);
     return m_bWholeNumbers ? std::round(value) : value;
@@ -67,8 +80,8 @@ void Slider::Awake() {
 
 void Slider::UpdateVisuals() {
     const float t = NormalizedValue();
-    const bool vertical = m_Direction == Direction::BottomToTop || m_Direction == Direction::TopToBottom;
-    const bool reversed = m_Direction == Direction::RightToLeft || m_Direction == Direction::TopToBottom;
+    const bool vertical = IsVertical(m_Direction);
+    const bool reversed = IsReversed(m_Direction);
     const int axis = vertical ? 1 : 0;
     if (RectTransform* fill = m_FillRect.Get()) {
         glm::vec2 low = fill->AnchorMin();
@@ -94,8 +107,8 @@ void Slider::SetFromPointer(const glm::vec2& screen) {
     }
     const Rect area = rect->GetRect();
     const glm::vec3 local = rect->InverseTransformPoint({screen.x, screen.y, rect->Position().z});
-    const bool vertical = m_Direction == Direction::BottomToTop || m_Direction == Direction::TopToBottom;
-    const bool reversed = m_Direction == Direction::RightToLeft || m_Direction == Direction::TopToBottom;
+    const bool vertical = IsVertical(m_Direction);
+    const bool reversed = IsReversed(m_Direction);
     const float length = vertical ? area.Height : area.Width;
     if (length <= 0.0f) {
         return;
