@@ -10,9 +10,79 @@ SDL_Color Geometry::ToSdl(const rb::engine::Color& color) {
     return {channel(color.r), channel(color.g), channel(color.b), channel(color.a)};
 }
 
+namespace {
+
+bool Near(float a, float b) {
+    return std::fabs(a - b) < 1e-3f;
+}
+
+// An upright rectangle showing whole texels of its texture the right way up goes through SDL_RenderCopyF,
+// which maps texels exactly on every renderer.
+bool CopyIfUpright(SDL_Renderer* renderer, const std::vector<SDL_FPoint>& points, SDL_Color color, SDL_Texture* texture,
+                   const std::vector<SDL_FPoint>& uv) {
+    if (points.size() != 4 || uv.size() != 4) {
+        return false;
+    }
+    float left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
+    for (const SDL_FPoint& point : points) {
+        left = std::min(left, point.x);
+        right = std::max(right, point.x);
+        top = std::min(top, point.y);
+        bottom = std::max(bottom, point.y);
+    }
+    int width = 0;
+    int height = 0;
+    if (right - left < 1e-3f || bottom - top < 1e-3f ||
+        SDL_QueryTexture(texture, nullptr, nullptr, &width, &height) != 0) {
+        return false;
+    }
+    // Each corner's texture coordinate, in texels, must follow from where it sits.
+    const SDL_FPoint* corner[2][2] = {};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const bool atLeft = Near(points[i].x, left);
+        const bool atTop = Near(points[i].y, top);
+        if ((!atLeft && !Near(points[i].x, right)) || (!atTop && !Near(points[i].y, bottom))) {
+            return false;
+        }
+        corner[atLeft ? 0 : 1][atTop ? 0 : 1] = &uv[i];
+    }
+    for (const auto& column : corner) {
+        for (const SDL_FPoint* at : column) {
+            if (at == nullptr) {
+                return false;
+            }
+        }
+    }
+    const float u0 = corner[0][0]->x * static_cast<float>(width);
+    const float v0 = corner[0][0]->y * static_cast<float>(height);
+    const float u1 = corner[1][1]->x * static_cast<float>(width);
+    const float v1 = corner[1][1]->y * static_cast<float>(height);
+    if (!Near(corner[1][0]->x, corner[1][1]->x) || !Near(corner[1][0]->y, corner[0][0]->y) ||
+        !Near(corner[0][1]->x, corner[0][0]->x) || !Near(corner[0][1]->y, corner[1][1]->y) || u1 <= u0 || v1 <= v0 ||
+        !Near(u0, std::round(u0)) || !Near(v0, std::round(v0)) || !Near(u1, std::round(u1)) ||
+        !Near(v1, std::round(v1))) {
+        return false;
+    }
+    const SDL_Rect source{static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)),
+                          static_cast<int>(std::lround(u1 - u0)), static_cast<int>(std::lround(v1 - v0))};
+    const SDL_FRect target{left, top, right - left, bottom - top};
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+    SDL_RenderCopyF(renderer, texture, &source, &target);
+    // Geometry draws tint through its vertices; the texture stays untinted for them.
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    return true;
+}
+
+} // namespace
+
 void Geometry::Fan(SDL_Renderer* renderer, const std::vector<SDL_FPoint>& points, SDL_Color color, SDL_Texture* texture,
                    const std::vector<SDL_FPoint>* uv) {
     if (points.size() < 3 || color.a == 0) {
+        return;
+    }
+    if (texture != nullptr && uv != nullptr && CopyIfUpright(renderer, points, color, texture, *uv)) {
         return;
     }
     std::vector<SDL_Vertex> vertices;

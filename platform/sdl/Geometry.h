@@ -9,9 +9,10 @@
 namespace rb::sdl {
 
 // Filled shapes through SDL_RenderGeometry, which every renderer (the software one included) draws the
-// same way. One exception: the software renderer samples a textured triangle that is not an upright rectangle
-// with too little precision for tiny textures (a 2x2 source comes out one colour, an 8x8 one a texel off);
-// the game's textures are 48 pixels and more, where the error stays within a texel.
+// same way. One exception: the software renderer samples textured triangles with too little precision for
+// tiny textures (a 2x2 source comes out one colour, an 8x8 one a texel off). Upright textured rectangles
+// (whole images, bars) therefore go through SDL_RenderCopyF, exact everywhere; rotated ones and radial fills
+// keep that error, which stays within a texel for the game's textures of 48 pixels and more.
 class Geometry {
 public:
     static SDL_Color ToSdl(const rb::engine::Color& color);

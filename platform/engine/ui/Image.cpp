@@ -85,10 +85,9 @@ std::vector<glm::vec2> UnitShape(const Image& image) {
     if (amount <= 0.0f) {
         return {};
     }
+    // A rectangle is its own fan from a corner: four points let the front-end draw it as one upright picture.
     auto box = [](glm::vec2 low, glm::vec2 high) {
-        return std::vector<glm::vec2>{
-            (low + high) * 0.5f, low, {high.x, low.y}, high, {low.x, high.y}, low,
-        };
+        return std::vector<glm::vec2>{low, {high.x, low.y}, high, {low.x, high.y}};
     };
     if (image.Type() == Image::ImageType::Simple) {
         return box({0, 0}, {1, 1});

@@ -44,7 +44,8 @@ public:
     void SetPreserveRatio(bool value) { m_bPreserveRatio = value; }
 
     // The visible part as a triangle fan in the object's own space: the first point is the hub, the rest run
-    // along the outline (at least two). Empty when nothing is visible. A simple image gives its rectangle.
+    // along the outline (at least two). Empty when nothing is visible. A rectangle (a simple image, a bar
+    // fill) is its four corners.
     std::vector<glm::vec2> FillShape() const;
     // Whether a point of the object's own space is inside the visible part.
     bool IsFilledAt(const glm::vec2& local) const;

@@ -373,24 +373,31 @@ TEST_F(FrontEndTest, ButtonsShowTheirStates) {
 // A picture keeps its orientation (its first row is its top) and its colours, tinted by the image's colour; a
 // focused field shows its caret after the text.
 TEST_F(FrontEndTest, SpritesKeepTheirOrientationAndFieldsShowTheCaret) {
-    const std::string path = (std::filesystem::path(::testing::TempDir()) / "quadrants.png").string();
-    // 64 x 64 in four colours: red, green over blue, white.
-    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_NE(picture, nullptr);
-    const Uint32 quadrant[4] = {
-        SDL_MapRGBA(picture->format, 255, 0, 0, 255), SDL_MapRGBA(picture->format, 0, 255, 0, 255),
-        SDL_MapRGBA(picture->format, 0, 0, 255, 255), SDL_MapRGBA(picture->format, 255, 255, 255, 255)};
-    for (int y = 0; y < 64; ++y) {
-        for (int x = 0; x < 64; ++x) {
-            static_cast<Uint32*>(picture->pixels)[y * picture->pitch / 4 + x] = quadrant[(y / 32) * 2 + x / 32];
+    // `size` square in four colours: red, green over blue, white.
+    auto quadrants = [](int size) {
+        const std::string path =
+            (std::filesystem::path(::testing::TempDir()) / ("quadrants" + std::to_string(size) + ".png")).string();
+        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32);
+        EXPECT_NE(picture, nullptr);
+        const Uint32 quadrant[4] = {
+            SDL_MapRGBA(picture->format, 255, 0, 0, 255), SDL_MapRGBA(picture->format, 0, 255, 0, 255),
+            SDL_MapRGBA(picture->format, 0, 0, 255, 255), SDL_MapRGBA(picture->format, 255, 255, 255, 255)};
+        const int half = size / 2;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                static_cast<Uint32*>(picture->pixels)[y * picture->pitch / 4 + x] = quadrant[(y / half) * 2 + x / half];
+            }
         }
-    }
-    ASSERT_EQ(IMG_SavePNG(picture, path.c_str()), 0);
-    SDL_FreeSurface(picture);
+        EXPECT_EQ(IMG_SavePNG(picture, path.c_str()), 0);
+        SDL_FreeSurface(picture);
+        return Sprite::FromTexture(Texture::Load(path));
+    };
     Image* plain = Panel("Plain", 20, 20, 100, 100, {1, 1, 1, 1});
-    plain->SetSprite(Sprite::FromTexture(Texture::Load(path)));
+    plain->SetSprite(quadrants(64));
     Image* tinted = Panel("Tinted", 140, 20, 100, 100, {1, 1, 1, 0.5f});
     tinted->SetSprite(plain->GetSprite());
+    // A picture of a few pixels maps texel for texel too, whatever the renderer.
+    Panel("Tiny", 250, 20, 60, 60, {1, 1, 1, 1})->SetSprite(quadrants(2));
 
     Image* box = Panel("Field", 20, 160, 200, 40, {1, 1, 1, 1});
     auto* field = box->GetGameObject()->AddComponent<InputField>();
@@ -408,6 +415,10 @@ TEST_F(FrontEndTest, SpritesKeepTheirOrientationAndFieldsShowTheCaret) {
     EXPECT_EQ(At(shot, 100, 100), (Rgb{0, 255, 0})) << "top right";
     EXPECT_EQ(At(shot, 40, 40), (Rgb{0, 0, 255})) << "bottom left";
     EXPECT_EQ(At(shot, 100, 40), (Rgb{255, 255, 255})) << "bottom right";
+    EXPECT_EQ(At(shot, 265, 65), (Rgb{255, 0, 0})) << "tiny top left";
+    EXPECT_EQ(At(shot, 295, 65), (Rgb{0, 255, 0})) << "tiny top right";
+    EXPECT_EQ(At(shot, 265, 35), (Rgb{0, 0, 255})) << "tiny bottom left";
+    EXPECT_EQ(At(shot, 295, 35), (Rgb{255, 255, 255})) << "tiny bottom right";
     const Rgb half = At(shot, 160, 100);
     EXPECT_NEAR(half.R, (255 + 30) / 2, 2) << "half-transparent over the background";
     EXPECT_NEAR(half.G, 34 / 2, 2);
