@@ -1172,40 +1172,14 @@ void GameState::AiTurn(Player& p) {
 
 // ---- queries ----
 
-const PlayerRecord* GameState::FindPlayer(uint64_t pid) const {
-    auto it = m_Players.find(pid);
-    return it == m_Players.end() ? nullptr : &it->second.Rec;
-}
-
 const StockRecord* GameState::FindStock(uint64_t id) const {
     auto it = m_Stocks.find(id);
     return it == m_Stocks.end() ? nullptr : &it->second;
 }
 
-HouseRecord GameState::House(int32_t node) const {
-    if (!m_Board.Contains(node)) {
-        return {};
-    }
-    HouseRecord h = m_Houses[static_cast<size_t>(node)];
-    if (!Owned(node)) {
-        h.Owner = 0;
-    }
-    return h;
-}
-
 int32_t GameState::HoldingCount(uint64_t pid, uint64_t stockId) const {
     auto it = m_Holdings.find({pid, stockId});
     return it == m_Holdings.end() ? 0 : it->second.Count;
-}
-
-uint64_t GameState::EntityId(uint64_t pid) const {
-    auto it = m_Players.find(pid);
-    return it == m_Players.end() ? 0 : it->second.EntityId;
-}
-
-bool GameState::InCell(uint64_t pid) const {
-    auto it = m_Players.find(pid);
-    return it != m_Players.end() && it->second.InCell;
 }
 
 } // namespace rb::server

@@ -70,15 +70,6 @@ public:
     void Debug(uint64_t pid, const ptm::DebugCmd& cmd);
     void DebugAoi(uint64_t pid);
 
-    // Read access for tests and tools.
-    const PlayerRecord* FindPlayer(uint64_t pid) const;
-    const StockRecord* FindStock(uint64_t id) const;
-    HouseRecord House(int32_t node) const;
-    int32_t HoldingCount(uint64_t pid, uint64_t stockId) const;
-    uint64_t EntityId(uint64_t pid) const;
-    bool InCell(uint64_t pid) const;
-    const Board& GetBoard() const { return m_Board; }
-
 private:
     struct Player {
         PlayerRecord Rec;
@@ -102,6 +93,8 @@ private:
     };
 
     Player* Find(uint64_t pid);
+    const StockRecord* FindStock(uint64_t id) const;
+    int32_t HoldingCount(uint64_t pid, uint64_t stockId) const;
     void Send(const Player& p, uint16_t id, const google::protobuf::Message& msg);
     void SendError(const Player& p, int32_t code);
     // To everyone in the cell, or to the player alone while outside it.
