@@ -386,11 +386,14 @@ void EntityComponent::FrameworkUpdate(float elapseSeconds, float realElapseSecon
             return true;
         });
     }
-    std::vector<std::shared_ptr<Entity>> shown;
+    // Entities of higher-priority groups update first; within a priority, by id.
+    std::vector<std::pair<int, std::shared_ptr<Entity>>> shown;
     for (const auto& [id, entity] : m_Entities) {
-        shown.push_back(entity);
+        const EntityGroup* group = GetEntityGroup(entity->EntityGroupName());
+        shown.emplace_back(group ? group->InstancePriority : 0, entity);
     }
-    for (const auto& entity : shown) {
+    std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [priority, entity] : shown) {
         // An update may hide other entities.
         EntityLogic* logic = entity->Logic();
         if (logic && logic->GetEntity() == entity.get()) {
