@@ -96,7 +96,6 @@ int SoundComponent::PlaySound(const std::string& soundAssetName, const std::stri
     };
     callbacks.Failure = [this, serialId](const std::string& assetName, LoadResourceStatus status,
                                          const std::string& error, const std::any&) {
-        m_CancelledLoads.erase(serialId);
         auto found = m_Loading.find(serialId);
         if (found == m_Loading.end()) {
             return;
@@ -111,9 +110,7 @@ int SoundComponent::PlaySound(const std::string& soundAssetName, const std::stri
 }
 
 void SoundComponent::OnLoaded(int serialId, std::shared_ptr<AudioClipAsset> clip, float duration) {
-    if (m_CancelledLoads.erase(serialId) != 0) {
-        return;
-    }
+    // Serial ids are never reused, so a load stopped on the way is simply no longer here.
     auto found = m_Loading.find(serialId);
     if (found == m_Loading.end()) {
         return;
@@ -189,9 +186,7 @@ void SoundComponent::Fail(int serialId, const Request& request, PlaySoundErrorCo
 }
 
 bool SoundComponent::StopSound(int serialId) {
-    if (m_Loading.count(serialId) != 0) {
-        m_Loading.erase(serialId);
-        m_CancelledLoads.insert(serialId);
+    if (m_Loading.erase(serialId) != 0) {
         return true;
     }
     for (auto& [name, agents] : m_Agents) {
@@ -207,9 +202,6 @@ bool SoundComponent::StopSound(int serialId) {
 }
 
 void SoundComponent::StopAllLoadingSounds() {
-    for (const auto& [serialId, request] : m_Loading) {
-        m_CancelledLoads.insert(serialId);
-    }
     m_Loading.clear();
 }
 
