@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Transform.h"
 #include "framework/FrameworkRegistry.h"
+#include "framework/TakeLoading.h"
 #include "framework/entity/EntityEvents.h"
 #include "framework/event/EventComponent.h"
 #include "framework/resource/ResourceComponent.h"
@@ -16,6 +17,11 @@ namespace {
 
 EventComponent* Events() {
     return FrameworkRegistry::Get<EventComponent>();
+}
+
+// An entity id may be shown again while its earlier load is still on the way; the serial tells the loads apart.
+auto SerialIs(int serial) {
+    return [serial](const auto& loading) { return loading.Serial == serial; };
 }
 
 } // namespace
@@ -114,23 +120,18 @@ void EntityComponent::FireFailure(int entityId, const Loading& loading, const st
 }
 
 void EntityComponent::OnAssetFailed(int entityId, int serial, const std::string& error) {
-    auto found = m_Loading.find(entityId);
-    if (found == m_Loading.end() || found->second.Serial != serial) {
-        return;
+    if (std::optional<Loading> loading = TakeLoading(m_Loading, entityId, SerialIs(serial))) {
+        FireFailure(entityId, *loading, error);
     }
-    Loading loading = std::move(found->second);
-    m_Loading.erase(found);
-    FireFailure(entityId, loading, error);
 }
 
 void EntityComponent::OnAssetLoaded(int entityId, int serial, engine::GameObject* original, float duration) {
-    auto found = m_Loading.find(entityId);
-    if (found == m_Loading.end() || found->second.Serial != serial) {
+    std::optional<Loading> taken = TakeLoading(m_Loading, entityId, SerialIs(serial));
+    if (!taken) {
         // Hidden while loading.
         return;
     }
-    Loading loading = std::move(found->second);
-    m_Loading.erase(found);
+    Loading& loading = *taken;
     auto group = m_Groups.find(loading.GroupName);
     if (group == m_Groups.end()) {
         FireFailure(entityId, loading, "Entity group is gone.");
