@@ -58,11 +58,24 @@ TcpNetworkChannel::TcpNetworkChannel(std::string name, std::shared_ptr<INetworkC
 }
 
 TcpNetworkChannel::~TcpNetworkChannel() {
+    Retire();
+}
+
+void TcpNetworkChannel::Retire() {
+    if (m_bRetired) {
+        return;
+    }
+    m_bRetired = true;
     EndSession();
+    m_State = State::Closed;
     m_Helper->Shutdown();
 }
 
 void TcpNetworkChannel::Connect(const std::string& ipAddress, int port, std::any userData) {
+    if (m_bRetired) {
+        engine::Log::Error("Channel '" + m_Name + "' is destroyed; it connects no more.");
+        return;
+    }
     if (m_Session) {
         Close();
     }

@@ -24,8 +24,10 @@ class TcpNetworkChannel : public INetworkChannel {
 public:
     // Calls helper->Initialize(this) before returning. events receives the channel events (fired queued).
     TcpNetworkChannel(std::string name, std::shared_ptr<INetworkChannelHelper> helper, EventComponent* events);
-    // Closes without a closed event, then shuts the helper down.
+    // Retires the channel.
     ~TcpNetworkChannel() override;
+    // Closes without a closed event and shuts the helper down; the channel does nothing more. Once only.
+    void Retire();
 
     const std::string& Name() const override { return m_Name; }
     bool Connected() const override { return m_State == State::Connected; }
@@ -114,6 +116,7 @@ private:
     std::any m_ConnectUserData;
     float m_HeartBeatInterval = 30;
     float m_ConnectTimeout = 10;
+    bool m_bRetired = false;
     float m_HeartBeatElapse = 0;
     int m_SentPacketCount = 0;
     int m_ReceivedPacketCount = 0;

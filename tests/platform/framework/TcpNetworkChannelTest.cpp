@@ -340,6 +340,36 @@ TEST_F(TcpNetworkChannelTest, PeerCloseRaisesClosedAndResetRaisesOneError) {
     EXPECT_EQ(m_Log, (std::vector<std::string>{"connected", "error"}));
 }
 
+// A packet handler may destroy its own channel, as a logout does; the channel's update is still running then.
+struct DestroyingHandler : IPacketHandler {
+    explicit DestroyingHandler(NetworkComponent& network) : Network(network) {}
+    int GetId() const override { return 4; }
+    void Handle(const void*, std::shared_ptr<Packet>) override {
+        ++Calls;
+        Network.DestroyNetworkChannel("main");
+    }
+    NetworkComponent& Network;
+    int Calls = 0;
+};
+
+TEST_F(TcpNetworkChannelTest, AHandlerDestroyingItsChannelEndsItAtOnce) {
+    auto handler = std::make_shared<DestroyingHandler>(m_Network);
+    m_Channel->RegisterHandler(handler);
+    ConnectToPeer();
+    PeerWrite(WireFrame(4, "") + WireFrame(2, "after"));
+    ASSERT_TRUE(RunUntil([&] { return !m_Network.HasNetworkChannel("main"); }));
+    EXPECT_EQ(handler->Calls, 1);
+    EXPECT_EQ(m_Helper->ShutdownCalls, 1);
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+    }
+    EXPECT_FALSE(Logged("2:after")) << "nothing is dispatched after the destroy";
+    std::error_code ec;
+    char byte;
+    m_Peer.read_some(asio::buffer(&byte, 1), ec);
+    EXPECT_TRUE(ec) << "the peer sees the connection end";
+}
+
 TEST_F(TcpNetworkChannelTest, AnOversizedPacketLengthRaisesErrorAndClosesTheChannel) {
     ConnectToPeer();
     PeerWrite(std::string("\xff\xff", 2) + "x");
