@@ -89,6 +89,12 @@ TEST_F(LoginProcedureTest, ServerInfoThenLoginWithTheWholeBodyInItsOrder) {
     EnterLogin();
     ASSERT_TRUE(RunUntil([&] { return RequestCount() == 4; }));
     EXPECT_NE(m_Service.Requests()[3].second.find(R"("Password":"another")"), std::string::npos);
+
+    // A password that is no UTF-8 still makes a body (and the service says no), not an exception.
+    DeploymentSettings::Set(ProcedureLogin::PasswordSetting, "pa\xffss");
+    EnterLogin();
+    ASSERT_TRUE(RunUntil([&] { return RequestCount() == 6; }));
+    EXPECT_NE(m_Service.Requests()[5].second.find("\"Password\":\"pa\xEF\xBF\xBDss\""), std::string::npos);
 }
 
 TEST_F(LoginProcedureTest, LoginDeadEnds) {
