@@ -160,6 +160,13 @@ std::optional<Board> Board::Parse(const std::string& text, const std::string& fi
                         fileName + ": node " + std::to_string(i) + " has an unknown type " + std::to_string(node.Type);
                     return std::nullopt;
                 }
+                // Every amount is money the rules move between players; a negative one would make it from nothing.
+                for (const float amount : {node.Price, node.Rent, node.Money1, node.Money2}) {
+                    if (!(amount >= 0)) {
+                        error = fileName + ": node " + std::to_string(i) + " has a negative amount";
+                        return std::nullopt;
+                    }
+                }
             }
             board.m_Nodes.push_back(std::move(node));
         }

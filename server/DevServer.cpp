@@ -20,11 +20,6 @@ namespace rb::server {
 
 namespace {
 
-// Gateway tokens lead clients to an IPv4 literal; a wildcard bind is reached through loopback.
-std::string AdvertisedHost(const std::string& host) {
-    return host == "0.0.0.0" || host == "localhost" || host.empty() ? "127.0.0.1" : host;
-}
-
 // The versions the shipped client lists, when no setting names them.
 std::vector<std::string> VersionsOfResource(const std::string& path) {
     std::vector<std::string> out;

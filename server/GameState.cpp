@@ -357,10 +357,10 @@ bool GameState::Handle(uint64_t pid, uint16_t id, const google::protobuf::Messag
         return true;
     }
     case ptm::Cmd_StockHourHistroyReq:
-        StockHourHistory(pid, static_cast<const ptm::StockHourHistroyReq&>(m).stockid());
+        StockHistory(pid, static_cast<const ptm::StockHourHistroyReq&>(m).stockid(), false);
         return true;
     case ptm::Cmd_StockDayHistroyReq:
-        StockDayHistory(pid, static_cast<const ptm::StockDayHistroyReq&>(m).stockid());
+        StockHistory(pid, static_cast<const ptm::StockDayHistroyReq&>(m).stockid(), true);
         return true;
     case ptm::Cmd_RankBoardReq:
         RankBoard(pid, static_cast<const ptm::RankBoardReq&>(m).page());
@@ -743,35 +743,34 @@ void GameState::StockPrices(uint64_t pid, const std::vector<uint64_t>& ids) {
     Send(*p, ptm::Cmd_StockPriceResp, resp);
 }
 
-void GameState::StockHourHistory(uint64_t pid, uint64_t stockId) {
+void GameState::StockHistory(uint64_t pid, uint64_t stockId, bool days) {
     Player* p = Find(pid);
     if (p == nullptr) {
         return;
     }
-    ptm::StockHourHistroyResp resp;
-    if (const StockRecord* s = FindStock(stockId)) {
-        for (float v : s->Hours) {
-            resp.add_prices(v);
+    // Both answers are the stock's name and a row of prices; an unknown stock gets an empty one.
+    auto send = [&](auto resp, uint16_t id) {
+        if (const StockRecord* s = FindStock(stockId)) {
+            if (days) {
+                // The closed days, then today at the current price.
+                for (float v : s->Days) {
+                    resp.add_prices(v);
+                }
+                resp.add_prices(static_cast<float>(s->Price));
+            } else {
+                for (float v : s->Hours) {
+                    resp.add_prices(v);
+                }
+            }
+            resp.set_stockname(NameOf(stockId));
         }
-        resp.set_stockname(NameOf(stockId));
+        Send(*p, id, resp);
+    };
+    if (days) {
+        send(ptm::StockDayHistroyResp(), ptm::Cmd_StockDayHistroyResp);
+    } else {
+        send(ptm::StockHourHistroyResp(), ptm::Cmd_StockHourHistroyResp);
     }
-    Send(*p, ptm::Cmd_StockHourHistroyResp, resp);
-}
-
-void GameState::StockDayHistory(uint64_t pid, uint64_t stockId) {
-    Player* p = Find(pid);
-    if (p == nullptr) {
-        return;
-    }
-    ptm::StockDayHistroyResp resp;
-    if (const StockRecord* s = FindStock(stockId)) {
-        for (float v : s->Days) {
-            resp.add_prices(v);
-        }
-        resp.add_prices(static_cast<float>(s->Price));
-        resp.set_stockname(NameOf(stockId));
-    }
-    Send(*p, ptm::Cmd_StockDayHistroyResp, resp);
 }
 
 std::vector<const StockRecord*> GameState::Ranked() const {
@@ -877,29 +876,38 @@ void GameState::PlayerStocks(uint64_t pid) {
     Send(*p, ptm::Cmd_PlayerStockResp, resp);
 }
 
+void GameState::AnswerDeal(const Player& p, uint64_t stockId, bool buy, int32_t count, int32_t err) {
+    ptm::DealStockResp resp;
+    resp.set_stockid(stockId);
+    resp.set_isbuy(buy);
+    resp.set_err(static_cast<ptm::ESrvErrCode>(err));
+    resp.set_resultmoney(static_cast<float>(p.Rec.Money));
+    if (err != ptm::NoneError) {
+        Send(p, ptm::Cmd_DealStockResp, resp);
+        return;
+    }
+    resp.set_changecount(count);
+    FillStockItem(p.Rec.Id, stockId, *resp.mutable_stock());
+    Send(p, ptm::Cmd_DealStockResp, resp);
+    SyncProps(p, PMoney);
+}
+
 void GameState::BuyStock(uint64_t pid, uint64_t stockId, int32_t count) {
     Player* p = Find(pid);
     if (p == nullptr) {
         return;
     }
-    ptm::DealStockResp resp;
-    resp.set_stockid(stockId);
-    resp.set_isbuy(true);
-    auto fail = [&](ptm::ESrvErrCode code) {
-        resp.set_err(code);
-        resp.set_resultmoney(static_cast<float>(p->Rec.Money));
-        Send(*p, ptm::Cmd_DealStockResp, resp);
-    };
-    auto sit = m_Stocks.find(stockId);
+    auto fail = [&](ptm::ESrvErrCode code) { AnswerDeal(*p, stockId, true, count, code); };
     if (count <= 0 || count > m_Settings.MaxTradeCount) {
         return fail(ptm::ErrorCount);
     }
+    auto sit = m_Stocks.find(stockId);
     if (sit == m_Stocks.end() || sit->second.Broken) {
         return fail(ptm::NoStock);
     }
     StockRecord& s = sit->second;
-    HoldingRecord& h = m_Holdings[{pid, stockId}];
-    if (h.Count > std::numeric_limits<int32_t>::max() - count) {
+    const int32_t held = HoldingCount(pid, stockId);
+    if (held > std::numeric_limits<int32_t>::max() - count) {
         return fail(ptm::ErrorCount);
     }
     // Each share moves the price one step, so buying and selling back at once never makes money.
@@ -911,26 +919,19 @@ void GameState::BuyStock(uint64_t pid, uint64_t stockId, int32_t count) {
         price = std::min(cap, price * (1 + m_Settings.PriceStep));
     }
     if (cost > p->Rec.Money) {
-        if (h.Count == 0) {
-            m_Holdings.erase({pid, stockId});
-        }
         return fail(ptm::MoneyNotEnough);
     }
     Storage::Transaction tx(m_Storage);
     p->Rec.Money -= cost;
     Save(*p);
+    HoldingRecord& h = m_Holdings[{pid, stockId}];
     h.Player = pid;
     h.Stock = stockId;
     h.BuyPrice = (h.BuyPrice * h.Count + cost) / (h.Count + count);
     h.Count += count;
     m_Storage.SaveHolding(h);
     MovePrice(s, price);
-    resp.set_err(ptm::NoneError);
-    resp.set_changecount(count);
-    resp.set_resultmoney(static_cast<float>(p->Rec.Money));
-    FillStockItem(pid, stockId, *resp.mutable_stock());
-    Send(*p, ptm::Cmd_DealStockResp, resp);
-    SyncProps(*p, PMoney);
+    AnswerDeal(*p, stockId, true, count, ptm::NoneError);
 }
 
 void GameState::SellStock(uint64_t pid, uint64_t stockId, int32_t count) {
@@ -938,14 +939,7 @@ void GameState::SellStock(uint64_t pid, uint64_t stockId, int32_t count) {
     if (p == nullptr) {
         return;
     }
-    ptm::DealStockResp resp;
-    resp.set_stockid(stockId);
-    resp.set_isbuy(false);
-    auto fail = [&](ptm::ESrvErrCode code) {
-        resp.set_err(code);
-        resp.set_resultmoney(static_cast<float>(p->Rec.Money));
-        Send(*p, ptm::Cmd_DealStockResp, resp);
-    };
+    auto fail = [&](ptm::ESrvErrCode code) { AnswerDeal(*p, stockId, false, count, code); };
     if (count <= 0 || count > m_Settings.MaxTradeCount) {
         return fail(ptm::ErrorCount);
     }
@@ -973,15 +967,10 @@ void GameState::SellStock(uint64_t pid, uint64_t stockId, int32_t count) {
     h.Count -= count;
     m_Storage.SaveHolding(h);
     MovePrice(s, price);
-    resp.set_err(ptm::NoneError);
-    resp.set_changecount(count);
-    resp.set_resultmoney(static_cast<float>(p->Rec.Money));
-    FillStockItem(pid, stockId, *resp.mutable_stock());
+    AnswerDeal(*p, stockId, false, count, ptm::NoneError);
     if (h.Count == 0) {
         m_Holdings.erase(hit);
     }
-    Send(*p, ptm::Cmd_DealStockResp, resp);
-    SyncProps(*p, PMoney);
 }
 
 // ---- money from outside the board ----
@@ -1183,40 +1172,14 @@ void GameState::AiTurn(Player& p) {
 
 // ---- queries ----
 
-const PlayerRecord* GameState::FindPlayer(uint64_t pid) const {
-    auto it = m_Players.find(pid);
-    return it == m_Players.end() ? nullptr : &it->second.Rec;
-}
-
 const StockRecord* GameState::FindStock(uint64_t id) const {
     auto it = m_Stocks.find(id);
     return it == m_Stocks.end() ? nullptr : &it->second;
 }
 
-HouseRecord GameState::House(int32_t node) const {
-    if (!m_Board.Contains(node)) {
-        return {};
-    }
-    HouseRecord h = m_Houses[static_cast<size_t>(node)];
-    if (!Owned(node)) {
-        h.Owner = 0;
-    }
-    return h;
-}
-
 int32_t GameState::HoldingCount(uint64_t pid, uint64_t stockId) const {
     auto it = m_Holdings.find({pid, stockId});
     return it == m_Holdings.end() ? 0 : it->second.Count;
-}
-
-uint64_t GameState::EntityId(uint64_t pid) const {
-    auto it = m_Players.find(pid);
-    return it == m_Players.end() ? 0 : it->second.EntityId;
-}
-
-bool GameState::InCell(uint64_t pid) const {
-    auto it = m_Players.find(pid);
-    return it != m_Players.end() && it->second.InCell;
 }
 
 } // namespace rb::server

@@ -56,8 +56,8 @@ public:
     void Bet(uint64_t pid, bool isBig, float money);
     void SetName(uint64_t pid, const std::string& name);
     void StockPrices(uint64_t pid, const std::vector<uint64_t>& ids);
-    void StockHourHistory(uint64_t pid, uint64_t stockId);
-    void StockDayHistory(uint64_t pid, uint64_t stockId);
+    // The 24 hourly prices, or with days the daily ones up to today.
+    void StockHistory(uint64_t pid, uint64_t stockId, bool days);
     void RankBoard(uint64_t pid, uint32_t page);
     void MineRank(uint64_t pid);
     void Search(uint64_t pid, const std::string& key);
@@ -69,15 +69,6 @@ public:
     void PlayerRent(uint64_t pid);
     void Debug(uint64_t pid, const ptm::DebugCmd& cmd);
     void DebugAoi(uint64_t pid);
-
-    // Read access for tests and tools.
-    const PlayerRecord* FindPlayer(uint64_t pid) const;
-    const StockRecord* FindStock(uint64_t id) const;
-    HouseRecord House(int32_t node) const;
-    int32_t HoldingCount(uint64_t pid, uint64_t stockId) const;
-    uint64_t EntityId(uint64_t pid) const;
-    bool InCell(uint64_t pid) const;
-    const Board& GetBoard() const { return m_Board; }
 
 private:
     struct Player {
@@ -102,6 +93,8 @@ private:
     };
 
     Player* Find(uint64_t pid);
+    const StockRecord* FindStock(uint64_t id) const;
+    int32_t HoldingCount(uint64_t pid, uint64_t stockId) const;
     void Send(const Player& p, uint16_t id, const google::protobuf::Message& msg);
     void SendError(const Player& p, int32_t code);
     // To everyone in the cell, or to the player alone while outside it.
@@ -119,6 +112,8 @@ private:
     std::vector<const StockRecord*> Ranked() const;
     void FillRankItem(const StockRecord& s, uint32_t index, ptm::RankBoardItem& item) const;
     void FillStockItem(uint64_t pid, uint64_t stockId, ptm::PlayerStockItem& item) const;
+    // A trade's answer: the player's money after it and, when done, the holding as it now is.
+    void AnswerDeal(const Player& p, uint64_t stockId, bool buy, int32_t count, int32_t err);
     const std::string& NameOf(uint64_t pid) const;
     void AiTurn(Player& p);
     int RollDie();

@@ -68,10 +68,6 @@ void Gateway::Stop() {
     m_Thread.join();
 }
 
-size_t Gateway::ConnectionCount() const {
-    return m_Count.load();
-}
-
 void Gateway::Accept() {
     m_Acceptor.async_accept([this](std::error_code ec, asio::ip::tcp::socket socket) {
         if (ec) {
@@ -88,7 +84,6 @@ void Gateway::Accept() {
         socket.set_option(asio::ip::tcp::no_delay(true), ec);
         auto s = std::make_shared<GatewaySession>(*this, std::move(socket), m_Clock.NowMs());
         m_Sessions[s.get()] = s;
-        ++m_Count;
         s->Start();
         Accept();
     });
@@ -175,9 +170,7 @@ void Gateway::OnFrame(const std::shared_ptr<GatewaySession>& s, uint16_t id, std
 }
 
 void Gateway::OnClosed(const std::shared_ptr<GatewaySession>& s) {
-    if (m_Sessions.erase(s.get()) != 0) {
-        --m_Count;
-    }
+    m_Sessions.erase(s.get());
     const uint64_t pid = s->PlayerId();
     auto it = m_ByPlayer.find(pid);
     if (pid != 0 && it != m_ByPlayer.end() && it->second == s) {

@@ -29,7 +29,6 @@ public:
     bool Start(const std::string& host, uint16_t port, std::string& error);
     void Stop();
     uint16_t Port() const { return m_Port; }
-    size_t ConnectionCount() const;
 
     void Deliver(uint64_t playerId, const Frame::Bytes& frame) override;
 
@@ -58,7 +57,6 @@ private:
     bool m_Stopping = false;
     std::unordered_map<GatewaySession*, std::shared_ptr<GatewaySession>> m_Sessions;
     std::unordered_map<uint64_t, std::shared_ptr<GatewaySession>> m_ByPlayer;
-    std::atomic<size_t> m_Count{0};
 };
 
 } // namespace rb::server

@@ -29,7 +29,6 @@ public:
     uint64_t PlayerId() const { return m_PlayerId; }
     void SetPlayerId(uint64_t id) { m_PlayerId = id; }
     int64_t LastReceiveMs() const { return m_LastReceiveMs; }
-    bool Closed() const { return m_Closed; }
 
 private:
     void ReadHeader();

@@ -46,7 +46,7 @@ int LoginService::SrvInfo(const std::string& body, std::string& reply) const {
         return 400;
     }
     out["Error"] = 0;
-    out["Login"] = m_Host + ":" + std::to_string(m_Port);
+    out["Login"] = AdvertisedHost(m_Host) + ":" + std::to_string(m_Port);
     out["Gateway"] = m_LobbyAddr;
     reply = out.dump();
     return 200;

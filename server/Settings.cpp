@@ -16,6 +16,10 @@ void Take(const nlohmann::json& j, const char* key, T& out) {
 
 } // namespace
 
+std::string AdvertisedHost(const std::string& host) {
+    return host == "0.0.0.0" || host == "localhost" || host.empty() ? "127.0.0.1" : host;
+}
+
 bool LoadSettingsFile(const std::string& path, ServerSettings& s, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {

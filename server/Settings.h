@@ -44,6 +44,9 @@ struct ServerSettings {
     int64_t AiTurnIntervalMs = 3000;
 };
 
+// The host to hand to clients for a bound host: a wildcard or a name is reached through the IPv4 loopback.
+std::string AdvertisedHost(const std::string& host);
+
 // Reads a JSON settings file over the defaults; false (with the reason in error) when unreadable or malformed.
 bool LoadSettingsFile(const std::string& path, ServerSettings& settings, std::string& error);
 

@@ -21,8 +21,10 @@ int main(int argc, char** argv) {
     std::string settingsFile;
     CLI::App app{"Ringboard development server"};
     app.add_option("--settings", settingsFile, "JSON settings file, read before the other options");
-    // Parse once for the settings file so that the command line overrides it.
+    // Parse once for the settings file so that the command line overrides it. Help is left to the full
+    // parse below, which knows every option.
     app.allow_extras();
+    app.set_help_flag();
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -225,6 +225,19 @@ bool ClientApp::Start() {
     if (!m_Options.Screenshot.empty()) {
         if (m_FrontEnd) {
             m_FrontEnd->RequestScreenshot(m_Options.Screenshot, m_Options.ScreenshotAfter);
+            // The front-end saves after drawing; the next frame tells whether the picture is there (a file left by
+            // an earlier run does not count).
+            const auto requested = std::filesystem::file_time_type::clock::now();
+            m_ShotHook = engine::Engine::AddHook(engine::FramePhase::Input, [this, requested] {
+                if (m_FrontEnd->ScreenshotPending()) {
+                    return;
+                }
+                std::error_code error;
+                const bool bSaved = std::filesystem::last_write_time(m_Options.Screenshot, error) >= requested;
+                m_PlayLog.Write((bSaved ? "screenshot " : "screenshot failed ") + m_Options.Screenshot);
+                engine::Engine::RemoveHook(m_ShotHook);
+                m_ShotHook = 0;
+            });
         } else {
             Log::Error("no screenshot without a front-end: " + m_Options.Screenshot);
         }
@@ -270,6 +283,8 @@ void ClientApp::Stop() {
         m_PlayLog.Stop();
         engine::Engine::RemoveHook(m_QuitHook);
         m_QuitHook = 0;
+        engine::Engine::RemoveHook(m_ShotHook);
+        m_ShotHook = 0;
         // As the game quits: the procedures leave while the components they reach are still there; then the
         // scene, whose channels close while the server still answers.
         if (GameEntry::Base != nullptr) {

@@ -74,6 +74,8 @@ private:
     std::ofstream m_LogFile;
     int m_LogSink = 0;
     int m_QuitHook = 0;
+    // Tells the play log when the requested screenshot was saved.
+    int m_ShotHook = 0;
     std::string m_LoginAddress;
     bool m_bStarted = false;
 };

@@ -112,11 +112,13 @@ void PlayLog::Poll() {
     WatchWebRequests();
     const framework::ProcedureBase* current =
         GameEntry::Procedure != nullptr ? GameEntry::Procedure->CurrentProcedure() : nullptr;
-    const std::string procedure = current != nullptr ? ProcedureName(*current) : std::string();
-    if (procedure != m_Procedure) {
-        m_Procedure = procedure;
-        if (!procedure.empty()) {
-            Write("procedure " + procedure);
+    // Named only when it changes: demangling allocates, and this runs every frame.
+    const std::type_info* type = current != nullptr ? &typeid(*current) : nullptr;
+    if (type != m_ProcedureType) {
+        m_ProcedureType = type;
+        m_Procedure = current != nullptr ? ProcedureName(*current) : std::string();
+        if (!m_Procedure.empty()) {
+            Write("procedure " + m_Procedure);
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -59,6 +60,7 @@ private:
     int m_WebSuccess = 0;
     int m_WebFailure = 0;
     std::string m_Procedure;
+    const std::type_info* m_ProcedureType = nullptr;
     bool m_bBoxShown = false;
     std::string m_BoxText;
     bool m_bPanelShown = false;

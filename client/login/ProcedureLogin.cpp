@@ -89,7 +89,9 @@ std::string ProcedureLogin::LoginBody(const std::string& user, const std::string
     body["Channel"] = nullptr;
     body["ClientVer"] = clientVer;
     body["Data"] = nullptr;
-    return body.dump();
+    // The password comes from the deployment's environment; a byte that is not UTF-8 must not throw through the
+    // frame loop. It is sent replaced, and the service refuses it like any wrong password.
+    return body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 std::string ProcedureLogin::CleanDownloadUrl(const std::string& downloadUrl) {

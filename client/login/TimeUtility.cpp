@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <limits>
 
 namespace rb {
 
@@ -31,7 +32,12 @@ std::int64_t TimeUtility::DeltaTime(const std::string& unixTimestamp) {
     if (unixTimestamp.empty() || error != std::errc{} || at != end) {
         return -1;
     }
-    return UnixTimestamp() - stamp;
+    std::int64_t delta = 0;
+    // The text comes from the settings file: a stamp near the range's end must not overflow the difference.
+    if (__builtin_sub_overflow(UnixTimestamp(), stamp, &delta)) {
+        return stamp < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    }
+    return delta;
 }
 
 void TimeUtility::SetClock(std::function<std::int64_t()> clock) {

@@ -5,9 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
-#include "framework/localization/LocalizationComponent.h"
 #include "net/ClientAPI.h"
-#include "shell/GameEntry.h"
 #include "ui/UGuiForm.h"
 
 namespace rb {
@@ -66,15 +64,7 @@ void UISetNamePanel::PrepareTexts() {
         return;
     }
     m_bTextsPrepared = true;
-    for (engine::Text* text : GetGameObject()->GetComponentsInChildren<engine::Text>(true)) {
-        if (UGuiForm::MainFont() != nullptr) {
-            text->SetFont(UGuiForm::MainFont());
-        }
-        const std::string& key = text->GetText();
-        if (key.find('.') != std::string::npos && GameEntry::Localization != nullptr) {
-            text->SetText(GameEntry::Localization->GetString(key));
-        }
-    }
+    UGuiForm::PrepareTexts(*GetGameObject());
 }
 
 } // namespace rb

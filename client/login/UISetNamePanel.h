@@ -35,8 +35,8 @@ public:
     void OnClickSetName();
 
 private:
-    // When first shown, once the dictionary and the main font are in: every text gets the main font, and
-    // texts naming a dictionary key get their text.
+    // When first shown, once the dictionary is in: every text gets the main font, and texts naming a
+    // dictionary key get their text.
     void PrepareTexts();
 
     inline static UISetNamePanel* instance = nullptr;

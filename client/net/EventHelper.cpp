@@ -20,14 +20,16 @@ bool EventHelper::Subscribe(int id, framework::EventHandler handler) {
     if (handle == 0) {
         return false;
     }
-    eventDict.emplace(id, handle);
+    eventDict.emplace(id, Subscription{GameEntry::Event, handle});
     return true;
 }
 
 void EventHelper::Destroy() {
-    if (GameEntry::Event != nullptr) {
-        for (const auto& [id, handle] : eventDict) {
-            GameEntry::Event->Unsubscribe(id, handle);
+    for (const auto& [id, subscription] : eventDict) {
+        // Handles count from 1 in every event component: a handle of a component that a restart replaced may
+        // name another owner's handler in the new one. The old component took its handlers with it.
+        if (subscription.Events == GameEntry::Event) {
+            GameEntry::Event->Unsubscribe(id, subscription.Handle);
         }
     }
     eventDict.clear();

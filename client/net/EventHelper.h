@@ -12,6 +12,10 @@
 #include "framework/event/GameEventArgs.h"
 #include "net/EventArgs.h"
 
+namespace rb::framework {
+class EventComponent;
+}
+
 namespace rb {
 
 // One owner's subscriptions on the event component, dropped all at once by Destroy.
@@ -33,8 +37,13 @@ public:
     static std::shared_ptr<T> GetUserData(const framework::GameEventArgs& e);
 
 private:
-    // Event id -> the handle its handler was subscribed with.
-    std::map<int, int> eventDict;
+    struct Subscription {
+        // The event component in service when the handler was subscribed; a restart replaces it.
+        framework::EventComponent* Events;
+        int Handle;
+    };
+    // Event id -> where and with which handle its handler was subscribed.
+    std::map<int, Subscription> eventDict;
 };
 
 template <class T>

@@ -10,7 +10,6 @@
 #include "cmd.pb.h"
 #include "engine/Log.h"
 #include "framework/event/EventComponent.h"
-#include "framework/localization/LocalizationComponent.h"
 #include "framework/network/NetworkEvents.h"
 #include "net/EventArgs.h"
 #include "net/MsgDef.h"
@@ -189,11 +188,10 @@ void NetworkChannelHelper::OnNetworkError(const void*, const framework::GameEven
     }
     UIMsgBox::Param param;
     const std::string key = "UIMsgBox.Disconnect";
-    if (GameEntry::Localization != nullptr) {
-        param.Content = GameEntry::Localization->GetRawString(key);
-    } else {
+    param.Content = GameEntry::GetRawString(key);
+    if (param.Content.empty()) {
         // The player must still learn the connection is gone, if only by the key.
-        engine::Log::Error("OnNetworkError: no localisation component for " + key);
+        engine::Log::Error("OnNetworkError: no dictionary text for " + key);
         param.Content = key;
     }
     // Nothing reconnects: the only way on is a full restart.

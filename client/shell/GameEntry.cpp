@@ -1,7 +1,5 @@
 #include "shell/GameEntry.h"
 
-#include <type_traits>
-
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
@@ -24,19 +22,6 @@
 #include "ui/UIMsgBox.h"
 
 namespace rb {
-
-namespace {
-
-template <class T>
-T* FindFirst() {
-    if constexpr (std::is_base_of_v<engine::Component, T>) {
-        return engine::Object::FindObjectOfType<T>(true);
-    } else {
-        return nullptr;
-    }
-}
-
-} // namespace
 
 std::function<void()> GameEntry::LoadStartScene = [] {
     engine::SceneManager::LoadSceneAsync(0, engine::LoadSceneMode::Single);
@@ -92,7 +77,7 @@ void GameEntry::InitBuiltinComponents() {
     UI = FrameworkRegistry::Get<framework::UIComponent>();
     WebRequest = FrameworkRegistry::Get<framework::WebRequestComponent>();
     // Lua: the Lua host's component fills its slot here once the client has one; until then it stays empty.
-    MsgBox = FindFirst<UIMsgBox>();
+    MsgBox = engine::Object::FindObjectOfType<UIMsgBox>(true);
 }
 
 void GameEntry::Restart() {

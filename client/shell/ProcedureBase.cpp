@@ -1,11 +1,17 @@
 #include "shell/ProcedureBase.h"
 
+#include <algorithm>
+
 #include "framework/entity/EntityComponent.h"
 #include "framework/scene/SceneComponent.h"
 #include "framework/sound/SoundComponent.h"
 #include "shell/GameEntry.h"
 
 namespace rb {
+
+bool ProcedureBase::AllLoaded(const std::map<std::string, bool>& loadedFlags) {
+    return std::all_of(loadedFlags.begin(), loadedFlags.end(), [](const auto& flag) { return flag.second; });
+}
 
 void ProcedureBase::UnloadSceneClear() {
     if (GameEntry::Sound != nullptr) {

@@ -35,10 +35,8 @@ void ProcedureConfig::OnEnter(framework::ProcedureManager& procedureOwner) {
 void ProcedureConfig::OnUpdate(framework::ProcedureManager& procedureOwner, float elapseSeconds,
                                float realElapseSeconds) {
     ProcedureBase::OnUpdate(procedureOwner, elapseSeconds, realElapseSeconds);
-    for (const auto& [name, loaded] : loadedFlags) {
-        if (!loaded) {
-            return;
-        }
+    if (!AllLoaded(loadedFlags)) {
+        return;
     }
     if (!NextProcedure) {
         if (!m_bNoNextLogged) {

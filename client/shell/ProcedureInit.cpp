@@ -48,10 +48,8 @@ void ProcedureInit::OnEnter(framework::ProcedureManager& procedureOwner) {
 void ProcedureInit::OnUpdate(framework::ProcedureManager& procedureOwner, float elapseSeconds,
                              float realElapseSeconds) {
     ProcedureBase::OnUpdate(procedureOwner, elapseSeconds, realElapseSeconds);
-    for (const auto& [name, loaded] : loadedFlags) {
-        if (!loaded) {
-            return;
-        }
+    if (!AllLoaded(loadedFlags)) {
+        return;
     }
     ChangeState<ProcedureConfig>(procedureOwner);
 }

@@ -48,10 +48,6 @@ int SoundComponentExt::PlayBgm(framework::SoundComponent* comp) {
     return Play(comp, "bgm.mp3", Constant::SoundGroup::UI, SoundConfigs::BgmParam, std::nullopt);
 }
 
-} // namespace rb
-
-namespace rb {
-
 void SoundComponentExt::DisableAllListeners(framework::SoundComponent*) {
     for (engine::AudioListener* listener : engine::Object::FindObjectsOfType<engine::AudioListener>(true)) {
         listener->SetEnabled(false);

@@ -16,8 +16,13 @@ StageWebRequestAgentHelperCustom::~StageWebRequestAgentHelperCustom() {
     Dispose();
 }
 
+bool StageWebRequestAgentHelperCustom::CanRequest() const {
+    // Without both receivers nobody would hear the outcome, and the agent would never reset.
+    return HasCompleteHandlers() && HasErrorHandlers() && !m_Disposed;
+}
+
 void StageWebRequestAgentHelperCustom::Request(const std::string& webRequestUri, std::any) {
-    if (!HasCompleteHandlers() || !HasErrorHandlers() || m_Disposed) {
+    if (!CanRequest()) {
         return;
     }
     Reset();
@@ -27,8 +32,7 @@ void StageWebRequestAgentHelperCustom::Request(const std::string& webRequestUri,
 
 void StageWebRequestAgentHelperCustom::Request(const std::string& webRequestUri,
                                                const std::vector<std::uint8_t>& postData, std::any) {
-    // Without both receivers nobody would hear the outcome, and the agent would never reset.
-    if (!HasCompleteHandlers() || !HasErrorHandlers() || m_Disposed) {
+    if (!CanRequest()) {
         return;
     }
     Reset();

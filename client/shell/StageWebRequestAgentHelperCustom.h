@@ -33,6 +33,8 @@ public:
     engine::HttpRequest* CurrentRequest() const { return m_StageWebRequest.get(); }
 
 private:
+    bool CanRequest() const;
+
     std::unique_ptr<engine::HttpRequest> m_StageWebRequest;
     bool m_Disposed = false;
 };

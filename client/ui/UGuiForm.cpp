@@ -70,13 +70,16 @@ void UGuiForm::OnInit(const std::any& userData) {
     m_CanvasGroup = GetOrAdd<engine::CanvasGroup>(object);
     UGuiGroupHelper::StretchOverParent(object);
     GetOrAdd<engine::GraphicRaycaster>(object);
+    PrepareTexts(object);
+}
 
+void UGuiForm::PrepareTexts(engine::GameObject& root) {
     LoadMainFont();
     framework::LocalizationComponent* localization = GameEntry::Localization;
-    for (engine::Text* text : object.GetComponentsInChildren<engine::Text>(true)) {
+    for (engine::Text* text : root.GetComponentsInChildren<engine::Text>(true)) {
         text->SetFont(s_MainFont);
         const std::string& key = text->GetText();
-        if (!key.empty() && key.find('.') != std::string::npos && localization != nullptr) {
+        if (key.find('.') != std::string::npos && localization != nullptr) {
             text->SetText(localization->GetString(key));
         }
     }

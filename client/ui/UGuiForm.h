@@ -10,6 +10,7 @@ namespace rb::engine {
 class Canvas;
 class CanvasGroup;
 class Font;
+class GameObject;
 } // namespace rb::engine
 
 namespace rb {
@@ -36,6 +37,10 @@ public:
     static void LoadMainFont();
     // The current language's main font asset.
     static std::string MainFontAsset();
+    // Every text below `root`, inactive ones included, gets the main font (loaded first when none is set), and
+    // a text naming a localisation key (it holds a ".") gets the key's string. A form's init does this; scene
+    // panels that are no forms call it once the dictionary is in.
+    static void PrepareTexts(engine::GameObject& root);
 
     // Stops the sequences running on the form, then asks the UI manager to close it.
     void Close();

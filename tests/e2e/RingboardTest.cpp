@@ -197,6 +197,7 @@ TEST_F(RingboardTest, WindowUnderXvfbShowsTheNamingPanel) {
     ExpectInOrder(run.Output, ExpectedPlay());
     // The panel was still up when the frame was saved.
     EXPECT_EQ(run.Output.find("naming panel hidden"), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("screenshot " + shot.string() + "\n"), std::string::npos) << run.Output;
 
     SDL_Surface* loaded = IMG_Load(shot.c_str());
     ASSERT_NE(loaded, nullptr) << IMG_GetError();

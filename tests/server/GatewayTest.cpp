@@ -125,10 +125,11 @@ TEST_F(Gateway, RequestsBeforeVerificationAreIgnored) {
 TEST_F(Gateway, GarbageClosesOnlyThatPeer) {
     TestPlayer watcher = Join("W1", "观众");
     const std::string cases[] = {
-        std::string("\x01\x00\x00\x00\x13", 5),                 // length without room for an id
-        std::string("\xff\xff\xff\x00\x13\x27", 6),             // longer than any request
-        std::string("\x05\x00\x00\x00\x3b\x27\xff\xff\xff", 9), // a body that is not the message
-        std::string("\x02\x00\x00\x00\x0f\x27", 6),             // an id the schema lacks
+        std::string("\x01\x00\x00\x00\x13", 5),                      // length without room for an id
+        std::string("\xff\xff\xff\x00\x13\x27", 6),                  // longer than any request
+        std::string("\x05\x00\x00\x00\x3b\x27\xff\xff\xff", 9),      // a body that is not the message
+        std::string("\x02\x00\x00\x00\x0f\x27", 6),                  // an id the schema lacks
+        std::string("\x06\x00\x00\x00\x56\x27\x0a\x02\xc0\x80", 10), // a name that is not UTF-8 (overlong NUL)
     };
     int n = 0;
     for (const auto& garbage : cases) {

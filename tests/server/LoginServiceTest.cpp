@@ -16,6 +16,14 @@ TEST_F(LoginService, SrvInfoNamesBothServices) {
     // The client inserts the version unescaped, so a quote in it arrives as broken JSON.
     const auto broken = Post("/srvinfo", R"({"Version":"1."0"})", status);
     EXPECT_NE(broken.value("Error", 0), 0);
+
+    // Bound to every interface, both services are named by an address a client can reach.
+    Stop();
+    Settings.Host = "0.0.0.0";
+    Start();
+    const auto wildcard = Post("/srvinfo", R"({"Version":"1.0.0"})", status);
+    EXPECT_EQ(wildcard.value("Login", std::string()), "127.0.0.1:" + std::to_string(Server->LoginPort()));
+    EXPECT_EQ(wildcard.value("Gateway", std::string()), "127.0.0.1:" + std::to_string(Server->GatewayPort()));
 }
 
 TEST_F(LoginService, GoodLoginGivesStableIdAndFreshToken) {

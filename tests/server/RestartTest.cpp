@@ -228,5 +228,20 @@ TEST_F(Restart, CommittedStateSurvivesAKill) {
     ExpectAfterRestart(c);
 }
 
+TEST(ServerCommandLine, HelpListsEveryOption) {
+    FILE* out = popen((std::string(RB_SERVER_EXE) + " --help").c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string text;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, out)) > 0;) {
+        text.append(buf, n);
+    }
+    EXPECT_EQ(pclose(out), 0);
+    for (const char* option :
+         {"--settings", "--host", "--login-port", "--gateway-port", "--db", "--seed", "--ai-players", "--board"}) {
+        EXPECT_NE(text.find(option), std::string::npos) << option << " missing from:\n" << text;
+    }
+}
+
 } // namespace
 } // namespace rb::server::test

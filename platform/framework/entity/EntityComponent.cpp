@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Transform.h"
 #include "framework/FrameworkRegistry.h"
+#include "framework/TakeLoading.h"
 #include "framework/entity/EntityEvents.h"
 #include "framework/event/EventComponent.h"
 #include "framework/resource/ResourceComponent.h"
@@ -16,6 +17,11 @@ namespace {
 
 EventComponent* Events() {
     return FrameworkRegistry::Get<EventComponent>();
+}
+
+// An entity id may be shown again while its earlier load is still on the way; the serial tells the loads apart.
+auto SerialIs(int serial) {
+    return [serial](const auto& loading) { return loading.Serial == serial; };
 }
 
 } // namespace
@@ -114,23 +120,18 @@ void EntityComponent::FireFailure(int entityId, const Loading& loading, const st
 }
 
 void EntityComponent::OnAssetFailed(int entityId, int serial, const std::string& error) {
-    auto found = m_Loading.find(entityId);
-    if (found == m_Loading.end() || found->second.Serial != serial) {
-        return;
+    if (std::optional<Loading> loading = TakeLoading(m_Loading, entityId, SerialIs(serial))) {
+        FireFailure(entityId, *loading, error);
     }
-    Loading loading = std::move(found->second);
-    m_Loading.erase(found);
-    FireFailure(entityId, loading, error);
 }
 
 void EntityComponent::OnAssetLoaded(int entityId, int serial, engine::GameObject* original, float duration) {
-    auto found = m_Loading.find(entityId);
-    if (found == m_Loading.end() || found->second.Serial != serial) {
+    std::optional<Loading> taken = TakeLoading(m_Loading, entityId, SerialIs(serial));
+    if (!taken) {
         // Hidden while loading.
         return;
     }
-    Loading loading = std::move(found->second);
-    m_Loading.erase(found);
+    Loading& loading = *taken;
     auto group = m_Groups.find(loading.GroupName);
     if (group == m_Groups.end()) {
         FireFailure(entityId, loading, "Entity group is gone.");
@@ -386,11 +387,14 @@ void EntityComponent::FrameworkUpdate(float elapseSeconds, float realElapseSecon
             return true;
         });
     }
-    std::vector<std::shared_ptr<Entity>> shown;
+    // Entities of higher-priority groups update first; within a priority, by id.
+    std::vector<std::pair<int, std::shared_ptr<Entity>>> shown;
     for (const auto& [id, entity] : m_Entities) {
-        shown.push_back(entity);
+        const EntityGroup* group = GetEntityGroup(entity->EntityGroupName());
+        shown.emplace_back(group ? group->InstancePriority : 0, entity);
     }
-    for (const auto& entity : shown) {
+    std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [priority, entity] : shown) {
         // An update may hide other entities.
         EntityLogic* logic = entity->Logic();
         if (logic && logic->GetEntity() == entity.get()) {

@@ -43,6 +43,7 @@ public:
         int InstanceCapacity = 0;
         // Seconds of real time a hidden instance is kept unused.
         float InstanceExpireTime = 0.0f;
+        // Orders the framework update: entities of a higher-priority group update before those of a lower.
         int InstancePriority = 0;
         std::vector<int> EntityIds;
         engine::Ref<engine::GameObject> Root;

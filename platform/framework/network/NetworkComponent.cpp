@@ -53,7 +53,10 @@ bool NetworkComponent::DestroyNetworkChannel(const std::string& name) {
     }
     std::unique_ptr<TcpNetworkChannel> channel = std::move(found->second);
     m_Channels.erase(found);
-    channel.reset();
+    if (m_bUpdating) {
+        channel->Retire();
+        m_Retired.push_back(std::move(channel));
+    }
     return true;
 }
 
@@ -63,12 +66,15 @@ void NetworkComponent::FrameworkUpdate(float elapseSeconds, float realElapseSeco
     for (const auto& [name, channel] : m_Channels) {
         names.push_back(name);
     }
+    m_bUpdating = true;
     for (const std::string& name : names) {
         auto found = m_Channels.find(name);
         if (found != m_Channels.end()) {
             found->second->Update(elapseSeconds, realElapseSeconds);
         }
     }
+    m_bUpdating = false;
+    m_Retired.clear();
 }
 
 void NetworkComponent::Shutdown() {

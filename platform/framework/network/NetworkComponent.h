@@ -34,6 +34,10 @@ public:
 
 private:
     std::map<std::string, std::unique_ptr<TcpNetworkChannel>> m_Channels;
+    // A channel destroyed while the channels update (by one of its own packet handlers) is retired at once and
+    // freed once the update is over, since its update is still running.
+    bool m_bUpdating = false;
+    std::vector<std::unique_ptr<TcpNetworkChannel>> m_Retired;
 };
 
 } // namespace rb::framework

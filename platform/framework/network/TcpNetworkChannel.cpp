@@ -39,6 +39,7 @@ std::optional<std::string> Failure(Call&& call) {
 struct TcpNetworkChannel::Session {
     asio::io_context Io;
     asio::ip::tcp::socket Socket{Io};
+    asio::steady_timer ConnectTimer{Io};
     asio::executor_work_guard<asio::io_context::executor_type> Guard{Io.get_executor()};
     std::thread Thread;
     std::vector<char> Header;
@@ -57,11 +58,24 @@ TcpNetworkChannel::TcpNetworkChannel(std::string name, std::shared_ptr<INetworkC
 }
 
 TcpNetworkChannel::~TcpNetworkChannel() {
+    Retire();
+}
+
+void TcpNetworkChannel::Retire() {
+    if (m_bRetired) {
+        return;
+    }
+    m_bRetired = true;
     EndSession();
+    m_State = State::Closed;
     m_Helper->Shutdown();
 }
 
 void TcpNetworkChannel::Connect(const std::string& ipAddress, int port, std::any userData) {
+    if (m_bRetired) {
+        engine::Log::Error("Channel '" + m_Name + "' is destroyed; it connects no more.");
+        return;
+    }
     if (m_Session) {
         Close();
     }
@@ -80,10 +94,26 @@ void TcpNetworkChannel::Connect(const std::string& ipAddress, int port, std::any
     Session* session = m_Session.get();
     session->Header.resize(static_cast<size_t>(std::max(0, m_Helper->PacketHeaderLength())));
     asio::ip::tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+    if (m_ConnectTimeout > 0) {
+        session->ConnectTimer.expires_after(
+            std::chrono::duration_cast<asio::steady_timer::duration>(std::chrono::duration<float>(m_ConnectTimeout)));
+        const std::string message = "Connect to '" + ipAddress + ":" + std::to_string(port) + "' timed out.";
+        session->ConnectTimer.async_wait([this, session, message](const std::error_code& error) {
+            if (error || session->Stopped) {
+                return;
+            }
+            // Stopped first: the connect handler then sees the abort as already reported.
+            session->Stopped = true;
+            std::error_code ignored;
+            session->Socket.close(ignored);
+            Push(session, Inbound::Error(NetworkErrorCode::ConnectError, message));
+        });
+    }
     session->Socket.async_connect(endpoint, [this, session](const std::error_code& error) {
         if (session->Stopped) {
             return;
         }
+        session->ConnectTimer.cancel();
         if (error) {
             OnSocketError(session, NetworkErrorCode::ConnectError, error);
             return;
@@ -270,6 +300,12 @@ void TcpNetworkChannel::ReadHeader(Session* session) {
                 return;
             }
             // Without a length the stream cannot be framed any further.
+            if (header && header->GetPacketLength() > MaxPacketLength) {
+                Push(session, Inbound::Error(NetworkErrorCode::DeserializeError,
+                                             "Packet length " + std::to_string(header->GetPacketLength()) +
+                                                 " is over the limit."));
+                return;
+            }
             if (!header || header->GetPacketLength() < 0) {
                 if (customErrorData.has_value()) {
                     Push(session, Inbound::Custom(std::move(customErrorData)));

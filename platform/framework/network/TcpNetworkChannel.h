@@ -24,8 +24,10 @@ class TcpNetworkChannel : public INetworkChannel {
 public:
     // Calls helper->Initialize(this) before returning. events receives the channel events (fired queued).
     TcpNetworkChannel(std::string name, std::shared_ptr<INetworkChannelHelper> helper, EventComponent* events);
-    // Closes without a closed event, then shuts the helper down.
+    // Retires the channel.
     ~TcpNetworkChannel() override;
+    // Closes without a closed event and shuts the helper down; the channel does nothing more. Once only.
+    void Retire();
 
     const std::string& Name() const override { return m_Name; }
     bool Connected() const override { return m_State == State::Connected; }
@@ -38,6 +40,12 @@ public:
     float HeartBeatInterval() const override { return m_HeartBeatInterval; }
     void SetHeartBeatInterval(float seconds) override { m_HeartBeatInterval = seconds; }
 
+    // Seconds a connect may take before it ends in a connect error; 0 leaves it to the system.
+    float ConnectTimeout() const { return m_ConnectTimeout; }
+    void SetConnectTimeout(float seconds) { m_ConnectTimeout = seconds; }
+    // A header announcing a longer packet is a deserialise error: the peer is not speaking the protocol.
+    static constexpr int MaxPacketLength = 16 * 1024 * 1024;
+
     INetworkChannelHelper* Helper() const { return m_Helper.get(); }
     int SentPacketCount() const { return m_SentPacketCount; }
     int ReceivedPacketCount() const { return m_ReceivedPacketCount; }
@@ -47,7 +55,7 @@ public:
     void Update(float elapseSeconds, float realElapseSeconds);
 
     // Sees every packet of every channel on the main thread: sent ones once serialised, received ones before
-    // their handler. The client's executable prints its play log from it.
+    // their handler. The client's executable prints its play log from it. Set it on the main thread too.
     using PacketObserver = std::function<void(const INetworkChannel& channel, const Packet& packet, bool bSent)>;
     static void SetPacketObserver(PacketObserver observer) { s_PacketObserver = std::move(observer); }
 
@@ -107,6 +115,8 @@ private:
     State m_State = State::Idle;
     std::any m_ConnectUserData;
     float m_HeartBeatInterval = 30;
+    float m_ConnectTimeout = 10;
+    bool m_bRetired = false;
     float m_HeartBeatElapse = 0;
     int m_SentPacketCount = 0;
     int m_ReceivedPacketCount = 0;

@@ -416,8 +416,9 @@ void ResourceComponent::UpdateResources(UpdateResourcesCallback complete) {
         if (events && result) {
             events->Fire(this, std::make_shared<ResourceUpdateAllCompleteEventArgs>());
         }
+        // The reports above are queued; the completion waits a step so listeners hear them before it.
         if (complete) {
-            complete("", result);
+            m_Deferred.emplace_back(Now(), [complete, result] { complete("", result); });
         }
     });
 }

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "framework/FrameworkRegistry.h"
+#include "framework/TakeLoading.h"
 #include "framework/event/EventComponent.h"
 #include "framework/resource/ResourceComponent.h"
 #include "framework/scene/SceneEvents.h"
@@ -43,12 +44,11 @@ void SceneComponent::LoadScene(const std::string& sceneAssetName, int priority, 
     LoadAssetCallbacks callbacks;
     callbacks.Success = [this](const std::string& assetName, std::shared_ptr<Asset> asset, float duration,
                                const std::any&) {
-        auto found = m_Loading.find(assetName);
-        if (found == m_Loading.end()) {
+        std::optional<std::any> taken = TakeLoading(m_Loading, assetName);
+        if (!taken) {
             return;
         }
-        std::any data = std::move(found->second);
-        m_Loading.erase(found);
+        std::any data = std::move(*taken);
         auto templ = std::dynamic_pointer_cast<TemplateAsset>(asset);
         if (!templ || !templ->Alive()) {
             FireLoadFailure(assetName, "Scene asset is not a scene.", std::move(data));
@@ -80,14 +80,10 @@ void SceneComponent::LoadScene(const std::string& sceneAssetName, int priority, 
     };
     callbacks.Failure = [this](const std::string& assetName, LoadResourceStatus status, const std::string& error,
                                const std::any&) {
-        auto found = m_Loading.find(assetName);
-        if (found == m_Loading.end()) {
-            return;
+        if (std::optional<std::any> data = TakeLoading(m_Loading, assetName)) {
+            FireLoadFailure(assetName, std::string("Status '") + LoadResourceStatusName(status) + "': " + error,
+                            std::move(*data));
         }
-        std::any data = std::move(found->second);
-        m_Loading.erase(found);
-        FireLoadFailure(assetName, std::string("Status '") + LoadResourceStatusName(status) + "': " + error,
-                        std::move(data));
     };
     resources->LoadAsset(sceneAssetName, std::move(callbacks), {}, priority);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "framework/FrameworkRegistry.h"
+#include "framework/TakeLoading.h"
 #include "framework/event/EventComponent.h"
 #include "framework/resource/ResourceComponent.h"
 
@@ -84,11 +85,8 @@ int SoundComponent::PlaySound(const std::string& soundAssetName, const std::stri
                                          const std::any&) {
         auto clip = std::dynamic_pointer_cast<AudioClipAsset>(asset);
         if (!clip) {
-            auto found = m_Loading.find(serialId);
-            if (found != m_Loading.end()) {
-                Request failed = std::move(found->second);
-                m_Loading.erase(found);
-                Fail(serialId, failed, PlaySoundErrorCode::LoadAssetFailure, "Asset is not a sound.");
+            if (std::optional<Request> failed = TakeLoading(m_Loading, serialId)) {
+                Fail(serialId, *failed, PlaySoundErrorCode::LoadAssetFailure, "Asset is not a sound.");
             }
             return;
         }
@@ -96,30 +94,22 @@ int SoundComponent::PlaySound(const std::string& soundAssetName, const std::stri
     };
     callbacks.Failure = [this, serialId](const std::string& assetName, LoadResourceStatus status,
                                          const std::string& error, const std::any&) {
-        m_CancelledLoads.erase(serialId);
-        auto found = m_Loading.find(serialId);
-        if (found == m_Loading.end()) {
-            return;
+        if (std::optional<Request> failed = TakeLoading(m_Loading, serialId)) {
+            Fail(serialId, *failed, PlaySoundErrorCode::LoadAssetFailure,
+                 "Load sound '" + assetName + "' failure, status '" + LoadResourceStatusName(status) + "': " + error);
         }
-        Request failed = std::move(found->second);
-        m_Loading.erase(found);
-        Fail(serialId, failed, PlaySoundErrorCode::LoadAssetFailure,
-             "Load sound '" + assetName + "' failure, status '" + LoadResourceStatusName(status) + "': " + error);
     };
     resources->LoadAsset(soundAssetName, std::move(callbacks), {}, priority);
     return serialId;
 }
 
 void SoundComponent::OnLoaded(int serialId, std::shared_ptr<AudioClipAsset> clip, float duration) {
-    if (m_CancelledLoads.erase(serialId) != 0) {
+    // Serial ids are never reused, so a load stopped on the way is simply no longer here.
+    std::optional<Request> taken = TakeLoading(m_Loading, serialId);
+    if (!taken) {
         return;
     }
-    auto found = m_Loading.find(serialId);
-    if (found == m_Loading.end()) {
-        return;
-    }
-    Request request = std::move(found->second);
-    m_Loading.erase(found);
+    Request& request = *taken;
     auto group = m_Groups.find(request.GroupName);
     if (group == m_Groups.end()) {
         Fail(serialId, request, PlaySoundErrorCode::SoundGroupNotExist, "Sound group is gone.");
@@ -189,9 +179,7 @@ void SoundComponent::Fail(int serialId, const Request& request, PlaySoundErrorCo
 }
 
 bool SoundComponent::StopSound(int serialId) {
-    if (m_Loading.count(serialId) != 0) {
-        m_Loading.erase(serialId);
-        m_CancelledLoads.insert(serialId);
+    if (m_Loading.erase(serialId) != 0) {
         return true;
     }
     for (auto& [name, agents] : m_Agents) {
@@ -207,9 +195,6 @@ bool SoundComponent::StopSound(int serialId) {
 }
 
 void SoundComponent::StopAllLoadingSounds() {
-    for (const auto& [serialId, request] : m_Loading) {
-        m_CancelledLoads.insert(serialId);
-    }
     m_Loading.clear();
 }
 

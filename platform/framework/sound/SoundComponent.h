@@ -4,7 +4,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -87,7 +86,6 @@ private:
     std::map<std::string, SoundGroup> m_Groups;
     std::map<std::string, std::vector<Agent>> m_Agents;
     std::map<int, Request> m_Loading;
-    std::set<int> m_CancelledLoads;
     int m_NextSerialId = 1;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Transform.h"
 #include "framework/FrameworkRegistry.h"
+#include "framework/TakeLoading.h"
 #include "framework/event/EventComponent.h"
 #include "framework/resource/ResourceComponent.h"
 #include "framework/ui/UIEvents.h"
@@ -100,14 +101,10 @@ int UIComponent::OpenUIForm(const std::string& uiFormAssetName, const std::strin
     };
     callbacks.Failure = [this, serialId](const std::string&, LoadResourceStatus status, const std::string& error,
                                          const std::any&) {
-        auto found = m_Loading.find(serialId);
-        if (found == m_Loading.end()) {
-            return;
+        if (std::optional<Loading> failed = TakeLoading(m_Loading, serialId)) {
+            FireFailure(serialId, *failed,
+                        std::string("Load UI form failure, status '") + LoadResourceStatusName(status) + "': " + error);
         }
-        Loading failed = std::move(found->second);
-        m_Loading.erase(found);
-        FireFailure(serialId, failed,
-                    std::string("Load UI form failure, status '") + LoadResourceStatusName(status) + "': " + error);
     };
     resources->LoadAsset(uiFormAssetName, std::move(callbacks), {}, priority);
     return serialId;
@@ -128,13 +125,12 @@ void UIComponent::FireFailure(int serialId, const Loading& loading, const std::s
 }
 
 void UIComponent::OnAssetLoaded(int serialId, engine::GameObject* original, float duration) {
-    auto found = m_Loading.find(serialId);
-    if (found == m_Loading.end()) {
+    std::optional<Loading> taken = TakeLoading(m_Loading, serialId);
+    if (!taken) {
         // Closed while loading.
         return;
     }
-    Loading loading = std::move(found->second);
-    m_Loading.erase(found);
+    Loading& loading = *taken;
     auto group = m_Groups.find(loading.GroupName);
     if (!original || group == m_Groups.end()) {
         FireFailure(serialId, loading, original ? "UI group is gone." : "UI form asset is not a template.");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -64,6 +65,14 @@ TEST_F(PlayerDataTest, AStoredTimeThatCannotBeTrustedMeansCooldown) {
     }
     EXPECT_EQ(TimeUtility::DeltaTime("1699999999000"), 1000);
     EXPECT_EQ(TimeUtility::DeltaTime(""), -1);
+}
+
+// The settings file is the player's to edit; the oldest stamp there is must not overflow the clock arithmetic.
+TEST_F(PlayerDataTest, AStampAtTheStartOfTimeIsLongPast) {
+    const std::string oldest = std::to_string(std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(TimeUtility::DeltaTime(oldest), std::numeric_limits<std::int64_t>::max());
+    m_Setting.SetString(Constant::PlayerPrefsKey::LastShowAdTime, oldest);
+    EXPECT_FALSE(PlayerData::Instance()->IsInAdCooldown());
 }
 
 TEST_F(PlayerDataTest, MoneyAndHoldings) {

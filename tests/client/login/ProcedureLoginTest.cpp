@@ -20,6 +20,7 @@
 #include "rpcMsg.pb.h"
 #include "shell/DeploymentSettings.h"
 #include "shell/GameEntry.h"
+#include "ui/UGuiForm.h"
 #include "ui/UIMsgBox.h"
 
 using namespace rb;
@@ -88,6 +89,12 @@ TEST_F(LoginProcedureTest, ServerInfoThenLoginWithTheWholeBodyInItsOrder) {
     EnterLogin();
     ASSERT_TRUE(RunUntil([&] { return RequestCount() == 4; }));
     EXPECT_NE(m_Service.Requests()[3].second.find(R"("Password":"another")"), std::string::npos);
+
+    // A password that is no UTF-8 still makes a body (and the service says no), not an exception.
+    DeploymentSettings::Set(ProcedureLogin::PasswordSetting, "pa\xffss");
+    EnterLogin();
+    ASSERT_TRUE(RunUntil([&] { return RequestCount() == 6; }));
+    EXPECT_NE(m_Service.Requests()[5].second.find("\"Password\":\"pa\xEF\xBF\xBDss\""), std::string::npos);
 }
 
 TEST_F(LoginProcedureTest, LoginDeadEnds) {
@@ -239,6 +246,10 @@ TEST_F(LoginProcedureTest, ThePanelSendsANonEmptyNameAndLocalisesItsTexts) {
     DeliverPlayerData("");
     const auto titles = Panel().GetGameObject()->GetComponentsInChildren<engine::Text>(true);
     EXPECT_TRUE(std::any_of(titles.begin(), titles.end(), [](auto* t) { return t->GetText() == "起个名字"; }));
+    // No form has opened yet, so the panel itself loads the main font its texts are drawn with.
+    ASSERT_NE(UGuiForm::MainFont(), nullptr);
+    EXPECT_TRUE(
+        std::all_of(titles.begin(), titles.end(), [](auto* t) { return t->GetFont() == UGuiForm::MainFont(); }));
 
     // Empty: nothing is asked (with no channel any request would be an error).
     LogCapture log;

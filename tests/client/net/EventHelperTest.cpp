@@ -44,6 +44,23 @@ protected:
     std::vector<std::string> m_Seen;
 };
 
+// After a restart the event component in service is a new one whose handles count from 1 again.
+TEST_F(EventHelperTest, DestroyAfterARestartLeavesTheNewComponentsHandlersAlone) {
+    Owner before{"before", &m_Seen, {}};
+    ASSERT_TRUE(before.Listen(ptm::Cmd_ThrowDiceResp));
+    rb::framework::EventComponent restarted;
+    GameEntry::Event = &restarted;
+    Owner after{"after", &m_Seen, {}};
+    ASSERT_TRUE(after.Listen(ptm::Cmd_ThrowDiceResp));
+
+    before.Helper.Destroy();
+    restarted.Fire(this, std::make_shared<EventArgs>(ptm::Cmd_ThrowDiceResp, std::any()));
+    restarted.FrameworkUpdate(0, 0);
+    EXPECT_EQ(m_Seen, (std::vector<std::string>{"after:10060"}));
+    after.Helper.Destroy();
+    GameEntry::Event = &m_Events;
+}
+
 TEST_F(EventHelperTest, OwnersReceiveQueuedEventsAndDestroyDropsOnlyTheirOwn) {
     Owner hud{"hud", &m_Seen, {}};
     Owner rank{"rank", &m_Seen, {}};

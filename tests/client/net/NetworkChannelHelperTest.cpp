@@ -177,6 +177,16 @@ protected:
         }
     }
 
+    // Creates channel "main" and connects it to a loopback port nobody listens on.
+    void ConnectRefused() {
+        asio::io_context io;
+        asio::ip::tcp::acceptor closed(io, {asio::ip::address_v4::loopback(), 0});
+        const int port = closed.local_endpoint().port();
+        closed.close();
+        CreateChannel();
+        m_Channel->Connect("127.0.0.1", port);
+    }
+
     const NetworkChannelHelper* Helper() const {
         return static_cast<const NetworkChannelHelper*>(
             static_cast<rb::framework::TcpNetworkChannel*>(m_Channel)->Helper());
@@ -270,12 +280,7 @@ TEST_F(ChannelHelper, BrokenInputShowsTheConnectionLostBoxWhoseOkRestarts) {
         m_Restarts = 0;
         rb::engine::LogCapture log;
         if (c.Bytes.empty()) {
-            asio::io_context io;
-            asio::ip::tcp::acceptor closed(io, {asio::ip::address_v4::loopback(), 0});
-            const int port = closed.local_endpoint().port();
-            closed.close();
-            CreateChannel();
-            m_Channel->Connect("127.0.0.1", port);
+            ConnectRefused();
         } else {
             Connect();
             Listen({10068, 10003});
@@ -294,6 +299,21 @@ TEST_F(ChannelHelper, BrokenInputShowsTheConnectionLostBoxWhoseOkRestarts) {
         m_MsgBox.OnClickOkBtn();
         EXPECT_EQ(m_Restarts, 1);
         EXPECT_FALSE(m_MsgBox.IsShow());
+    }
+}
+
+// A dictionary without the text (or no dictionary at all) must not leave the player an empty box.
+TEST_F(ChannelHelper, TheConnectionLostBoxShowsTheKeyWhenTheDictionaryLacksItsText) {
+    m_Localization.RemoveRawString("UIMsgBox.Disconnect");
+    for (rb::framework::LocalizationComponent* localization :
+         {&m_Localization, static_cast<rb::framework::LocalizationComponent*>(nullptr)}) {
+        rb::GameEntry::Localization = localization;
+        m_MsgBox.OnClickClose();
+        rb::engine::LogCapture log;
+        ConnectRefused();
+        ASSERT_TRUE(RunUntil([&] { return m_MsgBox.IsShow(); }));
+        EXPECT_EQ(m_MsgBox.param.Content, "UIMsgBox.Disconnect");
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "OnNetworkError: no dictionary text for UIMsgBox.Disconnect"));
     }
 }
 

@@ -58,6 +58,7 @@ TEST_F(StartSceneUITest, TheEntrysBoxIsTheServiceBoxWithLocalisedLabelsAndAClick
     MessageBox* service = MessageBox::Instance();
     ASSERT_NE(service, nullptr);
     EXPECT_EQ(GameEntry::MsgBox, service->msgBox);
+    EXPECT_EQ(engine::Object::FindObjectsOfType<UIMsgBox>(true).size(), 1u) << "one box in the start-up scene";
     EXPECT_NE(service->redAlert, nullptr);
     EXPECT_FALSE(GameEntry::MsgBox->IsShow());
 

@@ -96,6 +96,22 @@ TEST_F(EntityComponentTest, AnEntityIsAbsentUntilItsAssetLoadsAndRunsItsCallback
                                                  "event hidden 3"}));
 }
 
+TEST_F(EntityComponentTest, EntitiesOfHigherPriorityGroupsUpdateFirst) {
+    ASSERT_TRUE(m_Entities->AddEntityGroup("EffectEntityGroup", 60, 60, 60, 5));
+    ASSERT_TRUE(m_Entities->AddEntityGroup("PropEntityGroup", 60, 60, 60, 1));
+    Show(1);
+    Show(2, "Assets/ProjectRes/Entity/Role.mold", "EffectEntityGroup");
+    Show(3, "Assets/ProjectRes/Entity/Role.mold", "PropEntityGroup");
+    Frame();
+    std::vector<std::string> updates;
+    for (const std::string& call : m_Calls) {
+        if (call.rfind("update", 0) == 0) {
+            updates.push_back(call);
+        }
+    }
+    EXPECT_EQ(updates, (std::vector<std::string>{"update 2", "update 1", "update 3"}));
+}
+
 TEST_F(EntityComponentTest, HidingWhileLoadingCancelsTheLoadAndTheIdCanBeShownAgain) {
     Show(1);
     m_Entities->HideEntity(1);

@@ -173,13 +173,13 @@ TEST_F(ResourceComponentTest, ResourceUpdateCopiesChangedFilesWithItsReports) {
     Frame();
     EXPECT_EQ(updateCount, 2);
     EXPECT_EQ(zipLength, 7);
-    bool result = true;
-    m_Resources->UpdateResources([&](const std::string&, bool ok) { result = ok; });
+    m_Resources->UpdateResources(
+        [&](const std::string&, bool ok) { reports.push_back(ok ? "complete ok" : "complete failed"); });
     Frame(3);
-    EXPECT_FALSE(result);
+    // The completion comes after every report, so a listener has seen the progress when it hears of the end.
     EXPECT_EQ(reports,
               (std::vector<std::string>{"start Config/a.bytes", "changed Config/a.bytes 4", "success Config/a.bytes",
-                                        "start Config/c.bytes", "failure Config/c.bytes"}));
+                                        "start Config/c.bytes", "failure Config/c.bytes", "complete failed"}));
     EXPECT_FALSE(
         std::filesystem::exists(std::filesystem::path(ResourceComponent::ReadWritePath()) / "Config/c.bytes.download"))
         << "a failed copy leaves nothing behind";

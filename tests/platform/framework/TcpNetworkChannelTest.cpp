@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <sys/socket.h>
@@ -17,13 +18,14 @@
 #include "framework/network/IPacketHandler.h"
 #include "framework/network/NetworkComponent.h"
 #include "framework/network/NetworkEvents.h"
+#include "framework/network/TcpNetworkChannel.h"
 
 namespace rb::framework {
 namespace {
 
 // A small wire format of the test's own: 2-byte little-endian length, then 1-byte id and payload.
 // Ids 98 and 97 make the decoder throw (a standard exception, an int), id 99 makes it answer none with custom error
-// data, id 1 is the heartbeat.
+// data, id 1 is the heartbeat. A length of 0xffff stands for the largest length a header can announce.
 struct TestPacket : Packet {
     TestPacket(int id, std::string payload) : PacketId(id), Payload(std::move(payload)) {}
     int GetId() const override { return PacketId; }
@@ -77,7 +79,8 @@ struct TestHelper : INetworkChannelHelper {
     std::shared_ptr<IPacketHeader> DeserializePacketHeader(std::istream& source, std::any&) override {
         unsigned char b[2];
         source.read(reinterpret_cast<char*>(b), 2);
-        return std::make_shared<TestHeader>(b[0] | b[1] << 8);
+        const int length = b[0] | b[1] << 8;
+        return std::make_shared<TestHeader>(length == 0xffff ? std::numeric_limits<int>::max() : length);
     }
     std::shared_ptr<Packet> DeserializePacket(const IPacketHeader& header, std::istream& source,
                                               std::any& customErrorData) override {
@@ -335,6 +338,73 @@ TEST_F(TcpNetworkChannelTest, PeerCloseRaisesClosedAndResetRaisesOneError) {
         Frame();
     }
     EXPECT_EQ(m_Log, (std::vector<std::string>{"connected", "error"}));
+}
+
+// A packet handler may destroy its own channel, as a logout does; the channel's update is still running then.
+struct DestroyingHandler : IPacketHandler {
+    explicit DestroyingHandler(NetworkComponent& network) : Network(network) {}
+    int GetId() const override { return 4; }
+    void Handle(const void*, std::shared_ptr<Packet>) override {
+        ++Calls;
+        Network.DestroyNetworkChannel("main");
+    }
+    NetworkComponent& Network;
+    int Calls = 0;
+};
+
+TEST_F(TcpNetworkChannelTest, AHandlerDestroyingItsChannelEndsItAtOnce) {
+    auto handler = std::make_shared<DestroyingHandler>(m_Network);
+    m_Channel->RegisterHandler(handler);
+    ConnectToPeer();
+    PeerWrite(WireFrame(4, "") + WireFrame(2, "after"));
+    ASSERT_TRUE(RunUntil([&] { return !m_Network.HasNetworkChannel("main"); }));
+    EXPECT_EQ(handler->Calls, 1);
+    EXPECT_EQ(m_Helper->ShutdownCalls, 1);
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+    }
+    EXPECT_FALSE(Logged("2:after")) << "nothing is dispatched after the destroy";
+    std::error_code ec;
+    char byte;
+    m_Peer.read_some(asio::buffer(&byte, 1), ec);
+    EXPECT_TRUE(ec) << "the peer sees the connection end";
+}
+
+TEST_F(TcpNetworkChannelTest, AnOversizedPacketLengthRaisesErrorAndClosesTheChannel) {
+    ConnectToPeer();
+    PeerWrite(std::string("\xff\xff", 2) + "x");
+    ASSERT_TRUE(RunUntil([&] { return Logged("error"); }));
+    EXPECT_FALSE(m_Channel->Connected());
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"connected", "error"}));
+}
+
+TEST_F(TcpNetworkChannelTest, AConnectThatNeverCompletesEndsInOneErrorAfterTheTimeout) {
+    // A listener whose accept queue is full drops further connection requests, so a connect to it hangs.
+    m_Acceptor.open(asio::ip::tcp::v4());
+    m_Acceptor.bind({asio::ip::address_v4::loopback(), 0});
+    m_Acceptor.listen(0);
+    std::vector<asio::ip::tcp::socket> fillers;
+    for (int i = 0; i < 3; ++i) {
+        fillers.emplace_back(m_PeerIo, asio::ip::tcp::v4());
+        fillers.back().non_blocking(true);
+        // The system call itself: asio's own connect waits for the outcome even on a non-blocking socket.
+        asio::ip::tcp::endpoint endpoint = m_Acceptor.local_endpoint();
+        ::connect(fillers.back().native_handle(), endpoint.data(), static_cast<socklen_t>(endpoint.size()));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto* channel = dynamic_cast<TcpNetworkChannel*>(m_Channel);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_FLOAT_EQ(channel->ConnectTimeout(), 10);
+    channel->SetConnectTimeout(0.3f);
+    const auto start = std::chrono::steady_clock::now();
+    m_Channel->Connect("127.0.0.1", m_Acceptor.local_endpoint().port());
+    ASSERT_TRUE(RunUntil([&] { return Logged("error"); }));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+    }
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"error"}));
+    EXPECT_FALSE(m_Channel->Connected());
 }
 
 TEST_F(TcpNetworkChannelTest, BadAddressRaisesAnError) {
