@@ -6,13 +6,12 @@
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
 #include "engine/ui/GridLayoutGroup.h"
-#include "ui/NextFrame.h"
 
 namespace rb {
 
 void UIAutoItemSize::Start() {
     // The content area is laid out by then.
-    RunInNextFrame(*this, [this] { Apply(); });
+    RunNextFrame([this] { Apply(); });
 }
 
 void UIAutoItemSize::Apply() {

@@ -4,13 +4,12 @@
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
 #include "engine/ui/GridLayoutGroup.h"
-#include "ui/NextFrame.h"
 
 namespace rb {
 
 void UIAutoScrollViewItemSize::Start() {
     // The content area is laid out by then.
-    RunInNextFrame(*this, [this] { Apply(); });
+    RunNextFrame([this] { Apply(); });
 }
 
 void UIAutoScrollViewItemSize::Apply() {

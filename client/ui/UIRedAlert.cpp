@@ -6,14 +6,13 @@
 #include "engine/RectTransform.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Text.h"
-#include "ui/NextFrame.h"
 
 namespace rb {
 
 void UIRedAlert::Start() {
     itemList.clear();
     // The template has its laid-out size only after the first frame.
-    RunInNextFrame(*this, [this] {
+    RunNextFrame([this] {
         if (textTemplate == nullptr) {
             return;
         }

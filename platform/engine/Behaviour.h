@@ -37,10 +37,8 @@ public:
     bool IsInvoking() const;
     bool IsInvoking(const std::string& name) const;
 
-    // Runs `call` in the next-frame step, before Update, unless this behaviour is deleted first. That step
-    // comes after input, scene loads, Start and the fixed steps: a call queued from those runs later in the same
-    // frame (the framework starts its procedures after every Start of a frame so), one queued later waits for
-    // the next frame.
+    // Runs `call` in the next frame, after its Start and fixed steps and before its Update, unless this
+    // behaviour is deleted first. A call queued between frames runs in the coming one.
     void RunNextFrame(std::function<void()> call);
 
 private:

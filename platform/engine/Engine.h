@@ -38,7 +38,7 @@ public:
     static int AddHook(FramePhase phase, std::function<void()> hook);
     static void RemoveHook(int handle);
 
-    // Runs `call` in the next-frame step, before Update (see Behaviour::RunNextFrame for which frame).
+    // Runs `call` in the next frame, before its Update (see Behaviour::RunNextFrame).
     static void RunNextFrame(std::function<void()> call);
 };
 

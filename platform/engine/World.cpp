@@ -458,6 +458,11 @@ void World::Frame(double maxAdvance) {
     RealTime = now;
     ++FrameCount;
 
+    // Taken before anything of this frame runs, so a call queued at any point of a frame (input, scene loads,
+    // Start and the fixed steps included) waits for the next one.
+    std::vector<Deferred> deferred;
+    deferred.swap(m_NextFrame);
+
     bInInputPhase = true;
     RunHooks(FramePhase::Input);
     bInInputPhase = false;
@@ -484,8 +489,6 @@ void World::Frame(double maxAdvance) {
         bInFixedStep = false;
     }
 
-    std::vector<Deferred> deferred;
-    deferred.swap(m_NextFrame);
     for (auto& call : deferred) {
         const bool owned = call.Owner != nullptr;
         if (!owned || (!call.Life.expired() && !Doomed(*call.Owner))) {

@@ -51,17 +51,17 @@ bool ProcedureComponent::StartMachine() {
 }
 
 void ProcedureComponent::Start() {
-    if (m_EntranceProcedureTypeName.empty()) {
-        return;
-    }
-    RunNextFrame([this] {
-        if (!m_Manager.Initialized()) {
-            StartMachine();
-        }
-    });
+    m_bStartPending = !m_EntranceProcedureTypeName.empty();
 }
 
 void ProcedureComponent::FrameworkUpdate(float elapseSeconds, float realElapseSeconds) {
+    if (m_bStartPending) {
+        // Once only: a machine that cannot start has logged why.
+        m_bStartPending = false;
+        if (!m_Manager.Initialized()) {
+            StartMachine();
+        }
+    }
     m_Manager.Update(elapseSeconds, realElapseSeconds);
 }
 

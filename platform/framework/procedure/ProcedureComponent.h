@@ -44,8 +44,9 @@ public:
         return m_Manager.HasProcedure<T>();
     }
 
-    // In a scene: the machine starts as a next-frame call from the component's Start, so every Start of the
-    // start-up scene (the entry object's look-ups among them) has run before the entrance procedure is entered.
+    // In a scene: the machine starts on the first framework update after the component's Start. That update
+    // runs in Update, so every Start of the start-up scene (the entry object's look-ups among them) has run
+    // before the entrance procedure is entered, in the same frame.
     void Start() override;
     void FrameworkUpdate(float elapseSeconds, float realElapseSeconds) override;
     void Shutdown() override;
@@ -53,6 +54,7 @@ public:
 
 private:
     ProcedureManager m_Manager;
+    bool m_bStartPending = false;
 };
 
 } // namespace rb::framework

@@ -3,6 +3,7 @@
 #include "engine/Time.h"
 
 #include <algorithm>
+#include <string>
 
 using namespace rb::engine;
 using rb::engine::test::Recorder;
@@ -47,27 +48,55 @@ TEST_F(CallbackOrderTest, PhasesRunInFrameOrderAndStartOnlyOnce) {
     EXPECT_EQ(second.back(), "B.LateUpdate");
 }
 
-TEST_F(CallbackOrderTest, NextFrameCallsFromStartRunAfterEveryStartAndFromUpdateInTheNextFrame) {
+TEST_F(CallbackOrderTest, NextFrameCallsQueuedAnywhereInAFrameRunInTheNextFrame) {
+    // The input hook, Start, a fixed step and Update each queue once in the first frame; a call queued by a
+    // next-frame call waits one frame more.
     struct Queuer : Behaviour {
         std::vector<std::string>* Journal = nullptr;
-        void Start() override {
-            RunNextFrame([this] { Journal->push_back("from Start"); });
+        bool bFixedQueued = false;
+        void Queue(const std::string& from) {
+            RunNextFrame([this, from] {
+                Journal->push_back("from " + from + " in frame " + std::to_string(Time::FrameCount()));
+            });
+        }
+        void Start() override { Queue("Start"); }
+        void FixedUpdate() override {
+            if (!bFixedQueued) {
+                bFixedQueued = true;
+                Queue("FixedUpdate");
+            }
         }
         void Update() override {
             if (Time::FrameCount() == 1) {
-                RunNextFrame([this] { Journal->push_back("from Update"); });
+                Queue("Update");
             }
         }
     };
-    GameObject::Create("Q")->AddComponent<Queuer>()->Journal = &journal;
+    auto* queuer = GameObject::Create("Q")->AddComponent<Queuer>();
+    queuer->Journal = &journal;
     Make("Later");
+    Engine::AddHook(FramePhase::Input, [&] {
+        if (Time::FrameCount() == 1) {
+            queuer->Queue("input");
+            Engine::RunNextFrame([&] {
+                journal.push_back("from a next-frame call in frame " + std::to_string(Time::FrameCount()));
+                Engine::RunNextFrame(
+                    [&] { journal.push_back("chained in frame " + std::to_string(Time::FrameCount())); });
+            });
+        }
+    });
     Take();
     Engine::Frame();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"Later.Start", "Later.FixedUpdate", "Later.FixedUpdate", "from Start",
-                                                "Later.Update", "Later.LateUpdate"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Later.Start", "Later.FixedUpdate", "Later.FixedUpdate", "Later.Update",
+                                                "Later.LateUpdate"}));
     Engine::Frame();
-    const auto second = Take();
-    EXPECT_EQ(std::count(second.begin(), second.end(), "from Update"), 1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Later.FixedUpdate", "Later.FixedUpdate", "Later.FixedUpdate",
+                                                "from input in frame 2", "from a next-frame call in frame 2",
+                                                "from Start in frame 2", "from FixedUpdate in frame 2",
+                                                "from Update in frame 2", "Later.Update", "Later.LateUpdate"}));
+    Engine::Frame();
+    const auto third = Take();
+    EXPECT_EQ(std::count(third.begin(), third.end(), "chained in frame 3"), 1);
 }
 
 TEST_F(CallbackOrderTest, ActivationEnablingAndDestructionCallbacks) {

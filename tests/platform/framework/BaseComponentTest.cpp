@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "FrameworkFixture.h"
+#include "engine/Log.h"
 #include "engine/Time.h"
 #include "framework/procedure/ProcedureBase.h"
 #include "framework/procedure/ProcedureComponent.h"
@@ -96,6 +97,17 @@ TEST_F(BaseComponentTest, ProcedureMachineInASceneStartsOnlyAfterEveryStartOfIts
     EXPECT_TRUE(entry->Started);
     EXPECT_FALSE(entry->SawProcedure);
     EXPECT_NE(procedures->CurrentProcedure(), nullptr);
+}
+
+TEST_F(BaseComponentTest, AnEntranceThatCannotStartIsReportedOnceNotEveryFrame) {
+    auto* procedures = m_Object->AddComponent<ProcedureComponent>();
+    procedures->m_EntranceProcedureTypeName = "NoSuchProcedure";
+    engine::LogCapture log;
+    Frame();
+    Frame();
+    Frame();
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "Entrance procedure 'NoSuchProcedure' is not available."), 1);
+    EXPECT_EQ(procedures->CurrentProcedure(), nullptr);
 }
 
 } // namespace
