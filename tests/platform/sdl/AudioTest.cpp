@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+
+#include <unistd.h>
 #include <vector>
 
 namespace rb::sdl {
@@ -58,11 +60,15 @@ class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Reset();
-        m_Clip = (std::filesystem::path(::testing::TempDir()) / "tone.wav").string();
+        // CTest runs the cases of this fixture side by side: each writes its own clip.
+        m_Clip = (std::filesystem::path(::testing::TempDir()) / ("tone-" + std::to_string(getpid()) + ".wav")).string();
         const auto bytes = ToneWav(0.5);
         std::ofstream(m_Clip, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
-    void TearDown() override { Engine::Reset(); }
+    void TearDown() override {
+        Engine::Reset();
+        std::filesystem::remove(m_Clip);
+    }
 
     std::string m_Clip;
 };
