@@ -1,5 +1,5 @@
 #include "engine/ComponentRegistry.h"
-#include "engine/render/FxComponents.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/ui/UIComponents.h"
 
 namespace rb::engine {

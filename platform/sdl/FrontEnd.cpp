@@ -5,7 +5,7 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/World.h"
-#include "engine/render/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
 #include "sdl/AudioMixer.h"
 #include "sdl/Display.h"

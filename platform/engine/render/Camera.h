@@ -2,7 +2,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Maths.h"
-#include "engine/render/Ray.h"
+#include "engine/physics/Ray.h"
 
 #include <glm/mat4x4.hpp>
 

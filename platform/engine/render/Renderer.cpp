@@ -1,7 +1,7 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/LiveComponents.h"
 #include "engine/Transform.h"
-#include "engine/render/LiveComponents.h"
 
 namespace rb::engine {
 

@@ -8,7 +8,7 @@
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "engine/render/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 #include "framework/FrameworkRegistry.h"
 #include "framework/resource/ResourceComponent.h"
 #include "framework/sound/SoundBackend.h"

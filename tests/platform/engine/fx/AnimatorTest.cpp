@@ -1,7 +1,7 @@
 #include "FxTestSupport.h"
 
 #include "engine/Log.h"
-#include "engine/render/Animator.h"
+#include "engine/anim/Animator.h"
 
 #include <string>
 #include <vector>

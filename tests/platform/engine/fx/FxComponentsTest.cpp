@@ -2,8 +2,8 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Transform.h"
-#include "engine/render/Animator.h"
-#include "engine/render/AudioSource.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/Renderer.h"
 
 using namespace rb::engine;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Behaviour.h"
-#include "engine/render/Ray.h"
+#include "engine/physics/Ray.h"
 
 #include <glm/vec3.hpp>
 

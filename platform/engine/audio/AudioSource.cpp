@@ -1,10 +1,10 @@
-#include "engine/render/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 
+#include "engine/FxPhase.h"
+#include "engine/LiveComponents.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
-#include "engine/render/LiveComponents.h"
-#include "engine/tween/FxPhase.h"
 
 #include <algorithm>
 #include <deque>

@@ -1,9 +1,9 @@
-#include "engine/render/FxComponents.h"
+#include "engine/render/RenderComponents.h"
 
 #include "engine/ComponentRegistry.h"
-#include "engine/render/Animator.h"
-#include "engine/render/AudioSource.h"
-#include "engine/render/BoxCollider.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"

@@ -1,4 +1,4 @@
-#include "engine/render/Animator.h"
+#include "engine/anim/Animator.h"
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"

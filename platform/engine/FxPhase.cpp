@@ -1,10 +1,10 @@
-#include "engine/tween/FxPhase.h"
+#include "engine/FxPhase.h"
 
 #include "engine/Engine.h"
 #include "engine/World.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/input/Gui.h"
 #include "engine/input/Input.h"
-#include "engine/render/AudioSource.h"
 #include "engine/tween/Tweens.h"
 
 namespace rb::engine {
