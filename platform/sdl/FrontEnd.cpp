@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/World.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
 #include "sdl/AudioMixer.h"

@@ -1,5 +1,7 @@
 #include "engine/anim/Animator.h"
 
+#include "engine/anim/IAnimationEventReceiver.h"
+
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"

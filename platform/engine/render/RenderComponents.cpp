@@ -2,11 +2,15 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/PrimitiveRenderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 
 namespace rb::engine {
 

@@ -8,6 +8,7 @@
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "framework/FrameworkRegistry.h"
 #include "framework/resource/ResourceComponent.h"

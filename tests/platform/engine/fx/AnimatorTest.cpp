@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/anim/Animator.h"
+#include "engine/anim/IAnimationEventReceiver.h"
 
 #include <string>
 #include <vector>

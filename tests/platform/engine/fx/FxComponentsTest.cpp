@@ -4,7 +4,8 @@
 #include "engine/Transform.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/PrimitiveRenderer.h"
 
 using namespace rb::engine;
 using Result = ComponentRegistry::SetResult;
