@@ -52,7 +52,7 @@ public:
     void Update() override;
 
 private:
-    friend void RegisterFxComponents();
+    friend void RegisterAnimComponents();
     AnimatorParameter* Find(const std::string& name, AnimatorParameterType type, const char* use);
     const AnimatorParameter* Find(const std::string& name, AnimatorParameterType type, const char* use) const;
     int StateIndex(const std::string& name) const;

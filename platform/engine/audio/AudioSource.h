@@ -63,7 +63,7 @@ public:
     static void SetClipLengthResolver(std::function<float(const std::string&)> resolver);
 
 private:
-    friend void RegisterFxComponents();
+    friend void RegisterAudioComponents();
     void Send(AudioRequest::Kind kind, const std::string& clip, float volume, bool oneShot);
     void BeginSound(double now);
     bool CanPlay() const;

@@ -23,7 +23,7 @@ public:
     static BoxCollider* RaycastAll(const Ray& ray, float maxDistance, float* distance = nullptr);
 
 private:
-    friend void RegisterFxComponents();
+    friend void RegisterPhysicsComponents();
     glm::vec3 m_Center{0.0f};
     glm::vec3 m_Size{1.0f};
     bool m_bIsTrigger = false;

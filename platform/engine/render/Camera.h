@@ -58,7 +58,7 @@ public:
     static std::vector<Camera*> AllCameras();
 
 private:
-    friend void RegisterFxComponents();
+    friend void RegisterRenderComponents();
     float m_FieldOfView = 60.0f;
     float m_Near = 0.3f;
     float m_Far = 1000.0f;

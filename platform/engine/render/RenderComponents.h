@@ -2,8 +2,7 @@
 
 namespace rb::engine {
 
-// Registers the authored render, audio, animation and physics types (Camera, PrimitiveRenderer, Animator,
-// ParticleSystem, AudioSource, ...) with ComponentRegistry.
-void RegisterFxComponents();
+// Registers the authored render types (Camera, the renderers, ParticleSystem) with ComponentRegistry.
+void RegisterRenderComponents();
 
 } // namespace rb::engine

@@ -26,7 +26,7 @@ public:
     static std::vector<RenderItem> CollectLive();
 
 private:
-    friend void RegisterFxComponents();
+    friend void RegisterRenderComponents();
     Material m_Material;
     int m_SortingOrder = 0;
 };

@@ -16,7 +16,7 @@ public:
     RenderItem Describe() const override;
 
 private:
-    friend void RegisterFxComponents();
+    friend void RegisterRenderComponents();
     std::string m_Sprite;
 };
 
