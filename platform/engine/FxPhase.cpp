@@ -9,10 +9,6 @@
 
 namespace rb::engine {
 
-void ClearTweens();
-void ClearGui();
-void ClearAudioRequests();
-
 namespace {
 
 int g_Hook = 0;
@@ -26,9 +22,9 @@ void FxPhase::Ensure() {
         World::AddResetListener([] {
             // The world dropped every hook before calling its listeners.
             g_Hook = 0;
-            ClearTweens();
-            ClearGui();
-            ClearAudioRequests();
+            Tweens::Clear();
+            Gui::Clear();
+            AudioSource::ClearRequests();
             Input::Clear();
         });
     }

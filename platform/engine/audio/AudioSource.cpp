@@ -34,7 +34,7 @@ double Now() {
 
 } // namespace
 
-void ClearAudioRequests() {
+void AudioSource::ClearRequests() {
     GetAudio().Queue.clear();
 }
 

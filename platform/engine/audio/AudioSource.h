@@ -57,6 +57,8 @@ public:
 
     // The requests made since the last call, oldest first (the front-end takes them every frame).
     static std::vector<AudioRequest> TakeRequests();
+    // Drops the queued requests (Engine::Reset).
+    static void ClearRequests();
     // Requests go to `hook` instead of the queue while one is set.
     static void SetRequestHook(std::function<void(const AudioRequest&)> hook);
     // Tells clip lengths by asset name (the front-end reads them from the files).

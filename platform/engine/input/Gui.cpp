@@ -30,7 +30,7 @@ bool PressedOn(const GuiRect& rect) {
 
 } // namespace
 
-void ClearGui() {
+void Gui::Clear() {
     GetGui() = GuiState{};
 }
 

@@ -95,7 +95,7 @@ Tween& MoveAxis(const char* what, Transform* target, int axis, float to, float d
 
 } // namespace
 
-void ClearTweens() {
+void Tweens::Clear() {
     GetState() = State{};
 }
 
