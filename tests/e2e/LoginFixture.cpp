@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "board/BoardComponents.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -43,6 +44,7 @@ void LoginFixture::SetUp() {
     RegisterShellComponents();
     RegisterGameUIComponents();
     RegisterLoginComponents();
+    RegisterBoardComponents();
     ConfigData::VersionInfo::Reset();
     ClientAPI::Reset();
 }
