@@ -11,7 +11,6 @@
 #include <mutex>
 #include <thread>
 
-#include "board/BoardComponents.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -26,6 +25,7 @@
 #include "framework/setting/SettingComponent.h"
 #include "login/LoginComponents.h"
 #include "login/VersionInfo.h"
+#include "lua/LuaComponents.h"
 #include "net/ClientAPI.h"
 #include "sdl/FrontEnd.h"
 #include "server/DevServer.h"
@@ -248,7 +248,7 @@ bool ClientApp::Start() {
     RegisterShellComponents();
     RegisterGameUIComponents();
     RegisterLoginComponents();
-    RegisterBoardComponents();
+    RegisterLuaComponents();
     if (!engine::SceneManager::LoadScene(0).IsValid()) {
         Log::Error("the start-up scene did not load");
         Stop();

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include "board/BoardComponents.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -18,6 +17,7 @@
 #include "login/LoginComponents.h"
 #include "login/UISetNamePanel.h"
 #include "login/VersionInfo.h"
+#include "lua/LuaComponents.h"
 #include "net/ClientAPI.h"
 #include "shell/DeploymentSettings.h"
 #include "shell/ProcedureConfig.h"
@@ -44,7 +44,7 @@ void LoginFixture::SetUp() {
     RegisterShellComponents();
     RegisterGameUIComponents();
     RegisterLoginComponents();
-    RegisterBoardComponents();
+    RegisterLuaComponents();
     ConfigData::VersionInfo::Reset();
     ClientAPI::Reset();
 }
