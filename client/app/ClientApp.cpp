@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "board/BoardComponents.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -249,6 +250,7 @@ bool ClientApp::Start() {
     RegisterGameUIComponents();
     RegisterLoginComponents();
     RegisterLuaComponents();
+    RegisterBoardComponents();
     if (!engine::SceneManager::LoadScene(0).IsValid()) {
         Log::Error("the start-up scene did not load");
         Stop();

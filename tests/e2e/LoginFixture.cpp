@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "board/BoardComponents.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -45,6 +46,7 @@ void LoginFixture::SetUp() {
     RegisterGameUIComponents();
     RegisterLoginComponents();
     RegisterLuaComponents();
+    RegisterBoardComponents();
     ConfigData::VersionInfo::Reset();
     ClientAPI::Reset();
 }
