@@ -26,6 +26,7 @@
 #include "framework/setting/SettingComponent.h"
 #include "login/LoginComponents.h"
 #include "login/VersionInfo.h"
+#include "lua/LuaComponents.h"
 #include "net/ClientAPI.h"
 #include "sdl/FrontEnd.h"
 #include "server/DevServer.h"
@@ -248,6 +249,7 @@ bool ClientApp::Start() {
     RegisterShellComponents();
     RegisterGameUIComponents();
     RegisterLoginComponents();
+    RegisterLuaComponents();
     RegisterBoardComponents();
     if (!engine::SceneManager::LoadScene(0).IsValid()) {
         Log::Error("the start-up scene did not load");
