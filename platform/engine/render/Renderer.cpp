@@ -29,6 +29,11 @@ std::vector<RenderItem> Renderer::CollectLive() {
 
 RenderItem MeshRenderer::Describe() const {
     RenderItem item = Renderer::Describe();
+    // The built-in meshes are named like the primitive shapes and drawn as them.
+    if (PrimitiveRenderer::ParseShape(m_Mesh, item.Shape)) {
+        item.Type = RenderItem::Kind::Primitive;
+        return item;
+    }
     item.Type = RenderItem::Kind::Mesh;
     item.Asset = m_Mesh;
     return item;
