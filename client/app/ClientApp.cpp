@@ -33,6 +33,7 @@
 #include "shell/GameEntry.h"
 #include "shell/ShellComponents.h"
 #include "ui/GameUIComponents.h"
+#include "world/WorldComponents.h"
 
 namespace rb {
 
@@ -249,6 +250,7 @@ bool ClientApp::Start() {
     RegisterGameUIComponents();
     RegisterLoginComponents();
     RegisterBoardComponents();
+    RegisterWorldComponents();
     if (!engine::SceneManager::LoadScene(0).IsValid()) {
         Log::Error("the start-up scene did not load");
         Stop();
