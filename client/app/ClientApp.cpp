@@ -26,6 +26,7 @@
 #include "framework/setting/SettingComponent.h"
 #include "login/LoginComponents.h"
 #include "login/VersionInfo.h"
+#include "lua/LuaComponents.h"
 #include "net/ClientAPI.h"
 #include "sdl/FrontEnd.h"
 #include "server/DevServer.h"
@@ -249,6 +250,7 @@ bool ClientApp::Start() {
     RegisterShellComponents();
     RegisterGameUIComponents();
     RegisterLoginComponents();
+    RegisterLuaComponents();
     RegisterBoardComponents();
     RegisterWorldComponents();
     if (!engine::SceneManager::LoadScene(0).IsValid()) {
