@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/GameObject.h"
-#include "engine/render/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 #include "shell/GameEntry.h"
 #include "shell/SoundComponentExt.h"
 #include "world/AnimeComponent.h"

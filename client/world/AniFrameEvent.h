@@ -4,7 +4,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Ref.h"
-#include "engine/render/Animator.h"
+#include "engine/anim/IAnimationEventReceiver.h"
 
 namespace rb::engine {
 class AudioSource;

@@ -4,7 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/render/Animator.h"
+#include "engine/anim/Animator.h"
 #include "framework/resource/Asset.h"
 #include "world/ParticleEffect.h"
 #include "world/PawnEntity.h"

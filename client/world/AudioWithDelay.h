@@ -2,7 +2,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Ref.h"
-#include "engine/render/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 
 namespace rb {
 

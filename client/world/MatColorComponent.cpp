@@ -1,7 +1,7 @@
 #include "world/MatColorComponent.h"
 
 #include "engine/GameObject.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/tween/Tweens.h"
 
 namespace rb {

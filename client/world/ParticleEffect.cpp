@@ -4,7 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/render/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/ParticleSystem.h"
 #include "world/AudioWithDelay.h"
 #include "world/ISubParticle.h"

@@ -2,7 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/tween/Tweens.h"
 
 namespace rb {

@@ -1,10 +1,10 @@
 #include "world/WorldComponents.h"
 
 #include "engine/ComponentRegistry.h"
-#include "engine/render/Animator.h"
-#include "engine/render/AudioSource.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/Renderer.h"
 #include "world/AniFrameEvent.h"
 #include "world/AnimeComponent.h"
 #include "world/AudioWithDelay.h"

@@ -10,7 +10,7 @@
 #include "WorldFxFixture.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
-#include "engine/render/Animator.h"
+#include "engine/anim/Animator.h"
 #include "engine/render/ParticleSystem.h"
 #include "framework/resource/Asset.h"
 #include "world/ParticleEffect.h"

@@ -3,10 +3,10 @@
 #include "WorldFxFixture.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
-#include "engine/render/Animator.h"
-#include "engine/render/BoxCollider.h"
+#include "engine/anim/Animator.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "world/ParticleEffect.h"
 #include "world/PawnEntity.h"
 
