@@ -34,6 +34,7 @@
 #include "shell/GameEntry.h"
 #include "shell/ShellComponents.h"
 #include "ui/GameUIComponents.h"
+#include "world/WorldComponents.h"
 
 namespace rb {
 
@@ -251,6 +252,7 @@ bool ClientApp::Start() {
     RegisterLoginComponents();
     RegisterLuaComponents();
     RegisterBoardComponents();
+    RegisterWorldComponents();
     if (!engine::SceneManager::LoadScene(0).IsValid()) {
         Log::Error("the start-up scene did not load");
         Stop();

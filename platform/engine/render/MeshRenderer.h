@@ -6,7 +6,8 @@
 
 namespace rb::engine {
 
-// A model by asset name; the front-end draws what it can for it (a box when it knows no mesh).
+// A model by asset name; the front-end draws what it can for it (a box when it knows no mesh). The built-in
+// meshes "Box", "Quad" and "Cylinder" are the primitive shapes.
 class MeshRenderer : public Renderer {
 public:
     const std::string& Mesh() const { return m_Mesh; }
