@@ -7,11 +7,20 @@
 #include "login/TimeUtility.h"
 #include "shell/Constant.h"
 #include "shell/GameEntry.h"
+#include "world/EntityIDMap.h"
 
 namespace rb {
 
 void PlayerData::InitData() {
-    instance = std::make_unique<PlayerData>();
+    instance = std::make_shared<PlayerData>();
+}
+
+std::shared_ptr<PawnProperty> PlayerData::SharedPropertys() {
+    return instance != nullptr ? std::shared_ptr<PawnProperty>(instance, &instance->Propertys) : nullptr;
+}
+
+bool PlayerData::IsPlayer(int id) const {
+    return EntityIDMap::GetID(static_cast<std::int32_t>(id)) == EntityId;
 }
 
 void PlayerData::UpdateShowAdTime() {
