@@ -14,12 +14,12 @@ enum class NetworkErrorCode { Unknown, ConnectError, SendError, ReceiveError, Se
 
 struct NetworkConnectedEventArgs : GameEventArgsWithUserData<100> {
     INetworkChannel* Channel = nullptr;
-    // The peer ended the connection; false when the channel's own Close did.
-    bool ClosedByPeer = false;
 };
 
 struct NetworkClosedEventArgs : GameEventArgsOf<101> {
     INetworkChannel* Channel = nullptr;
+    // The peer ended the connection; false when the channel's own Close did.
+    bool ClosedByPeer = false;
 };
 
 struct NetworkErrorEventArgs : GameEventArgsOf<102> {
