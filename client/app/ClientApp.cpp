@@ -26,6 +26,7 @@
 #include "framework/setting/SettingComponent.h"
 #include "login/LoginComponents.h"
 #include "login/VersionInfo.h"
+#include "lua/LuaComponents.h"
 #include "net/ClientAPI.h"
 #include "sdl/FrontEnd.h"
 #include "server/DevServer.h"
@@ -33,6 +34,7 @@
 #include "shell/GameEntry.h"
 #include "shell/ShellComponents.h"
 #include "ui/GameUIComponents.h"
+#include "world/WorldComponents.h"
 
 namespace rb {
 
@@ -248,7 +250,9 @@ bool ClientApp::Start() {
     RegisterShellComponents();
     RegisterGameUIComponents();
     RegisterLoginComponents();
+    RegisterLuaComponents();
     RegisterBoardComponents();
+    RegisterWorldComponents();
     if (!engine::SceneManager::LoadScene(0).IsValid()) {
         Log::Error("the start-up scene did not load");
         Stop();

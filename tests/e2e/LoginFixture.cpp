@@ -18,6 +18,7 @@
 #include "login/LoginComponents.h"
 #include "login/UISetNamePanel.h"
 #include "login/VersionInfo.h"
+#include "lua/LuaComponents.h"
 #include "net/ClientAPI.h"
 #include "shell/DeploymentSettings.h"
 #include "shell/ProcedureConfig.h"
@@ -44,6 +45,7 @@ void LoginFixture::SetUp() {
     RegisterShellComponents();
     RegisterGameUIComponents();
     RegisterLoginComponents();
+    RegisterLuaComponents();
     RegisterBoardComponents();
     ConfigData::VersionInfo::Reset();
     ClientAPI::Reset();

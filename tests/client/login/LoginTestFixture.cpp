@@ -17,6 +17,7 @@
 #include "login/ProcedureLogin.h"
 #include "login/UISetNamePanel.h"
 #include "login/VersionInfo.h"
+#include "lua/LuaComponents.h"
 #include "net/ClientAPI.h"
 #include "net/EventArgs.h"
 #include "shell/DeploymentSettings.h"
@@ -95,6 +96,7 @@ void LoginTestFixture::SetUp() {
     });
     RegisterGameUIComponents();
     RegisterLoginComponents();
+    RegisterLuaComponents();
     StageWebRequestAgentHelperCustom::RegisterType();
     m_WebRequest.m_WebRequestAgentHelperTypeName = StageWebRequestAgentHelperCustom::TypeName;
     for (framework::FrameworkComponent* component : std::initializer_list<framework::FrameworkComponent*>{
