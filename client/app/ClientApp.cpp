@@ -40,6 +40,7 @@
 #include "shell/GameEntry.h"
 #include "shell/ShellComponents.h"
 #include "ui/GameUIComponents.h"
+#include "world/WorldComponents.h"
 
 namespace rb {
 
@@ -282,6 +283,7 @@ bool ClientApp::Start() {
     RegisterLuaComponents();
     RegisterAdsComponents();
     RegisterBoardComponents();
+    RegisterWorldComponents();
     if (!engine::SceneManager::LoadScene(0).IsValid()) {
         Log::Error("the start-up scene did not load");
         Stop();

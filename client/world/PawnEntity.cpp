@@ -6,7 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
-#include "engine/render/BoxCollider.h"
+#include "engine/physics/BoxCollider.h"
 #include "login/PlayerData.h"
 #include "world/EntityIDMap.h"
 #include "world/PawnInitParam.h"

@@ -1,10 +1,10 @@
 #include "engine/input/Gui.h"
 
+#include "engine/FxPhase.h"
+#include "engine/LiveComponents.h"
 #include "engine/input/GuiBehaviour.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
-#include "engine/render/LiveComponents.h"
-#include "engine/tween/FxPhase.h"
 
 namespace rb::engine {
 
@@ -30,7 +30,7 @@ bool PressedOn(const GuiRect& rect) {
 
 } // namespace
 
-void ClearGui() {
+void Gui::Clear() {
     GetGui() = GuiState{};
 }
 

@@ -48,6 +48,8 @@ public:
     static const std::vector<GuiCommand>& Commands();
     // Runs every OnGUI of active, enabled GuiBehaviours, in creation order (the frame loop calls it).
     static void RunPass();
+    // Forgets the drawing commands and the held press (Engine::Reset).
+    static void Clear();
     // The pointer in GUI coordinates.
     static glm::vec2 PointerPosition();
 };

@@ -212,6 +212,12 @@ TEST_F(StageLoaderTest, TheSharedBoardLoadsStructurally) {
             .Setter("cameraHeight", [](Renderer&, const nlohmann::json& v) { return v.is_number(); });
         registered.push_back("CameraFollower");
     }
+    if (!ComponentRegistry::Has("UIFloatButton")) {
+        ComponentRegistry::Register<Renderer>("UIFloatButton")
+            .Setter("floatBtn", [](Renderer&, const nlohmann::json& v) { return v.is_object(); })
+            .Setter("offset", [](Renderer&, const nlohmann::json& v) { return v.is_array() && v.size() == 3; });
+        registered.push_back("UIFloatButton");
+    }
 
     LogCapture log;
     const Scene scene = SceneManager::LoadScene("Assets/Scenes/Main.stage");

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Behaviour.h"
-#include "engine/render/Ray.h"
+#include "engine/physics/Ray.h"
 
 #include <glm/vec3.hpp>
 
@@ -23,7 +23,7 @@ public:
     static BoxCollider* RaycastAll(const Ray& ray, float maxDistance, float* distance = nullptr);
 
 private:
-    friend void RegisterFxComponents();
+    friend void RegisterPhysicsComponents();
     glm::vec3 m_Center{0.0f};
     glm::vec3 m_Size{1.0f};
     bool m_bIsTrigger = false;

@@ -1,62 +1,14 @@
 #pragma once
 
 #include "engine/Behaviour.h"
+#include "engine/anim/AnimatorParameter.h"
+#include "engine/anim/AnimatorState.h"
+#include "engine/anim/AnimatorTransition.h"
 
 #include <string>
 #include <vector>
 
 namespace rb::engine {
-
-enum class AnimatorParameterType { Float, Int, Bool, Trigger };
-
-struct AnimatorParameter {
-    std::string Name;
-    AnimatorParameterType Type = AnimatorParameterType::Bool;
-    float FloatValue = 0.0f;
-    int IntValue = 0;
-    // Bools and triggers (a set trigger stays set until a transition uses it or it is reset).
-    bool BoolValue = false;
-};
-
-// One test a transition makes of a parameter.
-struct AnimatorCondition {
-    enum class Mode { If, IfNot, Greater, Less, Equals, NotEqual };
-    std::string Parameter;
-    Mode Test = Mode::If;
-    float Threshold = 0.0f;
-};
-
-// A named call at a time into a state's clip, delivered to the object's IAnimationEventReceiver components.
-struct AnimationEvent {
-    float Time = 0.0f;
-    std::string Function;
-};
-
-struct AnimatorState {
-    std::string Name;
-    // Seconds of the state's clip at speed 1.
-    float Length = 1.0f;
-    bool bLoop = true;
-    float Speed = 1.0f;
-    std::vector<AnimationEvent> Events;
-};
-
-struct AnimatorTransition {
-    // The state it leaves; empty for any state.
-    std::string From;
-    std::string To;
-    // All must hold. Trigger parameters used here are consumed when the transition is taken.
-    std::vector<AnimatorCondition> Conditions;
-    // Waits until this fraction of the source state has played; negative for no wait.
-    float ExitTime = -1.0f;
-};
-
-// Receives the animation events of the animators on its object (AnimationEvent::Function names the event).
-class IAnimationEventReceiver {
-public:
-    virtual ~IAnimationEventReceiver() = default;
-    virtual void OnAnimationEvent(const std::string& function) = 0;
-};
 
 // A model's animation state machine: parameters the game sets, states with clip lengths and events, and
 // transitions on conditions. Parameters are kept in their authored order. Setting a parameter that does not
@@ -100,7 +52,7 @@ public:
     void Update() override;
 
 private:
-    friend void RegisterFxComponents();
+    friend void RegisterAnimComponents();
     AnimatorParameter* Find(const std::string& name, AnimatorParameterType type, const char* use);
     const AnimatorParameter* Find(const std::string& name, AnimatorParameterType type, const char* use) const;
     int StateIndex(const std::string& name) const;

@@ -1,17 +1,13 @@
-#include "engine/tween/FxPhase.h"
+#include "engine/FxPhase.h"
 
 #include "engine/Engine.h"
 #include "engine/World.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/input/Gui.h"
 #include "engine/input/Input.h"
-#include "engine/render/AudioSource.h"
 #include "engine/tween/Tweens.h"
 
 namespace rb::engine {
-
-void ClearTweens();
-void ClearGui();
-void ClearAudioRequests();
 
 namespace {
 
@@ -26,9 +22,9 @@ void FxPhase::Ensure() {
         World::AddResetListener([] {
             // The world dropped every hook before calling its listeners.
             g_Hook = 0;
-            ClearTweens();
-            ClearGui();
-            ClearAudioRequests();
+            Tweens::Clear();
+            Gui::Clear();
+            AudioSource::ClearRequests();
             Input::Clear();
         });
     }

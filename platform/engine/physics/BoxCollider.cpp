@@ -1,7 +1,7 @@
-#include "engine/render/BoxCollider.h"
+#include "engine/physics/BoxCollider.h"
 
+#include "engine/LiveComponents.h"
 #include "engine/Transform.h"
-#include "engine/render/LiveComponents.h"
 
 #include <algorithm>
 #include <cmath>

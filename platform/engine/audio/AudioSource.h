@@ -1,34 +1,13 @@
 #pragma once
 
 #include "engine/Behaviour.h"
-
-#include <glm/vec3.hpp>
+#include "engine/audio/AudioRequest.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace rb::engine {
-
-// What a source asks of the sound device. The front-end plays clips by asset name; without one the requests
-// pile up (to a bound) and nothing sounds, while the sources still keep time.
-struct AudioRequest {
-    enum class Kind { Play, Stop };
-    Kind Type = Kind::Play;
-    // The source's id; a Stop ends what that source started (one-shots excepted).
-    int Source = 0;
-    std::string Clip;
-    float Volume = 1.0f;
-    bool bLoop = false;
-    // One-shots overlap what the source plays and are not stopped by Stop.
-    bool bOneShot = false;
-    float Pitch = 1.0f;
-    // 0 plays flat (interface sounds), 1 fully at Position, fading out towards MaxDistance from the listener.
-    float SpatialBlend = 0.0f;
-    float MaxDistance = 500.0f;
-    // The source's world position when the request was made.
-    glm::vec3 Position{0.0f};
-};
 
 // Plays one clip (an asset name with a known length) on real time, like sound does whatever the game's
 // time scale. Playing lasts from the start (after a delay, if any) for the clip's length, or until Stop for
@@ -78,13 +57,15 @@ public:
 
     // The requests made since the last call, oldest first (the front-end takes them every frame).
     static std::vector<AudioRequest> TakeRequests();
+    // Drops the queued requests (Engine::Reset).
+    static void ClearRequests();
     // Requests go to `hook` instead of the queue while one is set.
     static void SetRequestHook(std::function<void(const AudioRequest&)> hook);
     // Tells clip lengths by asset name (the front-end reads them from the files).
     static void SetClipLengthResolver(std::function<float(const std::string&)> resolver);
 
 private:
-    friend void RegisterFxComponents();
+    friend void RegisterAudioComponents();
     void Send(AudioRequest::Kind kind, const std::string& clip, float volume, bool oneShot);
     void BeginSound(double now);
     bool CanPlay() const;
@@ -106,14 +87,6 @@ private:
     // Unscaled world times of the pending start and of the start that sounded.
     double m_StartAt = 0.0;
     double m_StartedAt = 0.0;
-};
-
-// Where the game hears from; the front-end takes the first live one. Volume is global.
-class AudioListener : public Behaviour {
-public:
-    static AudioListener* Active();
-    static float Volume();
-    static void SetVolume(float volume);
 };
 
 } // namespace rb::engine

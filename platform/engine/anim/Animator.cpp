@@ -1,4 +1,6 @@
-#include "engine/render/Animator.h"
+#include "engine/anim/Animator.h"
+
+#include "engine/anim/IAnimationEventReceiver.h"
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"

@@ -1,12 +1,9 @@
-#include "engine/render/FxComponents.h"
+#include "engine/anim/AnimComponents.h"
 
 #include "engine/ComponentRegistry.h"
-#include "engine/render/Animator.h"
-#include "engine/render/AudioSource.h"
-#include "engine/render/BoxCollider.h"
-#include "engine/render/Camera.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/render/Renderer.h"
+#include "engine/anim/Animator.h"
+
+#include <utility>
 
 namespace rb::engine {
 
@@ -126,122 +123,15 @@ bool ReadTransitions(Animator& animator, const json& value) {
     return true;
 }
 
-template <class T>
-void RegisterRendererFields(ComponentRegistry::Builder<T>& builder) {
-    builder
-        .Setter("Color",
-                [](T& r, const json& v) {
-                    Color color;
-                    if (!ComponentRegistry::ReadValue(color, v, nullptr)) {
-                        return false;
-                    }
-                    r.GetMaterial()->SetColor(color);
-                    return true;
-                })
-        .Setter("MainTex",
-                [](T& r, const json& v) {
-                    if (!v.is_string()) {
-                        return false;
-                    }
-                    r.GetMaterial()->SetTexture(Material::MainTexture, v.get<std::string>());
-                    return true;
-                })
-        .Setter("Material",
-                [](T& r, const json& v) {
-                    if (!v.is_string()) {
-                        return false;
-                    }
-                    r.GetMaterial()->SetName(v.get<std::string>());
-                    return true;
-                })
-        .Setter("SortingOrder", [](T& r, const json& v) {
-            if (!v.is_number_integer()) {
-                return false;
-            }
-            r.SetSortingOrder(v.get<int>());
-            return true;
-        });
-}
-
 } // namespace
 
-void RegisterFxComponents() {
-    ComponentRegistry::Register<Camera>("Camera")
-        .Field("FieldOfView", &Camera::m_FieldOfView)
-        .Field("NearClip", &Camera::m_Near)
-        .Field("FarClip", &Camera::m_Far)
-        .Field("Orthographic", &Camera::m_bOrthographic)
-        .Field("OrthographicSize", &Camera::m_OrthographicSize)
-        .Field("Depth", &Camera::m_Depth)
-        .Field("BackgroundColor", &Camera::m_Background);
-
-    auto primitive = ComponentRegistry::Register<PrimitiveRenderer>("PrimitiveRenderer");
-    RegisterRendererFields(primitive);
-    primitive.Setter("Shape", [](PrimitiveRenderer& r, const json& v) {
-        PrimitiveShape shape;
-        if (!v.is_string() || !PrimitiveRenderer::ParseShape(v.get<std::string>(), shape)) {
-            return false;
-        }
-        r.SetShape(shape);
-        return true;
-    });
-    auto mesh = ComponentRegistry::Register<MeshRenderer>("MeshRenderer");
-    RegisterRendererFields(mesh);
-    mesh.Field("Mesh", static_cast<std::string MeshRenderer::*>(&MeshRenderer::m_Mesh));
-    auto skinned = ComponentRegistry::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
-    RegisterRendererFields(skinned);
-    skinned.Field("Mesh", static_cast<std::string SkinnedMeshRenderer::*>(&MeshRenderer::m_Mesh));
-    auto sprite = ComponentRegistry::Register<SpriteRenderer>("SpriteRenderer");
-    RegisterRendererFields(sprite);
-    sprite.Field("Sprite", &SpriteRenderer::m_Sprite);
-
+void RegisterAnimComponents() {
     ComponentRegistry::Register<Animator>("Animator")
         .Field("Speed", &Animator::m_Speed)
         .Field("DefaultState", &Animator::m_DefaultState)
         .Setter("Parameters", ReadParameters)
         .Setter("States", ReadStates)
         .Setter("Transitions", ReadTransitions);
-
-    ComponentRegistry::Register<ParticleSystem>("ParticleSystem")
-        .Field("Duration", &ParticleSystem::m_Duration)
-        .Field("Looping", &ParticleSystem::m_bLooping)
-        .Field("PlayOnAwake", &ParticleSystem::m_bPlayOnAwake)
-        .Field("EmissionRate", &ParticleSystem::m_EmissionRate)
-        .Field("StartLifetime", &ParticleSystem::m_StartLifetime)
-        .Field("StartSpeed", &ParticleSystem::m_StartSpeed)
-        .Field("StartSize", &ParticleSystem::m_StartSize)
-        .Field("StartColor", &ParticleSystem::m_StartColor)
-        .Field("MaxParticles", &ParticleSystem::m_MaxParticles);
-
-    ComponentRegistry::Register<AudioSource>("AudioSource")
-        .Setter("Clip",
-                [](AudioSource& s, const json& v) {
-                    if (!v.is_string()) {
-                        return false;
-                    }
-                    // A length authored beside it (any order) wins over the resolver's.
-                    const float length = s.m_ClipLength;
-                    s.SetClip(v.get<std::string>());
-                    if (length > 0.0f) {
-                        s.m_ClipLength = length;
-                    }
-                    return true;
-                })
-        .Field("ClipLength", &AudioSource::m_ClipLength)
-        .Field("Volume", &AudioSource::m_Volume)
-        .Field("Loop", &AudioSource::m_bLoop)
-        .Field("PlayOnAwake", &AudioSource::m_bPlayOnAwake)
-        .Field("Mute", &AudioSource::m_bMute)
-        .Field("Pitch", &AudioSource::m_Pitch)
-        .Field("SpatialBlend", &AudioSource::m_SpatialBlend)
-        .Field("MaxDistance", &AudioSource::m_MaxDistance)
-        .Field("Priority", &AudioSource::m_Priority);
-    ComponentRegistry::Register<AudioListener>("AudioListener");
-
-    ComponentRegistry::Register<BoxCollider>("BoxCollider")
-        .Field("Center", &BoxCollider::m_Center)
-        .Field("Size", &BoxCollider::m_Size)
-        .Field("IsTrigger", &BoxCollider::m_bIsTrigger);
 }
 
 } // namespace rb::engine

@@ -1,10 +1,10 @@
-#include "engine/render/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 
+#include "engine/FxPhase.h"
+#include "engine/LiveComponents.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
-#include "engine/render/LiveComponents.h"
-#include "engine/tween/FxPhase.h"
 
 #include <algorithm>
 #include <deque>
@@ -21,7 +21,6 @@ struct AudioState {
     std::function<void(const AudioRequest&)> Hook;
     std::function<float(const std::string&)> Resolver;
     int NextId = 1;
-    float ListenerVolume = 1.0f;
 };
 
 AudioState& GetAudio() {
@@ -35,7 +34,7 @@ double Now() {
 
 } // namespace
 
-void ClearAudioRequests() {
+void AudioSource::ClearRequests() {
     GetAudio().Queue.clear();
 }
 
@@ -215,19 +214,6 @@ void AudioSource::SetRequestHook(std::function<void(const AudioRequest&)> hook) 
 
 void AudioSource::SetClipLengthResolver(std::function<float(const std::string&)> resolver) {
     GetAudio().Resolver = std::move(resolver);
-}
-
-AudioListener* AudioListener::Active() {
-    auto listeners = LiveComponents<AudioListener>();
-    return listeners.empty() ? nullptr : listeners.front();
-}
-
-float AudioListener::Volume() {
-    return GetAudio().ListenerVolume;
-}
-
-void AudioListener::SetVolume(float volume) {
-    GetAudio().ListenerVolume = std::clamp(volume, 0.0f, 1.0f);
 }
 
 } // namespace rb::engine
