@@ -200,6 +200,13 @@ TEST_F(StageLoaderTest, TheSharedBoardLoadsStructurally) {
             registered.push_back(type);
         }
     }
+    // The game's scene objects without authored fields.
+    for (const char* type : {"MonetizatioUtility"}) {
+        if (!ComponentRegistry::Has(type)) {
+            ComponentRegistry::Register<Renderer>(type);
+            registered.push_back(type);
+        }
+    }
     if (!ComponentRegistry::Has("CameraFollower")) {
         ComponentRegistry::Register<Renderer>("CameraFollower")
             .Setter("cameraHeight", [](Renderer&, const nlohmann::json& v) { return v.is_number(); });
