@@ -3,7 +3,9 @@
 #include "board/Build.h"
 #include "board/GridMap.h"
 #include "board/MapNode.h"
+#include "board/UIFloatButton.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/ui/Button.h"
 
 namespace rb {
 
@@ -30,6 +32,9 @@ void RegisterBoardComponents() {
     engine::ComponentRegistry::Register<GridMap>("GridMap");
     RegisterMarker<MapNode>("MapNode");
     RegisterMarker<Build>("Build");
+    engine::ComponentRegistry::Register<UIFloatButton>("UIFloatButton")
+        .Field("floatBtn", &UIFloatButton::floatBtn)
+        .Field("offset", &UIFloatButton::offset);
 }
 
 } // namespace rb

@@ -1,6 +1,7 @@
 #include "board/GridMap.h"
 
 #include "board/MapNode.h"
+#include "board/UIFloatButton.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
@@ -112,6 +113,13 @@ std::vector<NodeWithPos> GridMap::GetNodePoints(int start, int steps) const {
         }
     }
     return points;
+}
+
+void GridMap::ShowOperateButton(const ptm::IntoNodeResp& data) const {
+    const GridMapNode* node = GetNode(data.nodeid());
+    UIFloatButton* button = UIFloatButton::Instance();
+    if (node != nullptr && node->Object && button != nullptr)
+        button->Show(*node, data);
 }
 
 engine::GameObject* GridMap::GetBuildObj(int nodeID) const {

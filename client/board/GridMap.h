@@ -11,6 +11,7 @@
 #include "board/GridMapData.h"
 #include "board/NodeWithPos.h"
 #include "engine/Behaviour.h"
+#include "game.pb.h"
 
 namespace rb::engine {
 class GameObject;
@@ -44,6 +45,8 @@ public:
     // The nodes a pawn passes walking `steps` nodes on from `start`: not `start` itself, up to and including the
     // node it stops on.
     std::vector<NodeWithPos> GetNodePoints(int start, int steps) const;
+    // The node action button over the node's building; nothing for a node without one.
+    void ShowOperateButton(const ptm::IntoNodeResp& data) const;
     // The node's building model, or null.
     engine::GameObject* GetBuildObj(int nodeID) const;
     int NodeCount() const { return static_cast<int>(nodeMap.size()); }
