@@ -50,9 +50,9 @@ bool PlayerData::IsInAdCooldown() const {
 }
 
 void PlayerData::UpdateStockCount(const ptm::PlayerStockItem& data) {
+    // A trade can be answered before the first holdings reply; it starts the holdings then.
     if (!Stocks) {
-        engine::Log::Error("UpdateStockCount: no holdings yet for stock " + std::to_string(data.stockid()));
-        return;
+        Stocks.emplace();
     }
     (*Stocks)[data.stockid()] = data;
 }

@@ -37,16 +37,18 @@ void WorldFixture::SetUp() {
     m_Root = std::filesystem::temp_directory_path() / ("rb-world-" + std::to_string(::getpid()) + "-" +
                                                        testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(m_Root);
-    std::filesystem::create_directories(m_Root / "Assets/ProjectRes/Entity");
-    std::ofstream(m_Root / "Assets/ProjectRes/Entity/Role.mold") << kRole;
-    engine::Application::SetAssetRoot((m_Root / "Assets").string());
-    engine::Application::SetPersistentDataPath((m_Root / "Data").string());
+    engine::Application::SetPersistentDataPath(m_Root.string());
+    // The shipped assets, with the test's own figure in place of the shipped one.
+    const auto updated = std::filesystem::path(framework::ResourceComponent::ReadWritePath());
+    std::filesystem::create_directories(updated / "ProjectRes/Entity");
+    std::ofstream(updated / "ProjectRes/Entity/Role.mold") << kRole;
     RegisterBoardComponents();
 
     m_Framework = engine::GameObject::Create("Framework");
     GameEntry::Base = m_Framework->AddComponent<framework::BaseComponent>();
     GameEntry::Event = m_Framework->AddComponent<framework::EventComponent>();
     GameEntry::Resource = m_Framework->AddComponent<framework::ResourceComponent>();
+    GameEntry::Resource->SetResourceMode(framework::ResourceMode::Updatable);
     GameEntry::Entity = m_Framework->AddComponent<framework::EntityComponent>();
     GameEntry::Entity->AddEntityGroup("PawnEntityGroup", 60, 60, 60, 1);
     EntityIDMap::Init();

@@ -23,8 +23,9 @@ class GridMap;
 namespace rb::test {
 
 // A fresh engine on the manual clock with the framework's event, resource and entity components (reached
-// through GameEntry as the game does), the entity group of pawns, a small "Role" template (a box collider on
-// its root, a "RotaAble" child) and, on request, a ring board of nodes one unit apart on a line.
+// through GameEntry as the game does), the entity group of pawns, the shipped assets but for a small "Role"
+// template of the test's own (a box collider on its root, a "RotaAble" child) and, on request, a ring board of
+// nodes one unit apart on a line.
 class WorldFixture : public ::testing::Test {
 protected:
     void SetUp() override;
