@@ -16,6 +16,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerDriver.h"
 #include "engine/ui/Text.h"
+#include "framework/entity/EntityComponent.h"
 #include "framework/event/EventComponent.h"
 #include "framework/network/NetworkComponent.h"
 #include "net/ClientAPI.h"
@@ -92,6 +93,9 @@ void BoardFixture::SetUp() {
 }
 
 void BoardFixture::TearDown() {
+    // As the framework shuts down: entities leave while the components they reach are still there.
+    if (GameEntry::Entity != nullptr)
+        GameEntry::Entity->Shutdown();
     if (GameEntry::Network != nullptr)
         GameEntry::Network->Shutdown();
     m_Peer.reset();
