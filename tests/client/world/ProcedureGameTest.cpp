@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/GridMap.h"
+#include "board/PlayerEntity.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -125,6 +126,7 @@ TEST_F(ProcedureGameTest, EnterCellOkShowsTheLocalPawnUnderThePlayersOwnId) {
     PawnEntity* pawn = Game().GetPawnEntity(kLocal);
     ASSERT_NE(pawn, nullptr);
     EXPECT_EQ(Game().GetPawnEntity(555), nullptr);
+    EXPECT_NE(dynamic_cast<PlayerEntity*>(pawn), nullptr);
     EXPECT_EQ(pawn->Id(), 1);
     EXPECT_EQ(pawn->GetGameObject()->Name(), "Role-1");
     EXPECT_EQ(pawn->Property.get(), &PlayerData::Instance()->Propertys);
