@@ -123,8 +123,9 @@ TEST_F(ProcedureGameTest, TheGameSceneLoadsAndTheCellIsAskedFor) {
 TEST_F(ProcedureGameTest, EnterCellOkShowsTheLocalPawnUnderThePlayersOwnId) {
     Enter();
     DeliverEnterCellOk(555);
-    PawnEntity* pawn = Game().GetPawnEntity(kLocal);
+    auto* pawn = dynamic_cast<PlayerEntity*>(Game().GetPawnEntity(kLocal));
     ASSERT_NE(pawn, nullptr);
+    EXPECT_EQ(PlayerData::Instance()->Entity, pawn);
     EXPECT_EQ(Game().GetPawnEntity(555), nullptr);
     EXPECT_NE(dynamic_cast<PlayerEntity*>(pawn), nullptr);
     EXPECT_EQ(pawn->Id(), 1);
