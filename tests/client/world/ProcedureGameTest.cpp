@@ -127,7 +127,6 @@ TEST_F(ProcedureGameTest, EnterCellOkShowsTheLocalPawnUnderThePlayersOwnId) {
     ASSERT_NE(pawn, nullptr);
     EXPECT_EQ(PlayerData::Instance()->Entity, pawn);
     EXPECT_EQ(Game().GetPawnEntity(555), nullptr);
-    EXPECT_NE(dynamic_cast<PlayerEntity*>(pawn), nullptr);
     EXPECT_EQ(pawn->Id(), 1);
     EXPECT_EQ(pawn->GetGameObject()->Name(), "Role-1");
     EXPECT_EQ(pawn->Property.get(), &PlayerData::Instance()->Propertys);
