@@ -24,6 +24,8 @@ struct NetworkClosedEventArgs : GameEventArgs {
     static constexpr int EventId = 101;
     int Id() const override { return EventId; }
     INetworkChannel* Channel = nullptr;
+    // The peer ended the connection; false when the channel's own Close did.
+    bool ClosedByPeer = false;
 };
 
 struct NetworkErrorEventArgs : GameEventArgs {
