@@ -25,7 +25,11 @@ constexpr const char* kRole = R"({"objects": [{
     "name": "Role",
     "transform": {"scale": [1, 1.5, 1]},
     "components": [{"type": "BoxCollider", "fields": {"Center": [0, 0.5, 0], "Size": [1, 2, 1]}}],
-    "children": [{"name": "RotaAble", "transform": {"position": [0, 0.2, 0]}}]
+    "children": [{"name": "RotaAble", "transform": {"position": [0, 0.2, 0]}, "children": [{
+        "name": "Model",
+        "components": [{"type": "Animator", "fields": {"Parameters": [
+            {"name": "IsMove", "type": "Bool"}, {"name": "Relive", "type": "Trigger"}]}}]
+    }]}]
 }]})";
 
 } // namespace
@@ -56,9 +60,10 @@ void WorldFixture::SetUp() {
 }
 
 void WorldFixture::TearDown() {
-    engine::Engine::Reset();
-    framework::FrameworkRegistry::Clear();
+    // Emptied first: what the reset deletes must not reach the components it deletes with them.
     GameEntry::ClearProperties();
+    framework::FrameworkRegistry::Clear();
+    engine::Engine::Reset();
     EntityIDMap::Clear();
     PlayerData::SetInstance(nullptr);
     engine::Application::ResetForTests();
