@@ -3,6 +3,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "ui/HudComponents.h"
 #include "ui/InfiniteLoopScroll.h"
 #include "ui/MessageBox.h"
 #include "ui/TemplateInstance.h"
@@ -46,6 +47,7 @@ void RegisterGameUIComponents() {
         .Field("itemTemplate", &Utility::UI::InfiniteLoopScroll::itemTemplate)
         .Field("spawnCount", &Utility::UI::InfiniteLoopScroll::spawnCount)
         .Field("content", &Utility::UI::InfiniteLoopScroll::content);
+    RegisterHudComponents();
 }
 
 } // namespace rb

@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Maths.h"
+#include "engine/RectTransform.h"
 #include "engine/World.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -44,10 +45,19 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         // A new root stays in the scene it was in.
         object->m_SceneHandle = object->SceneHandle();
     }
-    Unlink();
-    if (parent != nullptr) {
-        m_Parent = parent;
-        parent->m_Children.push_back(this);
+    const auto relink = [&] {
+        Unlink();
+        if (parent != nullptr) {
+            m_Parent = parent;
+            parent->m_Children.push_back(this);
+        }
+    };
+    // A stretched UI object takes its size from the new parent, and what is anchored inside it must follow,
+    // as when it is resized: a form made at no size and put under the screen keeps its corners in the corners.
+    if (auto* rect = dynamic_cast<RectTransform*>(this)) {
+        rect->KeepChildrenAnchored(relink);
+    } else {
+        relink();
     }
     if (worldPositionStays) {
         SetPosition(position);

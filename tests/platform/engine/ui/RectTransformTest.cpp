@@ -93,6 +93,26 @@ TEST_F(RectTransformTest, ResizingAParentKeepsTheChildrensAnchoredPositions) {
     EXPECT_EQ(label->WorldRect(), (Rect{resized.X + 300, resized.Y, 300, 50}));
 }
 
+// A form is built at no size (its template has no parent), then put under the screen's canvas.
+TEST_F(RectTransformTest, AStretchedPanelPutUnderACanvasKeepsWhatIsAnchoredInItsCorners) {
+    Canvas* canvas = MakeCanvas("Canvas", 0);
+    RectTransform* form = GameObject::CreateUI("Form")->GetRectTransform();
+    form->SetAnchorMin({0, 0});
+    form->SetAnchorMax({1, 1});
+    form->SetSizeDelta({0, 0});
+    RectTransform* corner = GameObject::CreateUI("Corner", form)->GetRectTransform();
+    corner->SetAnchorMin({1, 1});
+    corner->SetAnchorMax({1, 1});
+    corner->SetPivot({1, 1});
+    corner->SetSizeDelta({50, 40});
+    corner->SetAnchoredPosition({-10, -20});
+
+    form->SetParent(canvas->GetTransform(), false);
+    EXPECT_EQ(form->WorldRect(), (Rect{0, 0, 1080, 1920}));
+    EXPECT_EQ(corner->WorldRect(), (Rect{1020, 1860, 50, 40}));
+    EXPECT_EQ(corner->AnchoredPosition(), glm::vec2(-10, -20));
+}
+
 TEST_F(RectTransformTest, RotatedAndScaledElementsHitOnlyTheirOwnArea) {
     Canvas* canvas = MakeCanvas("Canvas", 0);
     RectTransform* rect = MakeBox("Box", canvas, {500, 500}, {200, 20})->GetRectTransform();
