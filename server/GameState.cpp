@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <spdlog/spdlog.h>
+#include <utility>
 
 namespace rb::server {
 
@@ -496,7 +497,7 @@ void GameState::ThrowDice(uint64_t pid) {
         SendError(*p, ptm::MoneyNotEnough);
         return;
     }
-    const int steps = RollDie();
+    const int steps = p->NextDice != 0 ? std::exchange(p->NextDice, 0) : RollDie();
     const auto start = static_cast<int32_t>(p->Rec.GridNode);
     p->Rec.GridNode = static_cast<uint32_t>((start + steps) % m_Board.Size());
     p->Rec.IsIntoNode = false;
@@ -1083,6 +1084,9 @@ void GameState::Debug(uint64_t pid, const ptm::DebugCmd& cmd) {
         p->Rec.IsIntoNode = false;
         Save(*p);
         SyncProps(*p, PGridNode | PIntoNode);
+    } else if (cmd.cmd() == "Dice") {
+        // Tests steer a walk with it; a die shows 1 to 6.
+        p->NextDice = static_cast<int>(std::clamp<uint64_t>(cmd.val(), 1, 6));
     } else if (cmd.cmd() == "PlayerTower") {
         spdlog::info(
             "debug: player {} on node {}, {} players in the cell", pid, p->Rec.GridNode,

@@ -76,6 +76,8 @@ private:
         uint64_t EntityId = 0;
         bool Online = false;
         bool InCell = false;
+        // The steps of the next throw, set by the debug command "Dice"; 0 = the die decides.
+        int NextDice = 0;
     };
 
     enum Prop : uint32_t {

@@ -6,11 +6,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <thread>
 
+#include "ads/AdService.h"
+#include "ads/AdsComponents.h"
+#include "ads/MonetizatioUtility.h"
+#include "board/BoardComponents.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -25,13 +31,16 @@
 #include "framework/setting/SettingComponent.h"
 #include "login/LoginComponents.h"
 #include "login/VersionInfo.h"
+#include "lua/LuaComponents.h"
 #include "net/ClientAPI.h"
 #include "sdl/FrontEnd.h"
 #include "server/DevServer.h"
 #include "shell/Constant.h"
+#include "shell/DeploymentSettings.h"
 #include "shell/GameEntry.h"
 #include "shell/ShellComponents.h"
 #include "ui/GameUIComponents.h"
+#include "world/WorldComponents.h"
 
 namespace rb {
 
@@ -54,6 +63,20 @@ const char* LevelName(LogLevel level) {
         return "error";
     }
     return "error";
+}
+
+// A deployment setting in seconds; what does not read as a number of seconds keeps the default.
+float SecondsSetting(const std::string& name, float defaultSeconds) {
+    const std::string text = DeploymentSettings::Get(name, "");
+    char* end = nullptr;
+    const float seconds = std::strtof(text.c_str(), &end);
+    if (text.empty() || end == text.c_str() || *end != '\0' || !std::isfinite(seconds) || seconds < 0.0f) {
+        if (!text.empty()) {
+            Log::Warning("setting " + name + " is not a number of seconds: " + text);
+        }
+        return defaultSeconds;
+    }
+    return seconds;
 }
 
 } // namespace
@@ -141,6 +164,10 @@ bool ClientApp::StartServer() {
         m_Server.reset();
         return false;
     }
+    // Offline play is a development deployment of its own; its advertisements come from the stand-in service.
+    if (DeploymentSettings::Get(MonetizatioUtility::GameIdSetting, "").empty()) {
+        DeploymentSettings::Set(MonetizatioUtility::GameIdSetting, "1000001");
+    }
     m_LoginAddress = m_Server->LoginAddress();
     m_PlayLog.Write("development server: login " + m_LoginAddress + ", gateway " + m_Server->GatewayAddress());
     return true;
@@ -213,6 +240,12 @@ bool ClientApp::Start() {
     }
     // Without a display the front-end is headless whatever was asked.
     const bool bHeadless = !m_FrontEnd || m_FrontEnd->IsHeadless();
+    // Nobody can watch a video without a window: there a shown one ends as watched at once.
+    ads::AdService::Options adOptions;
+    adOptions.ReadySeconds = SecondsSetting("AD_READY_SECONDS", adOptions.ReadySeconds);
+    adOptions.VideoSeconds = SecondsSetting("AD_VIDEO_SECONDS", adOptions.VideoSeconds);
+    adOptions.bInstant = bHeadless;
+    ads::AdService::Configure(adOptions);
     m_PlayLog.Write(std::string("ringboard ") + (bHeadless ? "headless" : "window") + ", data " +
                     engine::Application::PersistentDataPath());
     if (m_FrontEnd && m_FrontEnd->IsHeadless()) {
@@ -247,6 +280,10 @@ bool ClientApp::Start() {
     RegisterShellComponents();
     RegisterGameUIComponents();
     RegisterLoginComponents();
+    RegisterLuaComponents();
+    RegisterAdsComponents();
+    RegisterBoardComponents();
+    RegisterWorldComponents();
     if (!engine::SceneManager::LoadScene(0).IsValid()) {
         Log::Error("the start-up scene did not load");
         Stop();

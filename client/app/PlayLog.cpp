@@ -12,6 +12,8 @@
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/ui/Text.h"
+#include "framework/entity/Entity.h"
+#include "framework/entity/EntityEvents.h"
 #include "framework/event/EventComponent.h"
 #include "framework/network/TcpNetworkChannel.h"
 #include "framework/procedure/ProcedureBase.h"
@@ -24,6 +26,8 @@
 #include "ui/MessageBox.h"
 #include "ui/UIMsgBox.h"
 #include "ui/UIRedAlert.h"
+#include "world/EntityIDMap.h"
+#include "world/PawnEntity.h"
 
 namespace rb {
 
@@ -39,6 +43,15 @@ void PlayLog::Start() {
             const std::string id = std::to_string(packet.GetId());
             Write(std::string(bSent ? "send " : "recv ") + MessageName(packet) + " (" + id + ") on " + channel.Name());
         });
+    PawnEntity::WalkObserver = [this](const PawnEntity& pawn, int start, int steps, int endNode) {
+        Pawn& known = m_Pawns[pawn.Id()];
+        if (known.Who.empty()) {
+            known.Who = PawnName(pawn);
+        }
+        known.Node = endNode;
+        Write("pawn " + known.Who + " walks " + std::to_string(steps) + " from node " + std::to_string(start) +
+              " to node " + std::to_string(endNode));
+    };
 }
 
 void PlayLog::Stop() {
@@ -46,24 +59,56 @@ void PlayLog::Stop() {
         engine::Engine::RemoveHook(m_Hook);
         m_Hook = 0;
         framework::TcpNetworkChannel::SetPacketObserver(nullptr);
+        PawnEntity::WalkObserver = nullptr;
     }
     if (m_Events != nullptr && m_Events == GameEntry::Event) {
         m_Events->Unsubscribe(framework::WebRequestSuccessEventArgs::EventId, m_WebSuccess);
         m_Events->Unsubscribe(framework::WebRequestFailureEventArgs::EventId, m_WebFailure);
+        m_Events->Unsubscribe(framework::ShowEntitySuccessEventArgs::EventId, m_EntityShown);
+        m_Events->Unsubscribe(framework::HideEntityCompleteEventArgs::EventId, m_EntityHidden);
     }
     m_Events = nullptr;
 }
 
-void PlayLog::WatchWebRequests() {
+std::string PlayLog::PawnName(const PawnEntity& pawn) {
+    return pawn.EntityType + " " + std::to_string(EntityIDMap::GetID(static_cast<std::int32_t>(pawn.Id())));
+}
+
+void PlayLog::WatchEvents() {
     framework::EventComponent* events = GameEntry::Event;
     using Success = framework::WebRequestSuccessEventArgs;
     using Failure = framework::WebRequestFailureEventArgs;
+    using Shown = framework::ShowEntitySuccessEventArgs;
+    using Hidden = framework::HideEntityCompleteEventArgs;
     // A shut-down framework drops every subscription, so the handles are checked, not only the component.
-    if (events == nullptr || (events == m_Events && events->Check(Success::EventId, m_WebSuccess) &&
-                              events->Check(Failure::EventId, m_WebFailure))) {
+    if (events == nullptr ||
+        (events == m_Events && events->Check(Success::EventId, m_WebSuccess) &&
+         events->Check(Failure::EventId, m_WebFailure) && events->Check(Shown::EventId, m_EntityShown) &&
+         events->Check(Hidden::EventId, m_EntityHidden))) {
         return;
     }
     m_Events = events;
+    m_Pawns.clear();
+    m_EntityShown = events->Subscribe(Shown::EventId, [this](const void*, const framework::GameEventArgs& e) {
+        const auto& shown = static_cast<const Shown&>(e);
+        const auto* pawn = shown.Entity != nullptr ? dynamic_cast<const PawnEntity*>(shown.Entity->Logic()) : nullptr;
+        if (pawn == nullptr) {
+            return;
+        }
+        Pawn& known = m_Pawns[shown.Entity->Id()];
+        known.Who = PawnName(*pawn);
+        known.Node = pawn->currentNodeID;
+        Write("pawn shown " + known.Who + (pawn->IsPlayer() ? " (mine)" : "") + " on node " +
+              std::to_string(known.Node));
+    });
+    m_EntityHidden = events->Subscribe(Hidden::EventId, [this](const void*, const framework::GameEventArgs& e) {
+        const auto known = m_Pawns.find(static_cast<const Hidden&>(e).EntityId);
+        if (known == m_Pawns.end()) {
+            return;
+        }
+        Write("pawn hidden " + known->second.Who + " on node " + std::to_string(known->second.Node));
+        m_Pawns.erase(known);
+    });
     m_WebSuccess = events->Subscribe(Success::EventId, [this](const void*, const framework::GameEventArgs& e) {
         Write("web ok " + static_cast<const Success&>(e).WebRequestUri);
     });
@@ -109,7 +154,7 @@ std::string PlayLog::MessageName(const framework::Packet& packet) {
 }
 
 void PlayLog::Poll() {
-    WatchWebRequests();
+    WatchEvents();
     const framework::ProcedureBase* current =
         GameEntry::Procedure != nullptr ? GameEntry::Procedure->CurrentProcedure() : nullptr;
     // Named only when it changes: demangling allocates, and this runs every frame.

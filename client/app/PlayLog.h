@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -19,9 +20,12 @@ class ProcedureBase;
 
 namespace rb {
 
+class PawnEntity;
+
 // What a person reading along wants to know of a running client: each procedure change, each message sent
-// and received by name, each message box and alert shown with its text, the naming panel coming and going. Lines go to
-// every writer, stamped with the seconds since start.
+// and received by name, each message box and alert shown with its text, the naming panel coming and going, each
+// pawn shown and hidden and each walk on the board. Lines go to every writer, stamped with the seconds since
+// start.
 class PlayLog {
 public:
     using Writer = std::function<void(const std::string& line)>;
@@ -46,12 +50,15 @@ public:
     static std::string ProcedureName(const framework::ProcedureBase& procedure);
     // The message's type name ("ClientVertifyReq"), or "message <id>" when the id names no type.
     static std::string MessageName(const framework::Packet& packet);
+    // Its entity type and server id ("Player 1003").
+    static std::string PawnName(const PawnEntity& pawn);
 
 private:
     // Once a frame: what changed on screen and in the procedure machine.
     void Poll();
-    // Web-request outcomes from the framework's event component in service (it changes with a restart).
-    void WatchWebRequests();
+    // Web-request outcomes and pawns shown and hidden, from the framework's event component in service (it
+    // changes with a restart).
+    void WatchEvents();
 
     std::vector<Writer> m_Writers;
     std::vector<std::string> m_Lines;
@@ -59,6 +66,14 @@ private:
     framework::EventComponent* m_Events = nullptr;
     int m_WebSuccess = 0;
     int m_WebFailure = 0;
+    int m_EntityShown = 0;
+    int m_EntityHidden = 0;
+    // Local entity id -> the pawn as the lines name it ("Player 1003") and the node it stands on.
+    struct Pawn {
+        std::string Who;
+        int Node = 0;
+    };
+    std::map<int, Pawn> m_Pawns;
     std::string m_Procedure;
     const std::type_info* m_ProcedureType = nullptr;
     bool m_bBoxShown = false;

@@ -24,7 +24,7 @@ void RegisterLoginComponents() {
         .Field("confirmBtn", &UISetNamePanel::confirmBtn);
     framework::ProcedureComponent::RegisterType<ProcedureLogin>("ProcedureLogin");
     framework::ProcedureComponent::RegisterType<ProcedureGame>("ProcedureGame");
-    ProcedureConfig::SetNextProcedure<ProcedureLogin>();
+    ProcedureBase::SetLoginProcedure<ProcedureLogin>();
     GameEntry::DropPlayerData = [] { PlayerData::SetInstance(nullptr); };
 }
 

@@ -7,11 +7,20 @@
 #include "login/TimeUtility.h"
 #include "shell/Constant.h"
 #include "shell/GameEntry.h"
+#include "world/EntityIDMap.h"
 
 namespace rb {
 
 void PlayerData::InitData() {
-    instance = std::make_unique<PlayerData>();
+    instance = std::make_shared<PlayerData>();
+}
+
+std::shared_ptr<PawnProperty> PlayerData::SharedPropertys() {
+    return instance != nullptr ? std::shared_ptr<PawnProperty>(instance, &instance->Propertys) : nullptr;
+}
+
+bool PlayerData::IsPlayer(int id) const {
+    return EntityIDMap::GetID(static_cast<std::int32_t>(id)) == EntityId;
 }
 
 void PlayerData::UpdateShowAdTime() {
@@ -41,9 +50,9 @@ bool PlayerData::IsInAdCooldown() const {
 }
 
 void PlayerData::UpdateStockCount(const ptm::PlayerStockItem& data) {
+    // A trade can be answered before the first holdings reply; it starts the holdings then.
     if (!Stocks) {
-        engine::Log::Error("UpdateStockCount: no holdings yet for stock " + std::to_string(data.stockid()));
-        return;
+        Stocks.emplace();
     }
     (*Stocks)[data.stockid()] = data;
 }

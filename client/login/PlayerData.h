@@ -23,6 +23,9 @@ public:
     static void SetInstance(std::unique_ptr<PlayerData> data) { instance = std::move(data); }
     // Replaces the record with a new one.
     static void InitData();
+    // The record's property object as the local pawn keeps it: the pawn holds the record alive, so a restart
+    // that drops the record before the pawn is hidden leaves the pawn nothing dangling.
+    static std::shared_ptr<PawnProperty> SharedPropertys();
 
     std::uint64_t EntityId = 0;
     std::uint64_t EntityDBID = 0;
@@ -38,13 +41,15 @@ public:
     // Holdings by stock id; none until the first holdings reply.
     std::optional<std::map<std::uint64_t, ptm::PlayerStockItem>> Stocks;
 
+    // The local entity id names the local player's pawn.
+    bool IsPlayer(int id) const;
     bool HasEnoughMoney(float val) const { return val <= Propertys.Money; }
     void UpdateShowAdTime();
     bool IsInAdCooldown() const;
     void UpdateStockCount(const ptm::PlayerStockItem& data);
 
 private:
-    inline static std::unique_ptr<PlayerData> instance;
+    inline static std::shared_ptr<PlayerData> instance;
 };
 
 } // namespace rb

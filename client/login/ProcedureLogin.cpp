@@ -1,7 +1,11 @@
 #include "login/ProcedureLogin.h"
 
+#include <arpa/inet.h>
 #include <charconv>
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -52,12 +56,23 @@ std::optional<T> Member(const nlohmann::json& body, const char* key, const char*
     if (it == body.end() || it->is_null()) {
         return T{};
     }
-    try {
-        return it->get<T>();
-    } catch (const nlohmann::json::exception&) {
-        engine::Log::Error(std::string(what) + ": " + key + " has the wrong kind of value");
-        return std::nullopt;
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        // The JSON reader would cut 1.5 to 1 and wrap -1 to a huge user id; neither is a value of the field.
+        if (it->is_number_unsigned() && it->template get<std::uint64_t>() <= std::numeric_limits<T>::max()) {
+            return static_cast<T>(it->template get<std::uint64_t>());
+        }
+        if (std::is_signed_v<T> && it->is_number_integer() && !it->is_number_unsigned() &&
+            it->template get<std::int64_t>() >= static_cast<std::int64_t>(std::numeric_limits<T>::min())) {
+            return static_cast<T>(it->template get<std::int64_t>());
+        }
+    } else {
+        try {
+            return it->template get<T>();
+        } catch (const nlohmann::json::exception&) {
+        }
     }
+    engine::Log::Error(std::string(what) + ": " + key + " has the wrong kind of value");
+    return std::nullopt;
 }
 
 std::vector<std::uint8_t> Bytes(const std::string& text) {
@@ -177,67 +192,90 @@ void ProcedureLogin::WebRequestLogin(const std::string& loginAddr) {
 void ProcedureLogin::OnWebRequestSuccess(const framework::GameEventArgs& e) {
     const auto& args = static_cast<const framework::WebRequestSuccessEventArgs&>(e);
     engine::Log::Info("OnWebRequestSuccess");
+    // An answer that cannot be used is a failed login: the player gets the box and its restart, never a screen
+    // that waits for ever. Each dead end has logged why.
     if (args.SerialId == loginReqSerialId) {
-        const auto body = ParseResponse(args.WebResponseBytes, "login");
-        if (!body) {
-            return;
+        if (!UseLoginResponse(args.WebResponseBytes)) {
+            ShowLoginFailureBox();
         }
-        const auto result = Member<int>(*body, "Result", "login");
-        if (!result) {
-            return;
-        }
-        if (*result != 0) {
-            ShowNewVersionBox(Member<std::string>(*body, "DownloadUrl", "login").value_or(""));
-            return;
-        }
-        const auto uid = Member<std::uint64_t>(*body, "UID", "login");
-        const auto token = Member<std::string>(*body, "Token", "login");
-        const auto lobbyAddr = Member<std::string>(*body, "LobbyAddr", "login");
-        if (!uid || !token || !lobbyAddr) {
-            return;
-        }
-        LoginData& login = PlayerData::Instance()->Login;
-        login.UID = *uid;
-        login.Token = *token;
-        login.LobbyAddr = *lobbyAddr;
-        ConnectGateway(login.LobbyAddr);
     } else if (args.SerialId == srvInfoReqSerialId) {
-        const auto body = ParseResponse(args.WebResponseBytes, "srvinfo");
-        if (!body) {
-            return;
+        if (!UseSrvInfoResponse(args.WebResponseBytes)) {
+            ShowLoginFailureBox();
         }
-        const auto error = Member<int>(*body, "Error", "srvinfo");
-        const auto login = Member<std::string>(*body, "Login", "srvinfo");
-        if (!error || !login) {
-            return;
-        }
-        if (*error != 0) {
-            engine::Log::Error(std::to_string(*error));
-            return;
-        }
-        WebRequestLogin(*login);
     }
+}
+
+bool ProcedureLogin::UseLoginResponse(const std::vector<std::uint8_t>& bytes) {
+    const auto body = ParseResponse(bytes, "login");
+    if (!body) {
+        return false;
+    }
+    const auto result = Member<int>(*body, "Result", "login");
+    if (!result) {
+        return false;
+    }
+    if (*result != 0) {
+        const auto downloadUrl = Member<std::string>(*body, "DownloadUrl", "login");
+        if (!downloadUrl) {
+            return false;
+        }
+        ShowNewVersionBox(*downloadUrl);
+        return true;
+    }
+    const auto uid = Member<std::uint64_t>(*body, "UID", "login");
+    const auto token = Member<std::string>(*body, "Token", "login");
+    const auto lobbyAddr = Member<std::string>(*body, "LobbyAddr", "login");
+    if (!uid || !token || !lobbyAddr) {
+        return false;
+    }
+    LoginData& login = PlayerData::Instance()->Login;
+    login.UID = *uid;
+    login.Token = *token;
+    login.LobbyAddr = *lobbyAddr;
+    return ConnectGateway(login.LobbyAddr);
+}
+
+bool ProcedureLogin::UseSrvInfoResponse(const std::vector<std::uint8_t>& bytes) {
+    const auto body = ParseResponse(bytes, "srvinfo");
+    if (!body) {
+        return false;
+    }
+    const auto error = Member<int>(*body, "Error", "srvinfo");
+    const auto login = Member<std::string>(*body, "Login", "srvinfo");
+    if (!error || !login) {
+        return false;
+    }
+    if (*error != 0) {
+        engine::Log::Error(std::to_string(*error));
+        return false;
+    }
+    WebRequestLogin(*login);
+    return true;
 }
 
 void ProcedureLogin::OnWebRequestFailure(const framework::GameEventArgs& e) {
     const auto& args = static_cast<const framework::WebRequestFailureEventArgs&>(e);
     if (args.SerialId == loginReqSerialId) {
         engine::Log::Error(args.ErrorMessage);
-        if (GameEntry::MsgBox == nullptr) {
-            engine::Log::Error("ProcedureLogin: no message box");
-            return;
-        }
-        UIMsgBox::Param param;
-        param.Content = "登入游戏失败,尝试重新连接...";
-        param.OkCallback = [] {
-            GameEntry::Restart();
-            return false;
-        };
-        GameEntry::MsgBox->Show(std::move(param), false);
+        ShowLoginFailureBox();
     } else if (args.SerialId == srvInfoReqSerialId) {
         engine::Log::Error(args.ErrorMessage);
         WebRequestLogin(SrvAddr + ":" + std::to_string(FallbackLoginPort));
     }
+}
+
+void ProcedureLogin::ShowLoginFailureBox() {
+    if (GameEntry::MsgBox == nullptr) {
+        engine::Log::Error("ProcedureLogin: no message box");
+        return;
+    }
+    UIMsgBox::Param param;
+    param.Content = "登入游戏失败,尝试重新连接...";
+    param.OkCallback = [] {
+        GameEntry::Restart();
+        return false;
+    };
+    GameEntry::MsgBox->Show(std::move(param), false);
 }
 
 void ProcedureLogin::ShowNewVersionBox(const std::string& downloadUrl) {
@@ -255,33 +293,37 @@ void ProcedureLogin::ShowNewVersionBox(const std::string& downloadUrl) {
     MessageBox::Instance()->Show(std::move(param));
 }
 
-void ProcedureLogin::ConnectGateway(const std::string& addr) {
+bool ProcedureLogin::ConnectGateway(const std::string& addr) {
     ClientAPI::Reset();
     const auto colon = addr.find(':');
     if (colon == std::string::npos || addr.find(':', colon + 1) != std::string::npos) {
         engine::Log::Error("error ip address " + addr);
-        return;
+        return false;
     }
     engine::Log::Warning(addr);
     const std::string host = addr.substr(0, colon);
     const std::string portText = addr.substr(colon + 1);
     int port = 0;
     const auto [end, error] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
-    if (error != std::errc{} || end != portText.data() + portText.size() || port <= 0 || port > 65535) {
+    in_addr ignored{};
+    // The host must be an IPv4 literal: the address is never looked up by name.
+    if (error != std::errc{} || end != portText.data() + portText.size() || port <= 0 || port > 65535 ||
+        ::inet_pton(AF_INET, host.c_str(), &ignored) != 1) {
         engine::Log::Error("error ip address " + addr);
-        return;
+        return false;
     }
     if (GameEntry::Network == nullptr) {
         engine::Log::Error("ProcedureLogin: no network component");
-        return;
+        return false;
     }
     // A channel left by an earlier login would keep the name taken.
     GameEntry::Network->DestroyNetworkChannel("main");
     mainChannel = GameEntry::Network->CreateNetworkChannel("main", std::make_shared<NetworkChannelHelper>());
     if (mainChannel == nullptr) {
-        return; // logged by the network component
+        return false; // logged by the network component
     }
     mainChannel->Connect(host, port);
+    return true;
 }
 
 void ProcedureLogin::OnConnected(const framework::GameEventArgs& e) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "net/EventHelper.h"
 #include "shell/ProcedureBase.h"
@@ -47,8 +49,13 @@ public:
 private:
     void RequestSrvInfo();
     void WebRequestLogin(const std::string& loginAddr);
-    void ConnectGateway(const std::string& addr);
+    // Each answers false, having logged why, when the answer or the address cannot be used.
+    bool UseLoginResponse(const std::vector<std::uint8_t>& bytes);
+    bool UseSrvInfoResponse(const std::vector<std::uint8_t>& bytes);
+    bool ConnectGateway(const std::string& addr);
     void ShowNewVersionBox(const std::string& downloadUrl);
+    // "登入游戏失败,尝试重新连接...", whose OK restarts the client.
+    void ShowLoginFailureBox();
 
     void OnConnected(const framework::GameEventArgs& e);
     void OnPlayerData(const framework::GameEventArgs& e);

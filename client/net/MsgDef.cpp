@@ -83,7 +83,13 @@ const google::protobuf::Descriptor* MsgDef::GetMsgType(int cmd) const {
 }
 
 const google::protobuf::Descriptor* MsgDef::GetMsgType(const std::string& name) {
-    return google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName("ptm." + name);
+    const google::protobuf::DescriptorPool* pool = google::protobuf::DescriptorPool::generated_pool();
+    // A message whose map entries must be applied in the order the server wrote them is decoded as its
+    // wire-compatible list view (wireOrder.proto), which keeps that order.
+    if (const google::protobuf::Descriptor* inOrder = pool->FindMessageTypeByName("ptm.wire." + name + "InOrder")) {
+        return inOrder;
+    }
+    return pool->FindMessageTypeByName("ptm." + name);
 }
 
 } // namespace rb

@@ -174,14 +174,24 @@ void NetworkChannelHelper::OnNetworkConnected(const void*, const framework::Game
     // The login procedure reacts to the connection.
 }
 
-void NetworkChannelHelper::OnNetworkClosed(const void*, const framework::GameEventArgs&) {
+void NetworkChannelHelper::OnNetworkClosed(const void*, const framework::GameEventArgs& e) {
     engine::Log::Warning("OnNetworkClosed");
+    // The gateway closes on a bad token, a second login, a timeout or its own stop. Nothing reconnects, so a
+    // close the client did not ask for leaves it as dead as an error does, and the player must be told.
+    const auto* closed = dynamic_cast<const framework::NetworkClosedEventArgs*>(&e);
+    if (closed != nullptr && closed->ClosedByPeer) {
+        ShowConnectionLostBox();
+    }
 }
 
 void NetworkChannelHelper::OnNetworkError(const void*, const framework::GameEventArgs& e) {
     if (const auto* error = dynamic_cast<const framework::NetworkErrorEventArgs*>(&e)) {
         engine::Log::Error("OnNetworkError: " + error->ErrorMessage);
     }
+    ShowConnectionLostBox();
+}
+
+void NetworkChannelHelper::ShowConnectionLostBox() {
     if (GameEntry::MsgBox == nullptr) {
         engine::Log::Error("OnNetworkError: no message box to tell the player the connection is lost");
         return;

@@ -52,6 +52,8 @@ private:
     void OnNetworkClosed(const void* sender, const framework::GameEventArgs& e);
     void OnNetworkError(const void* sender, const framework::GameEventArgs& e);
     void OnNetworkCustomError(const void* sender, const framework::GameEventArgs& e);
+    // The box whose OK restarts the client: nothing reconnects.
+    static void ShowConnectionLostBox();
 
     framework::INetworkChannel* m_NetworkChannel = nullptr;
     framework::EventComponent* m_EventManager = nullptr;

@@ -17,6 +17,7 @@
 #include "framework/sound/SoundComponent.h"
 #include "framework/ui/UIComponent.h"
 #include "framework/webrequest/WebRequestComponent.h"
+#include "lua/LuaComponent.h"
 #include "shell/CrashReporter.h"
 #include "shell/DeploymentSettings.h"
 #include "ui/UIMsgBox.h"
@@ -76,7 +77,7 @@ void GameEntry::InitBuiltinComponents() {
     Sound = FrameworkRegistry::Get<framework::SoundComponent>();
     UI = FrameworkRegistry::Get<framework::UIComponent>();
     WebRequest = FrameworkRegistry::Get<framework::WebRequestComponent>();
-    // Lua: the Lua host's component fills its slot here once the client has one; until then it stays empty.
+    Lua = FrameworkRegistry::Get<LuaComponent>();
     MsgBox = engine::Object::FindObjectOfType<UIMsgBox>(true);
 }
 

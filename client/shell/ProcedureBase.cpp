@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/Log.h"
 #include "framework/entity/EntityComponent.h"
+#include "framework/procedure/ProcedureManager.h"
 #include "framework/scene/SceneComponent.h"
 #include "framework/sound/SoundComponent.h"
 #include "shell/GameEntry.h"
@@ -26,6 +28,15 @@ void ProcedureBase::UnloadSceneClear() {
         for (const std::string& sceneAssetName : GameEntry::Scene->GetLoadedSceneAssetNames()) {
             GameEntry::Scene->UnloadScene(sceneAssetName);
         }
+    }
+}
+
+void ProcedureBase::ChangeToLogin(framework::ProcedureManager& procedureOwner) {
+    if (LoginProcedure) {
+        procedureOwner.ChangeProcedure(*LoginProcedure);
+    } else if (!m_bNoLoginLogged) {
+        engine::Log::Error("no login procedure to change to");
+        m_bNoLoginLogged = true;
     }
 }
 

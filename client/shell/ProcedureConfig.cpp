@@ -38,14 +38,7 @@ void ProcedureConfig::OnUpdate(framework::ProcedureManager& procedureOwner, floa
     if (!AllLoaded(loadedFlags)) {
         return;
     }
-    if (!NextProcedure) {
-        if (!m_bNoNextLogged) {
-            engine::Log::Error("ProcedureConfig: no login procedure to change to");
-            m_bNoNextLogged = true;
-        }
-        return;
-    }
-    procedureOwner.ChangeProcedure(*NextProcedure);
+    ChangeToLogin(procedureOwner);
 }
 
 void ProcedureConfig::OnLeave(framework::ProcedureManager& procedureOwner, bool isShutdown) {

@@ -2,7 +2,8 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/render/AudioSource.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
 #include "framework/sound/SoundComponent.h"
 #include "shell/AssetUtility.h"
 #include "shell/Constant.h"

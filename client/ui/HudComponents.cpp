@@ -2,7 +2,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/RectTransform.h"
-#include "engine/render/Animator.h"
+#include "engine/anim/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"

@@ -5,7 +5,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/render/Animator.h"
+#include "engine/anim/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"

@@ -4,6 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/anim/Animator.h"
 #include "engine/ui/Image.h"
 
 namespace rb {

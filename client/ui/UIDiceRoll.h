@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "engine/Behaviour.h"
-#include "engine/render/Animator.h"
+#include "engine/anim/IAnimationEventReceiver.h"
 
 namespace rb::engine {
+class Animator;
 class Image;
 class Sprite;
 } // namespace rb::engine

@@ -7,7 +7,7 @@
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
 #include "engine/input/Input.h"
-#include "engine/render/Animator.h"
+#include "engine/anim/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"

@@ -1,5 +1,6 @@
 #include "engine/ComponentRegistry.h"
 
+#include "engine/EngineComponents.h"
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
 #include "engine/ui/Font.h"
@@ -7,8 +8,6 @@
 #include "engine/ui/Texture.h"
 
 namespace rb::engine {
-
-void RegisterEngineComponents();
 
 namespace {
 

@@ -106,6 +106,10 @@ void Engine::RemoveHook(int handle) {
     World::Get().RemoveHook(handle);
 }
 
+void Engine::AddResetListener(std::function<void()> listener) {
+    World::AddResetListener(std::move(listener));
+}
+
 void Engine::RunNextFrame(std::function<void()> call) {
     World::Get().AddNextFrame(nullptr, std::move(call));
 }

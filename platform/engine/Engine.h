@@ -37,6 +37,9 @@ public:
 
     static int AddHook(FramePhase phase, std::function<void()> hook);
     static void RemoveHook(int handle);
+    // Calls `listener` at every later Reset, after the hooks are gone, so that a system beside the engine (a
+    // front-end) can install its hooks again.
+    static void AddResetListener(std::function<void()> listener);
 
     // Runs `call` in the next frame, before its Update (see Behaviour::RunNextFrame).
     static void RunNextFrame(std::function<void()> call);

@@ -1,12 +1,18 @@
-#include "engine/ComponentRegistry.h"
-#include "engine/render/FxComponents.h"
+#include "engine/EngineComponents.h"
+
+#include "engine/anim/AnimComponents.h"
+#include "engine/audio/AudioComponents.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/ui/UIComponents.h"
 
 namespace rb::engine {
 
-// The engine's own authored component types.
 void RegisterEngineComponents() {
-    RegisterFxComponents();
+    RegisterRenderComponents();
+    RegisterAnimComponents();
+    RegisterAudioComponents();
+    RegisterPhysicsComponents();
     RegisterUIComponents();
 }
 

@@ -1,5 +1,6 @@
 #include "engine/HttpRequest.h"
 
+#include <algorithm>
 #include <atomic>
 #include <curl/curl.h>
 #include <mutex>
@@ -10,6 +11,7 @@ namespace {
 
 std::atomic<float> g_DefaultConnectTimeout{10};
 std::atomic<float> g_DefaultTimeout{30};
+std::atomic<std::size_t> g_DefaultMaxResponseBodyLength{1024 * 1024};
 
 void GlobalInit() {
     static std::once_flag once;
@@ -24,7 +26,7 @@ long Milliseconds(float seconds) {
 
 HttpRequest::HttpRequest(std::string uri, std::string method)
     : m_Uri(std::move(uri)), m_Method(std::move(method)), m_ConnectTimeout(g_DefaultConnectTimeout),
-      m_Timeout(g_DefaultTimeout) {}
+      m_Timeout(g_DefaultTimeout), m_MaxResponseBodyLength(g_DefaultMaxResponseBodyLength) {}
 
 HttpRequest::~HttpRequest() {
     Release();
@@ -41,6 +43,14 @@ float HttpRequest::DefaultConnectTimeout() {
 
 float HttpRequest::DefaultTimeout() {
     return g_DefaultTimeout;
+}
+
+void HttpRequest::SetDefaultMaxResponseBodyLength(std::size_t bytes) {
+    g_DefaultMaxResponseBodyLength = bytes;
+}
+
+std::size_t HttpRequest::DefaultMaxResponseBodyLength() {
+    return g_DefaultMaxResponseBodyLength;
 }
 
 void HttpRequest::SetTimeouts(float connectSeconds, float totalSeconds) {
@@ -131,7 +141,10 @@ bool HttpRequest::IsDone() {
 
 void HttpRequest::Finish(int result) {
     m_Done = true;
-    if (result != CURLE_OK) {
+    if (result == CURLE_WRITE_ERROR && m_bOverLength) {
+        m_NetworkError = true;
+        m_Error = OverLengthText();
+    } else if (result != CURLE_OK) {
         m_NetworkError = true;
         if (m_Error.empty()) {
             m_Error = m_ErrorBuffer[0] ? m_ErrorBuffer : curl_easy_strerror(static_cast<CURLcode>(result));
@@ -143,6 +156,10 @@ void HttpRequest::Finish(int result) {
         }
     }
     Release();
+}
+
+std::string HttpRequest::OverLengthText() const {
+    return "Response body over " + std::to_string(m_MaxResponseBodyLength) + " bytes.";
 }
 
 void HttpRequest::Dispose() {
@@ -178,8 +195,15 @@ void HttpRequest::Release() {
 
 size_t HttpRequest::OnWrite(char* data, size_t size, size_t count, void* self) {
     auto* request = static_cast<HttpRequest*>(self);
-    request->m_Downloaded.insert(request->m_Downloaded.end(), data, data + size * count);
-    return size * count;
+    const std::size_t length = size * count;
+    const std::size_t limit = request->m_MaxResponseBodyLength;
+    if (limit > 0 && length > limit - std::min(limit, request->m_Downloaded.size())) {
+        // A count other than the one offered makes libcurl end the transfer.
+        request->m_bOverLength = true;
+        return 0;
+    }
+    request->m_Downloaded.insert(request->m_Downloaded.end(), data, data + length);
+    return length;
 }
 
 size_t HttpRequest::OnHeader(char* data, size_t size, size_t count, void* self) {

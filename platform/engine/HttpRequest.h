@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,11 @@ public:
     static float DefaultConnectTimeout();
     static float DefaultTimeout();
     void SetTimeouts(float connectSeconds, float totalSeconds);
+    // Bytes; a longer answer ends the transfer there with a network error, so a hostile server can neither
+    // fill the memory nor hold the main thread. 0 leaves it unlimited. New requests take the default.
+    static void SetDefaultMaxResponseBodyLength(std::size_t bytes);
+    static std::size_t DefaultMaxResponseBodyLength();
+    void SetMaxResponseBodyLength(std::size_t bytes) { m_MaxResponseBodyLength = bytes; }
 
     void SetRequestHeader(const std::string& name, const std::string& value);
     // The raw request body.
@@ -51,6 +57,7 @@ private:
     static size_t OnWrite(char* data, size_t size, size_t count, void* self);
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
     void Finish(int result);
+    std::string OverLengthText() const;
     void Release();
 
     std::string m_Uri;
@@ -59,6 +66,7 @@ private:
     std::vector<std::uint8_t> m_Upload;
     float m_ConnectTimeout;
     float m_Timeout;
+    std::size_t m_MaxResponseBodyLength;
 
     void* m_Multi = nullptr;
     void* m_Easy = nullptr;
@@ -70,6 +78,7 @@ private:
     bool m_Done = false;
     bool m_Disposed = false;
     bool m_NetworkError = false;
+    bool m_bOverLength = false;
     long m_ResponseCode = 0;
     std::string m_Error;
     std::vector<std::uint8_t> m_Downloaded;

@@ -22,7 +22,8 @@ class Object;
 class Transform;
 
 // The engine's state behind the public classes: the objects it owns, the behaviour list, timers and time.
-// Engine code only; client code goes through GameObject, Behaviour, Engine and Time.
+// Engine code only; the front-end and the client go through GameObject, Behaviour, Engine and Time. The
+// platform's own tests use its build mode to make templates without the loader.
 class World {
 public:
     static World& Get();

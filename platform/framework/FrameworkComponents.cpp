@@ -61,7 +61,8 @@ void RegisterFrameworkComponents() {
         .Field("WebRequestAgentHelperTypeName", &WebRequestComponent::m_WebRequestAgentHelperTypeName)
         .Field("WebRequestAgentHelperCount", &WebRequestComponent::m_WebRequestAgentHelperCount)
         .Field("ConnectTimeout", &WebRequestComponent::m_ConnectTimeout)
-        .Field("Timeout", &WebRequestComponent::m_Timeout);
+        .Field("Timeout", &WebRequestComponent::m_Timeout)
+        .Field("MaxResponseBodyLength", &WebRequestComponent::m_MaxResponseBodyLength);
 }
 
 } // namespace rb::framework

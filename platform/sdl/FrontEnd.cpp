@@ -4,8 +4,8 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
-#include "engine/World.h"
-#include "engine/render/AudioSource.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
 #include "sdl/AudioMixer.h"
 #include "sdl/Display.h"
@@ -99,7 +99,7 @@ bool FrontEnd::Open() {
     static bool bListening = false;
     if (!bListening) {
         // A reset drops every hook; the open front-end comes back with the next frame loop.
-        World::AddResetListener([] {
+        Engine::AddResetListener([] {
             if (g_Open != nullptr) {
                 g_Open->InstallHooks();
             }

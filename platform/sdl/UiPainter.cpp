@@ -310,6 +310,10 @@ void UiPainter::DrawGui() {
         case GuiCommand::Kind::Label:
             label(r, command.Text, false);
             break;
+        case GuiCommand::Kind::Box:
+            Geometry::Rect(m_Renderer, {r.X, r.Y, r.Width, r.Height}, SDL_Color{20, 20, 28, 240});
+            label(r, command.Text, true);
+            break;
         case GuiCommand::Kind::Button:
             Geometry::Rect(m_Renderer, {r.X, r.Y, r.Width, r.Height},
                            command.bPressed ? SDL_Color{70, 70, 80, 230} : SDL_Color{45, 45, 52, 220});

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "board/BoardComponents.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -17,6 +18,7 @@
 #include "login/LoginComponents.h"
 #include "login/UISetNamePanel.h"
 #include "login/VersionInfo.h"
+#include "lua/LuaComponents.h"
 #include "net/ClientAPI.h"
 #include "shell/DeploymentSettings.h"
 #include "shell/ProcedureConfig.h"
@@ -43,6 +45,8 @@ void LoginFixture::SetUp() {
     RegisterShellComponents();
     RegisterGameUIComponents();
     RegisterLoginComponents();
+    RegisterLuaComponents();
+    RegisterBoardComponents();
     ConfigData::VersionInfo::Reset();
     ClientAPI::Reset();
 }

@@ -482,5 +482,20 @@ TEST_F(Rules, DebugCommandsNeedTheToken) {
     EXPECT_GT(Money(p), money);
 }
 
+TEST_F(Rules, TheDiceCommandSetsTheNextThrowOnly) {
+    TestPlayer p = Join("A1", "骰子");
+    int32_t at = 0;
+    for (const auto [asked, steps] : {std::pair<uint64_t, int>{4, 4}, {0, 1}, {9, 6}}) {
+        Debug(p, "Dice", asked);
+        const auto thrown = Throw(p);
+        ASSERT_TRUE(thrown);
+        EXPECT_EQ(thrown->start(), at);
+        EXPECT_EQ(thrown->steps(), steps) << "asked " << asked;
+        at = (at + steps) % BoardData->Size();
+        Into(p, at);
+        Drain(p);
+    }
+}
+
 } // namespace
 } // namespace rb::server::test

@@ -1,10 +1,10 @@
 #include "engine/input/Gui.h"
 
+#include "engine/FxPhase.h"
+#include "engine/LiveComponents.h"
 #include "engine/input/GuiBehaviour.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
-#include "engine/render/LiveComponents.h"
-#include "engine/tween/FxPhase.h"
 
 namespace rb::engine {
 
@@ -30,7 +30,7 @@ bool PressedOn(const GuiRect& rect) {
 
 } // namespace
 
-void ClearGui() {
+void Gui::Clear() {
     GetGui() = GuiState{};
 }
 
@@ -63,12 +63,24 @@ glm::vec2 Gui::PointerPosition() {
     return {pointer.x, static_cast<float>(Screen::Height()) - pointer.y};
 }
 
-void Gui::Label(const GuiRect& rect, const std::string& text) {
+namespace {
+
+void Record(GuiCommand::Kind kind, const GuiRect& rect, const std::string& text) {
     GuiCommand command;
-    command.Type = GuiCommand::Kind::Label;
+    command.Type = kind;
     command.Rect = rect;
     command.Text = text;
     GetGui().Commands.push_back(std::move(command));
+}
+
+} // namespace
+
+void Gui::Label(const GuiRect& rect, const std::string& text) {
+    Record(GuiCommand::Kind::Label, rect, text);
+}
+
+void Gui::Box(const GuiRect& rect, const std::string& text) {
+    Record(GuiCommand::Kind::Box, rect, text);
 }
 
 bool Gui::Button(const GuiRect& rect, const std::string& text) {

@@ -19,7 +19,7 @@ struct GuiRect {
 
 // One control drawn this frame, for the front-end.
 struct GuiCommand {
-    enum class Kind { Label, Button, Slider };
+    enum class Kind { Label, Button, Slider, Box };
     Kind Type = Kind::Label;
     GuiRect Rect;
     std::string Text;
@@ -37,6 +37,8 @@ struct GuiCommand {
 class Gui {
 public:
     static void Label(const GuiRect& rect, const std::string& text);
+    // A filled panel with its text centred; it answers no pointer.
+    static void Box(const GuiRect& rect, const std::string& text);
     // True in the frame the primary button is released over the button after being pressed on it.
     static bool Button(const GuiRect& rect, const std::string& text);
     // The value, moved to the pointer while the primary button drags on the slider (pressed on it).
@@ -46,6 +48,8 @@ public:
     static const std::vector<GuiCommand>& Commands();
     // Runs every OnGUI of active, enabled GuiBehaviours, in creation order (the frame loop calls it).
     static void RunPass();
+    // Forgets the drawing commands and the held press (Engine::Reset).
+    static void Clear();
     // The pointer in GUI coordinates.
     static glm::vec2 PointerPosition();
 };

@@ -1,7 +1,7 @@
 #include "engine/input/Input.h"
 
+#include "engine/FxPhase.h"
 #include "engine/World.h"
-#include "engine/tween/FxPhase.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #include "engine/render/Camera.h"
 
+#include "engine/LiveComponents.h"
 #include "engine/Transform.h"
 #include "engine/input/Screen.h"
-#include "engine/render/LiveComponents.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>

@@ -2,7 +2,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Maths.h"
-#include "engine/render/Ray.h"
+#include "engine/physics/Ray.h"
 
 #include <glm/mat4x4.hpp>
 
@@ -58,7 +58,7 @@ public:
     static std::vector<Camera*> AllCameras();
 
 private:
-    friend void RegisterFxComponents();
+    friend void RegisterRenderComponents();
     float m_FieldOfView = 60.0f;
     float m_Near = 0.3f;
     float m_Far = 1000.0f;

@@ -1,9 +1,9 @@
 #include "engine/render/ParticleSystem.h"
 
 #include "engine/GameObject.h"
+#include "engine/LiveComponents.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
-#include "engine/render/LiveComponents.h"
 
 #include <algorithm>
 #include <cmath>

@@ -66,7 +66,7 @@ public:
     static std::vector<ParticleSystem*> Live();
 
 private:
-    friend void RegisterFxComponents();
+    friend void RegisterRenderComponents();
     std::vector<ParticleSystem*> Targets(bool withChildren);
     void Emit();
 

@@ -1,7 +1,7 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/LiveComponents.h"
 #include "engine/Transform.h"
-#include "engine/render/LiveComponents.h"
 
 namespace rb::engine {
 
@@ -25,40 +25,6 @@ std::vector<RenderItem> Renderer::CollectLive() {
         items.push_back(renderer->Describe());
     }
     return items;
-}
-
-RenderItem MeshRenderer::Describe() const {
-    RenderItem item = Renderer::Describe();
-    item.Type = RenderItem::Kind::Mesh;
-    item.Asset = m_Mesh;
-    return item;
-}
-
-RenderItem PrimitiveRenderer::Describe() const {
-    RenderItem item = Renderer::Describe();
-    item.Type = RenderItem::Kind::Primitive;
-    item.Shape = m_Shape;
-    return item;
-}
-
-bool PrimitiveRenderer::ParseShape(const std::string& name, PrimitiveShape& out) {
-    static const std::pair<const char*, PrimitiveShape> kShapes[] = {
-        {"Box", PrimitiveShape::Box}, {"Quad", PrimitiveShape::Quad}, {"Cylinder", PrimitiveShape::Cylinder}};
-    for (const auto& [text, shape] : kShapes) {
-        if (name == text) {
-            out = shape;
-            return true;
-        }
-    }
-    return false;
-}
-
-RenderItem SpriteRenderer::Describe() const {
-    RenderItem item = Renderer::Describe();
-    item.Type = RenderItem::Kind::Sprite;
-    item.Shape = PrimitiveShape::Quad;
-    item.Asset = m_Sprite;
-    return item;
 }
 
 } // namespace rb::engine

@@ -1,9 +1,9 @@
 #include "engine/tween/Tweens.h"
 
+#include "engine/FxPhase.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
-#include "engine/tween/FxPhase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,7 +95,7 @@ Tween& MoveAxis(const char* what, Transform* target, int axis, float to, float d
 
 } // namespace
 
-void ClearTweens() {
+void Tweens::Clear() {
     GetState() = State{};
 }
 

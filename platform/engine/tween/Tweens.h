@@ -79,6 +79,8 @@ public:
 
     // Advances every tween to the world's current time (the frame loop calls it).
     static void Update();
+    // Drops every running tween and restores the default ease (Engine::Reset).
+    static void Clear();
 
     // How a colour or text tween reaches its target; empty functions for a null target.
     struct Access {

@@ -1,14 +1,15 @@
 #include "framework/entity/EntityComponent.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
 #include "framework/FrameworkRegistry.h"
-#include "framework/TakeLoading.h"
 #include "framework/entity/EntityEvents.h"
 #include "framework/event/EventComponent.h"
+#include "framework/resource/RequestLoad.h"
 #include "framework/resource/ResourceComponent.h"
 
 namespace rb::framework {
@@ -18,6 +19,8 @@ namespace {
 EventComponent* Events() {
     return FrameworkRegistry::Get<EventComponent>();
 }
+
+const char* const kNotATemplate = "Entity asset is not a template.";
 
 // An entity id may be shown again while its earlier load is still on the way; the serial tells the loads apart.
 auto SerialIs(int serial) {
@@ -70,30 +73,22 @@ void EntityComponent::ShowEntity(int entityId, const std::string& logicTypeName,
         FireFailure(entityId, loading, "Entity group is not exist.");
         return;
     }
-    auto* resources = FrameworkRegistry::Get<ResourceComponent>();
-    if (!resources || !loading.Logic) {
-        FireFailure(entityId, loading, resources ? "Entity logic is invalid." : "There is no resource component.");
+    // Without a resource component the load reports that, before the logic.
+    if (!loading.Logic && FrameworkRegistry::Get<ResourceComponent>()) {
+        FireFailure(entityId, loading, "Entity logic is invalid.");
         return;
     }
-    const int serial = loading.Serial;
-    m_Loading.emplace(entityId, std::move(loading));
-    LoadAssetCallbacks callbacks;
-    callbacks.Success = [this, entityId, serial](const std::string&, std::shared_ptr<Asset> asset, float duration,
-                                                 const std::any&) {
-        auto templ = std::dynamic_pointer_cast<TemplateAsset>(asset);
-        if (!templ || !templ->Root()) {
-            OnAssetFailed(entityId, serial, "Entity asset is not a template.");
-            return;
-        }
-        OnAssetLoaded(entityId, serial, templ->Root(), duration);
+    RequestLoad<TemplateAsset, std::map<int, Loading>> load;
+    load.Loaded = [this, entityId](Loading& loaded, std::shared_ptr<TemplateAsset> templ, float duration) {
+        OnAssetLoaded(entityId, loaded, templ->Root(), duration);
     };
-    callbacks.Failure = [this, entityId, serial](const std::string&, LoadResourceStatus status,
-                                                 const std::string& error, const std::any&) {
-        OnAssetFailed(entityId, serial,
-                      std::string("Load entity asset failure, status '") + LoadResourceStatusName(status) +
-                          "': " + error);
+    load.Failed = [this, entityId](Loading& failed, const std::string& error) { FireFailure(entityId, failed, error); };
+    load.NotOfType = kNotATemplate;
+    load.LoadFailure = [](const std::string&, const std::string& status, const std::string& error) {
+        return "Load entity asset failure, status '" + status + "': " + error;
     };
-    resources->LoadAsset(entityAssetName, std::move(callbacks), {}, priority);
+    load.Current = SerialIs(loading.Serial);
+    load.Start(m_Loading, entityId, std::move(loading), entityAssetName, priority);
 }
 
 void EntityComponent::ShowEntity(int entityId, const std::string& logicTypeName, const std::string& entityAssetName,
@@ -119,19 +114,11 @@ void EntityComponent::FireFailure(int entityId, const Loading& loading, const st
     }
 }
 
-void EntityComponent::OnAssetFailed(int entityId, int serial, const std::string& error) {
-    if (std::optional<Loading> loading = TakeLoading(m_Loading, entityId, SerialIs(serial))) {
-        FireFailure(entityId, *loading, error);
-    }
-}
-
-void EntityComponent::OnAssetLoaded(int entityId, int serial, engine::GameObject* original, float duration) {
-    std::optional<Loading> taken = TakeLoading(m_Loading, entityId, SerialIs(serial));
-    if (!taken) {
-        // Hidden while loading.
+void EntityComponent::OnAssetLoaded(int entityId, Loading& loading, engine::GameObject* original, float duration) {
+    if (!original) {
+        FireFailure(entityId, loading, kNotATemplate);
         return;
     }
-    Loading& loading = *taken;
     auto group = m_Groups.find(loading.GroupName);
     if (group == m_Groups.end()) {
         FireFailure(entityId, loading, "Entity group is gone.");
@@ -150,13 +137,10 @@ void EntityComponent::OnAssetLoaded(int entityId, int serial, engine::GameObject
         logic = reusable->Logic.Get();
         kept.erase(reusable);
     } else {
-        instance = engine::Object::Instantiate(original, GroupTransform(group->second));
-        logic = instance ? loading.Logic(*instance) : nullptr;
+        std::tie(instance, logic) =
+            InstantiateWithLogic<EntityLogic>(original, GroupTransform(group->second), loading.Logic);
     }
     if (!logic) {
-        if (instance) {
-            engine::Object::Destroy(instance);
-        }
         FireFailure(entityId, loading, "Can not make entity logic '" + loading.LogicTypeName + "'.");
         return;
     }

@@ -115,8 +115,7 @@ private:
         std::any UserData;
     };
 
-    void OnAssetLoaded(int entityId, int serial, engine::GameObject* original, float duration);
-    void OnAssetFailed(int entityId, int serial, const std::string& error);
+    void OnAssetLoaded(int entityId, Loading& loading, engine::GameObject* original, float duration);
     void FireFailure(int entityId, const Loading& loading, const std::string& error);
     void Hide(int entityId, bool isShutdown, std::any userData, bool fireEvent);
     // Parks the hidden entity's instance in its group, or destroys it when the group keeps none.

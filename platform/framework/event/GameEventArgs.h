@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <functional>
 
 namespace rb::framework {
@@ -11,6 +12,21 @@ public:
     virtual int Id() const = 0;
     // Records may be pooled; clearing one for reuse drops what it holds.
     virtual void Clear() {}
+};
+
+// Base of each framework event record: its id is stated once, as the argument, and read as EventId by
+// subscribers. Framework ids stay clear of the client's own (601-708) and of message ids (10000-10098).
+template <int IdValue>
+struct GameEventArgsOf : GameEventArgs {
+    static_assert(IdValue > 0 && IdValue < 601, "framework event ids lie below the client's");
+    static constexpr int EventId = IdValue;
+    int Id() const override { return EventId; }
+};
+
+// A framework event that hands back what the caller passed in with its request.
+template <int IdValue>
+struct GameEventArgsWithUserData : GameEventArgsOf<IdValue> {
+    std::any UserData;
 };
 
 // Handlers cannot be compared, so subscribing returns a handle and unsubscribing takes the id and that handle.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <any>
 #include <string>
 
 #include "framework/event/GameEventArgs.h"
@@ -8,20 +7,14 @@
 namespace rb::framework {
 
 // Fired queued by the localisation component when a dictionary asset has been read.
-struct LoadDictionarySuccessEventArgs : GameEventArgs {
-    static constexpr int EventId = 150;
-    int Id() const override { return EventId; }
+struct LoadDictionarySuccessEventArgs : GameEventArgsWithUserData<150> {
     std::string DictionaryAssetName;
     float Duration = 0.0f;
-    std::any UserData;
 };
 
-struct LoadDictionaryFailureEventArgs : GameEventArgs {
-    static constexpr int EventId = 151;
-    int Id() const override { return EventId; }
+struct LoadDictionaryFailureEventArgs : GameEventArgsWithUserData<151> {
     std::string DictionaryAssetName;
     std::string ErrorMessage;
-    std::any UserData;
 };
 
 } // namespace rb::framework

@@ -9,34 +9,26 @@ namespace rb::framework {
 
 class INetworkChannel;
 
-// Channel events, fired queued through the event component. Framework event ids stay clear of the client's
-// own (601-708) and of message ids (10000-10098).
+// Channel events, fired queued through the event component.
 enum class NetworkErrorCode { Unknown, ConnectError, SendError, ReceiveError, SerializeError, DeserializeError };
 
-struct NetworkConnectedEventArgs : GameEventArgs {
-    static constexpr int EventId = 100;
-    int Id() const override { return EventId; }
-    INetworkChannel* Channel = nullptr;
-    std::any UserData;
-};
-
-struct NetworkClosedEventArgs : GameEventArgs {
-    static constexpr int EventId = 101;
-    int Id() const override { return EventId; }
+struct NetworkConnectedEventArgs : GameEventArgsWithUserData<100> {
     INetworkChannel* Channel = nullptr;
 };
 
-struct NetworkErrorEventArgs : GameEventArgs {
-    static constexpr int EventId = 102;
-    int Id() const override { return EventId; }
+struct NetworkClosedEventArgs : GameEventArgsOf<101> {
+    INetworkChannel* Channel = nullptr;
+    // The peer ended the connection; false when the channel's own Close did.
+    bool ClosedByPeer = false;
+};
+
+struct NetworkErrorEventArgs : GameEventArgsOf<102> {
     INetworkChannel* Channel = nullptr;
     NetworkErrorCode ErrorCode = NetworkErrorCode::Unknown;
     std::string ErrorMessage;
 };
 
-struct NetworkCustomErrorEventArgs : GameEventArgs {
-    static constexpr int EventId = 103;
-    int Id() const override { return EventId; }
+struct NetworkCustomErrorEventArgs : GameEventArgsOf<103> {
     INetworkChannel* Channel = nullptr;
     std::any CustomErrorData;
 };

@@ -1,5 +1,6 @@
 #include "framework/network/TcpNetworkChannel.h"
 
+#include <algorithm>
 #include <asio.hpp>
 #include <istream>
 #include <optional>
@@ -49,6 +50,13 @@ struct TcpNetworkChannel::Session {
     bool Stopped = false;
     std::mutex InboxMutex;
     std::deque<Inbound> Inbox;
+    // The channel's inbox limits when the session began.
+    int InboxPacketLimit = 0;
+    int InboxByteLimit = 0;
+    // Guarded by InboxMutex.
+    int InboxPackets = 0;
+    int InboxBytes = 0;
+    bool bReadPaused = false;
 };
 
 TcpNetworkChannel::TcpNetworkChannel(std::string name, std::shared_ptr<INetworkChannelHelper> helper,
@@ -92,6 +100,8 @@ void TcpNetworkChannel::Connect(const std::string& ipAddress, int port, std::any
     m_State = State::Connecting;
     m_Session = std::make_unique<Session>();
     Session* session = m_Session.get();
+    session->InboxPacketLimit = m_InboxPacketLimit;
+    session->InboxByteLimit = m_InboxByteLimit;
     session->Header.resize(static_cast<size_t>(std::max(0, m_Helper->PacketHeaderLength())));
     asio::ip::tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
     if (m_ConnectTimeout > 0) {
@@ -151,6 +161,10 @@ void TcpNetworkChannel::RegisterHandler(std::shared_ptr<IPacketHandler> handler)
 }
 
 void TcpNetworkChannel::Close() {
+    CloseSession(false);
+}
+
+void TcpNetworkChannel::CloseSession(bool bByPeer) {
     bool wasConnected = m_State == State::Connected;
     EndSession();
     if (m_State != State::Idle) {
@@ -159,8 +173,22 @@ void TcpNetworkChannel::Close() {
     if (wasConnected) {
         auto e = std::make_shared<NetworkClosedEventArgs>();
         e->Channel = this;
+        e->ClosedByPeer = bByPeer;
         FireEvent(e);
     }
+}
+
+void TcpNetworkChannel::SetInboxLimit(int packets, int bytes) {
+    m_InboxPacketLimit = std::max(1, packets);
+    m_InboxByteLimit = std::max(1, bytes);
+}
+
+int TcpNetworkChannel::PendingPacketCount() const {
+    if (!m_Session) {
+        return 0;
+    }
+    std::lock_guard lock(m_Session->InboxMutex);
+    return m_Session->InboxPackets;
 }
 
 void TcpNetworkChannel::Update(float, float realElapseSeconds) {
@@ -171,6 +199,16 @@ void TcpNetworkChannel::Update(float, float realElapseSeconds) {
         {
             std::lock_guard lock(session->InboxMutex);
             batch.swap(session->Inbox);
+            session->InboxPackets = 0;
+            session->InboxBytes = 0;
+            if (session->bReadPaused) {
+                session->bReadPaused = false;
+                asio::post(session->Io, [this, session] {
+                    if (!session->Stopped) {
+                        ReadHeader(session);
+                    }
+                });
+            }
         }
         for (Inbound& inbound : batch) {
             // A handler may have closed or reconnected the channel; what the old session said is void.
@@ -204,7 +242,7 @@ void TcpNetworkChannel::Update(float, float realElapseSeconds) {
                 RaiseError(inbound.ErrorCode, inbound.ErrorMessage);
                 break;
             case Inbound::Kind::PeerClosed:
-                Close();
+                CloseSession(true);
                 break;
             }
         }
@@ -339,7 +377,10 @@ void TcpNetworkChannel::ReadBody(Session* session, std::shared_ptr<IPacketHeader
                              return;
                          }
                          if (packet) {
-                             Push(session, Inbound::Received(std::move(packet)));
+                             const int size = static_cast<int>(session->Header.size()) + header->GetPacketLength();
+                             if (!PushPacket(session, Inbound::Received(std::move(packet), size))) {
+                                 return; // the main thread resumes reading once it has taken the inbox
+                             }
                          } else if (customErrorData.has_value()) {
                              Push(session, Inbound::Custom(std::move(customErrorData)));
                          } else {
@@ -367,6 +408,16 @@ void TcpNetworkChannel::Push(Session* session, Inbound inbound) {
     session->Inbox.push_back(std::move(inbound));
 }
 
+bool TcpNetworkChannel::PushPacket(Session* session, Inbound inbound) {
+    std::lock_guard lock(session->InboxMutex);
+    session->InboxBytes += inbound.Size;
+    ++session->InboxPackets;
+    session->Inbox.push_back(std::move(inbound));
+    session->bReadPaused =
+        session->InboxPackets >= session->InboxPacketLimit || session->InboxBytes >= session->InboxByteLimit;
+    return !session->bReadPaused;
+}
+
 void TcpNetworkChannel::EndSession() {
     if (!m_Session) {
         return;
@@ -375,6 +426,9 @@ void TcpNetworkChannel::EndSession() {
     Session* raw = session.get();
     asio::post(raw->Io, [raw] {
         raw->Stopped = true;
+        // A pending connect timer would keep run() going, and the join below would hold the main thread, until
+        // it expired.
+        raw->ConnectTimer.cancel();
         std::error_code ignored;
         raw->Socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
         raw->Socket.close(ignored);

@@ -45,6 +45,14 @@ public:
     void SetConnectTimeout(float seconds) { m_ConnectTimeout = seconds; }
     // A header announcing a longer packet is a deserialise error: the peer is not speaking the protocol.
     static constexpr int MaxPacketLength = 16 * 1024 * 1024;
+    // While this many packets, or this many bytes of them, wait for the main thread, the socket is not read: a
+    // flood then fills the peer's send buffer and slows the peer, not the client's memory. One packet is always
+    // taken, however long. A connect takes the limits in force then.
+    void SetInboxLimit(int packets, int bytes);
+    int InboxPacketLimit() const { return m_InboxPacketLimit; }
+    int InboxByteLimit() const { return m_InboxByteLimit; }
+    // Packets received and not yet handed on; the main thread hands them on in its next update.
+    int PendingPacketCount() const;
 
     INetworkChannelHelper* Helper() const { return m_Helper.get(); }
     int SentPacketCount() const { return m_SentPacketCount; }
@@ -65,6 +73,8 @@ private:
     struct Inbound {
         enum class Kind { Connected, Packet, CustomError, Error, PeerClosed } What = Kind::Connected;
         std::shared_ptr<Packet> ReceivedPacket;
+        // Bytes of the frame a received packet came in.
+        int Size = 0;
         std::any CustomErrorData;
         NetworkErrorCode ErrorCode = NetworkErrorCode::Unknown;
         std::string ErrorMessage;
@@ -74,9 +84,10 @@ private:
             inbound.What = what;
             return inbound;
         }
-        static Inbound Received(std::shared_ptr<Packet> packet) {
+        static Inbound Received(std::shared_ptr<Packet> packet, int size) {
             Inbound inbound = Of(Kind::Packet);
             inbound.ReceivedPacket = std::move(packet);
+            inbound.Size = size;
             return inbound;
         }
         static Inbound Custom(std::any data) {
@@ -98,9 +109,12 @@ private:
     void DoWrite(Session* session);
     void OnSocketError(Session* session, NetworkErrorCode code, const std::error_code& ec);
     void Push(Session* session, Inbound inbound);
+    // Queues a received packet; false when the inbox is full, and then reading waits for the main thread.
+    bool PushPacket(Session* session, Inbound inbound);
 
     // main thread
     void EndSession();
+    void CloseSession(bool bByPeer);
     void RaiseError(NetworkErrorCode code, const std::string& message);
     void Dispatch(std::shared_ptr<Packet> packet);
     void FlushSends();
@@ -116,6 +130,8 @@ private:
     std::any m_ConnectUserData;
     float m_HeartBeatInterval = 30;
     float m_ConnectTimeout = 10;
+    int m_InboxPacketLimit = 2048;
+    int m_InboxByteLimit = 4 * 1024 * 1024;
     bool m_bRetired = false;
     float m_HeartBeatElapse = 0;
     int m_SentPacketCount = 0;

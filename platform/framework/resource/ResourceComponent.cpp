@@ -5,7 +5,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <zip.h>
 
 #include "engine/Application.h"
 #include "engine/Log.h"
@@ -152,25 +151,18 @@ void ResourceComponent::InitResources(std::function<void()> complete) {
     }
     std::sort(archives.begin(), archives.end());
     for (const fs::path& path : archives) {
-        int code = 0;
-        zip_t* archive = zip_open(path.string().c_str(), ZIP_RDONLY, &code);
+        std::string error;
+        std::shared_ptr<AssetArchive> archive = AssetArchive::Open(path.string(), &error);
         if (!archive) {
-            engine::Log::Error("Resource archive '" + path.string() + "' cannot be opened.");
+            engine::Log::Error("Resource archive " + error);
             continue;
         }
-        m_Archives.push_back(path.string());
-        zip_int64_t count = zip_get_num_entries(archive, 0);
-        for (zip_int64_t i = 0; i < count; ++i) {
-            const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
-            if (!name || std::string_view(name).ends_with('/')) {
-                continue;
-            }
-            std::string assetName =
-                std::string(name).rfind(kAssetPrefix, 0) == 0 ? name : std::string(kAssetPrefix) + name;
+        m_Archives.push_back(archive);
+        for (const std::string& name : archive->EntryNames()) {
+            std::string assetName = name.rfind(kAssetPrefix, 0) == 0 ? name : std::string(kAssetPrefix) + name;
             // The first archive (by file name) that holds a name wins.
-            m_ArchiveEntries.emplace(assetName, ArchiveEntry{path.string(), i});
+            m_ArchiveEntries.emplace(assetName, ArchiveEntry{archive, name});
         }
-        zip_close(archive);
     }
     m_bInitialized = true;
     if (complete) {
@@ -179,7 +171,11 @@ void ResourceComponent::InitResources(std::function<void()> complete) {
 }
 
 std::vector<std::string> ResourceComponent::ArchiveNames() const {
-    return m_Archives;
+    std::vector<std::string> names;
+    for (const std::shared_ptr<AssetArchive>& archive : m_Archives) {
+        names.push_back(archive->Path());
+    }
+    return names;
 }
 
 std::optional<std::string> ResourceComponent::ResolvePath(const std::string& assetName) const {
@@ -231,23 +227,9 @@ bool ResourceComponent::ReadBytes(const std::string& assetName, std::vector<std:
         error = "Can not find asset '" + assetName + "'.";
         return false;
     }
-    int code = 0;
-    zip_t* archive = zip_open(entry->second.Archive.c_str(), ZIP_RDONLY, &code);
-    zip_file_t* file = archive ? zip_fopen_index(archive, static_cast<zip_uint64_t>(entry->second.Index), 0) : nullptr;
-    zip_stat_t stat;
-    bool ok = file && zip_stat_index(archive, static_cast<zip_uint64_t>(entry->second.Index), 0, &stat) == 0;
-    if (ok) {
-        bytes.resize(static_cast<size_t>(stat.size));
-        ok = zip_fread(file, bytes.data(), stat.size) == static_cast<zip_int64_t>(stat.size);
-    }
-    if (file) {
-        zip_fclose(file);
-    }
-    if (archive) {
-        zip_close(archive);
-    }
+    bool ok = entry->second.Archive->Read(entry->second.Entry, bytes);
     if (!ok) {
-        error = "Can not read asset '" + assetName + "' from '" + entry->second.Archive + "'.";
+        error = "Can not read asset '" + assetName + "' from '" + entry->second.Archive->Path() + "'.";
     }
     return ok;
 }

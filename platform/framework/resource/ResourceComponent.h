@@ -11,6 +11,7 @@
 
 #include "framework/FrameworkComponent.h"
 #include "framework/resource/Asset.h"
+#include "framework/resource/AssetArchive.h"
 
 namespace rb::framework {
 
@@ -103,8 +104,8 @@ private:
         float StartTime;
     };
     struct ArchiveEntry {
-        std::string Archive;
-        std::int64_t Index;
+        std::shared_ptr<AssetArchive> Archive;
+        std::string Entry;
     };
 
     void Complete(Pending& pending);
@@ -115,7 +116,7 @@ private:
     std::vector<std::pair<Stamp, std::function<void()>>> m_Deferred;
     std::map<std::string, std::shared_ptr<TemplateAsset>> m_Templates;
     std::map<std::string, ArchiveEntry> m_ArchiveEntries;
-    std::vector<std::string> m_Archives;
+    std::vector<std::shared_ptr<AssetArchive>> m_Archives;
     std::vector<std::string> m_UpdateList;
     bool m_bInitialized = false;
     int m_UpdateCount = 0;

@@ -7,9 +7,7 @@
 namespace rb::framework {
 
 // Reports of a resource update, fired queued by the resource component.
-struct ResourceUpdateStartEventArgs : GameEventArgs {
-    static constexpr int EventId = 160;
-    int Id() const override { return EventId; }
+struct ResourceUpdateStartEventArgs : GameEventArgsOf<160> {
     std::string Name;
     std::string DownloadPath;
     std::string DownloadUri;
@@ -18,9 +16,7 @@ struct ResourceUpdateStartEventArgs : GameEventArgs {
     int RetryCount = 0;
 };
 
-struct ResourceUpdateChangedEventArgs : GameEventArgs {
-    static constexpr int EventId = 161;
-    int Id() const override { return EventId; }
+struct ResourceUpdateChangedEventArgs : GameEventArgsOf<161> {
     std::string Name;
     std::string DownloadPath;
     std::string DownloadUri;
@@ -28,9 +24,7 @@ struct ResourceUpdateChangedEventArgs : GameEventArgs {
     int ZipLength = 0;
 };
 
-struct ResourceUpdateSuccessEventArgs : GameEventArgs {
-    static constexpr int EventId = 162;
-    int Id() const override { return EventId; }
+struct ResourceUpdateSuccessEventArgs : GameEventArgsOf<162> {
     std::string Name;
     std::string DownloadPath;
     std::string DownloadUri;
@@ -38,9 +32,7 @@ struct ResourceUpdateSuccessEventArgs : GameEventArgs {
     int ZipLength = 0;
 };
 
-struct ResourceUpdateFailureEventArgs : GameEventArgs {
-    static constexpr int EventId = 163;
-    int Id() const override { return EventId; }
+struct ResourceUpdateFailureEventArgs : GameEventArgsOf<163> {
     std::string Name;
     std::string DownloadUri;
     int RetryCount = 0;
@@ -48,9 +40,6 @@ struct ResourceUpdateFailureEventArgs : GameEventArgs {
     std::string ErrorMessage;
 };
 
-struct ResourceUpdateAllCompleteEventArgs : GameEventArgs {
-    static constexpr int EventId = 164;
-    int Id() const override { return EventId; }
-};
+struct ResourceUpdateAllCompleteEventArgs : GameEventArgsOf<164> {};
 
 } // namespace rb::framework

@@ -2,9 +2,8 @@
 
 #include "engine/Log.h"
 #include "framework/FrameworkRegistry.h"
-#include "framework/TakeLoading.h"
 #include "framework/event/EventComponent.h"
-#include "framework/resource/ResourceComponent.h"
+#include "framework/resource/RequestLoad.h"
 
 namespace rb::framework {
 
@@ -74,42 +73,22 @@ int SoundComponent::PlaySound(const std::string& soundAssetName, const std::stri
              "Sound group '" + soundGroupName + "' is not exist.");
         return serialId;
     }
-    auto* resources = FrameworkRegistry::Get<ResourceComponent>();
-    if (!resources) {
-        Fail(serialId, request, PlaySoundErrorCode::LoadAssetFailure, "There is no resource component.");
-        return serialId;
-    }
-    m_Loading.emplace(serialId, std::move(request));
-    LoadAssetCallbacks callbacks;
-    callbacks.Success = [this, serialId](const std::string&, std::shared_ptr<Asset> asset, float duration,
-                                         const std::any&) {
-        auto clip = std::dynamic_pointer_cast<AudioClipAsset>(asset);
-        if (!clip) {
-            if (std::optional<Request> failed = TakeLoading(m_Loading, serialId)) {
-                Fail(serialId, *failed, PlaySoundErrorCode::LoadAssetFailure, "Asset is not a sound.");
-            }
-            return;
-        }
-        OnLoaded(serialId, std::move(clip), duration);
+    RequestLoad<AudioClipAsset, std::map<int, Request>> load;
+    load.Loaded = [this, serialId](Request& loaded, std::shared_ptr<AudioClipAsset> clip, float duration) {
+        OnLoaded(serialId, loaded, std::move(clip), duration);
     };
-    callbacks.Failure = [this, serialId](const std::string& assetName, LoadResourceStatus status,
-                                         const std::string& error, const std::any&) {
-        if (std::optional<Request> failed = TakeLoading(m_Loading, serialId)) {
-            Fail(serialId, *failed, PlaySoundErrorCode::LoadAssetFailure,
-                 "Load sound '" + assetName + "' failure, status '" + LoadResourceStatusName(status) + "': " + error);
-        }
+    load.Failed = [this, serialId](Request& failed, const std::string& error) {
+        Fail(serialId, failed, PlaySoundErrorCode::LoadAssetFailure, error);
     };
-    resources->LoadAsset(soundAssetName, std::move(callbacks), {}, priority);
+    load.NotOfType = "Asset is not a sound.";
+    load.LoadFailure = [](const std::string& assetName, const std::string& status, const std::string& error) {
+        return "Load sound '" + assetName + "' failure, status '" + status + "': " + error;
+    };
+    load.Start(m_Loading, serialId, std::move(request), soundAssetName, priority);
     return serialId;
 }
 
-void SoundComponent::OnLoaded(int serialId, std::shared_ptr<AudioClipAsset> clip, float duration) {
-    // Serial ids are never reused, so a load stopped on the way is simply no longer here.
-    std::optional<Request> taken = TakeLoading(m_Loading, serialId);
-    if (!taken) {
-        return;
-    }
-    Request& request = *taken;
+void SoundComponent::OnLoaded(int serialId, Request& request, std::shared_ptr<AudioClipAsset> clip, float duration) {
     auto group = m_Groups.find(request.GroupName);
     if (group == m_Groups.end()) {
         Fail(serialId, request, PlaySoundErrorCode::SoundGroupNotExist, "Sound group is gone.");

@@ -78,7 +78,7 @@ private:
         std::any UserData;
     };
 
-    void OnLoaded(int serialId, std::shared_ptr<AudioClipAsset> clip, float duration);
+    void OnLoaded(int serialId, Request& request, std::shared_ptr<AudioClipAsset> clip, float duration);
     void Fail(int serialId, const Request& request, PlaySoundErrorCode code, const std::string& message);
     void RefreshGroupVolume(const std::string& soundGroupName);
 

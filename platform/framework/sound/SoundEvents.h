@@ -1,6 +1,5 @@
 #pragma once
 
-#include <any>
 #include <string>
 
 #include "framework/event/GameEventArgs.h"
@@ -17,25 +16,19 @@ enum class PlaySoundErrorCode {
 };
 
 // Fired queued by the sound component once a sound has started, or could not.
-struct PlaySoundSuccessEventArgs : GameEventArgs {
-    static constexpr int EventId = 170;
-    int Id() const override { return EventId; }
+struct PlaySoundSuccessEventArgs : GameEventArgsWithUserData<170> {
     int SerialId = 0;
     std::string SoundAssetName;
     float Duration = 0.0f;
-    std::any UserData;
 };
 
-struct PlaySoundFailureEventArgs : GameEventArgs {
-    static constexpr int EventId = 171;
-    int Id() const override { return EventId; }
+struct PlaySoundFailureEventArgs : GameEventArgsWithUserData<171> {
     int SerialId = 0;
     std::string SoundAssetName;
     std::string SoundGroupName;
     PlaySoundParams Params;
     PlaySoundErrorCode ErrorCode = PlaySoundErrorCode::Unknown;
     std::string ErrorMessage;
-    std::any UserData;
 };
 
 } // namespace rb::framework

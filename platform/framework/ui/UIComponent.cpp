@@ -6,9 +6,8 @@
 #include "engine/Log.h"
 #include "engine/Transform.h"
 #include "framework/FrameworkRegistry.h"
-#include "framework/TakeLoading.h"
 #include "framework/event/EventComponent.h"
-#include "framework/resource/ResourceComponent.h"
+#include "framework/resource/RequestLoad.h"
 #include "framework/ui/UIEvents.h"
 
 namespace rb::framework {
@@ -18,6 +17,8 @@ namespace {
 EventComponent* Events() {
     return FrameworkRegistry::Get<EventComponent>();
 }
+
+const char* const kNotATemplate = "UI form asset is not a template.";
 
 } // namespace
 
@@ -87,26 +88,16 @@ int UIComponent::OpenUIForm(const std::string& uiFormAssetName, const std::strin
         FireFailure(serialId, loading, "UI group is not exist.");
         return serialId;
     }
-    auto* resources = FrameworkRegistry::Get<ResourceComponent>();
-    if (!resources) {
-        FireFailure(serialId, loading, "There is no resource component.");
-        return serialId;
-    }
-    m_Loading.emplace(serialId, std::move(loading));
-    LoadAssetCallbacks callbacks;
-    callbacks.Success = [this, serialId](const std::string&, std::shared_ptr<Asset> asset, float duration,
-                                         const std::any&) {
-        auto templ = std::dynamic_pointer_cast<TemplateAsset>(asset);
-        OnAssetLoaded(serialId, templ ? templ->Root() : nullptr, duration);
+    RequestLoad<TemplateAsset, std::map<int, Loading>> load;
+    load.Loaded = [this, serialId](Loading& loaded, std::shared_ptr<TemplateAsset> templ, float duration) {
+        OnAssetLoaded(serialId, loaded, templ->Root(), duration);
     };
-    callbacks.Failure = [this, serialId](const std::string&, LoadResourceStatus status, const std::string& error,
-                                         const std::any&) {
-        if (std::optional<Loading> failed = TakeLoading(m_Loading, serialId)) {
-            FireFailure(serialId, *failed,
-                        std::string("Load UI form failure, status '") + LoadResourceStatusName(status) + "': " + error);
-        }
+    load.Failed = [this, serialId](Loading& failed, const std::string& error) { FireFailure(serialId, failed, error); };
+    load.NotOfType = kNotATemplate;
+    load.LoadFailure = [](const std::string&, const std::string& status, const std::string& error) {
+        return "Load UI form failure, status '" + status + "': " + error;
     };
-    resources->LoadAsset(uiFormAssetName, std::move(callbacks), {}, priority);
+    load.Start(m_Loading, serialId, std::move(loading), uiFormAssetName, priority);
     return serialId;
 }
 
@@ -124,25 +115,16 @@ void UIComponent::FireFailure(int serialId, const Loading& loading, const std::s
     }
 }
 
-void UIComponent::OnAssetLoaded(int serialId, engine::GameObject* original, float duration) {
-    std::optional<Loading> taken = TakeLoading(m_Loading, serialId);
-    if (!taken) {
-        // Closed while loading.
-        return;
-    }
-    Loading& loading = *taken;
+void UIComponent::OnAssetLoaded(int serialId, Loading& loading, engine::GameObject* original, float duration) {
     auto group = m_Groups.find(loading.GroupName);
     if (!original || group == m_Groups.end()) {
-        FireFailure(serialId, loading, original ? "UI group is gone." : "UI form asset is not a template.");
+        FireFailure(serialId, loading, original ? "UI group is gone." : kNotATemplate);
         return;
     }
-    engine::GameObject* instance =
-        engine::Object::Instantiate(original, group->second.Root ? group->second.Root->GetTransform() : nullptr);
-    UIFormLogic* logic = instance ? instance->GetComponent<UIFormLogic>() : nullptr;
+    auto [instance, logic] =
+        InstantiateWithLogic<UIFormLogic>(original, group->second.Root ? group->second.Root->GetTransform() : nullptr,
+                                          [](engine::GameObject& made) { return made.GetComponent<UIFormLogic>(); });
     if (!logic) {
-        if (instance) {
-            engine::Object::Destroy(instance);
-        }
         FireFailure(serialId, loading, "UI form logic is invalid.");
         return;
     }

@@ -77,7 +77,7 @@ private:
         std::any UserData;
     };
 
-    void OnAssetLoaded(int serialId, engine::GameObject* original, float duration);
+    void OnAssetLoaded(int serialId, Loading& loading, engine::GameObject* original, float duration);
     void FireFailure(int serialId, const Loading& loading, const std::string& error);
     void Refresh(UIGroup& group);
     void Close(UIGroup& group, const std::shared_ptr<UIForm>& form, bool isShutdown, std::any userData, bool fireEvent);

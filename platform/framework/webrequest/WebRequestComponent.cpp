@@ -107,6 +107,8 @@ int WebRequestComponent::FreeAgentCount() const {
 
 void WebRequestComponent::EnsureAgents() {
     engine::HttpRequest::SetDefaultTimeouts(m_ConnectTimeout, m_Timeout);
+    engine::HttpRequest::SetDefaultMaxResponseBodyLength(
+        static_cast<std::size_t>(std::max(0, m_MaxResponseBodyLength)));
     if (m_AgentsMade) {
         return;
     }

@@ -32,6 +32,8 @@ public:
     // Seconds. A dead server ends in a failure after these rather than a wait for ever.
     float m_ConnectTimeout = 10;
     float m_Timeout = 30;
+    // Bytes; a longer response body fails its request. 0 leaves it unlimited.
+    int m_MaxResponseBodyLength = 1024 * 1024;
 
     // Returns the serial id (1, 2, ...).
     int AddWebRequest(const std::string& webRequestUri, std::any userData = {});

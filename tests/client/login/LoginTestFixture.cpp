@@ -17,6 +17,7 @@
 #include "login/ProcedureLogin.h"
 #include "login/UISetNamePanel.h"
 #include "login/VersionInfo.h"
+#include "lua/LuaComponents.h"
 #include "net/ClientAPI.h"
 #include "net/EventArgs.h"
 #include "shell/DeploymentSettings.h"
@@ -95,17 +96,10 @@ void LoginTestFixture::SetUp() {
     });
     RegisterGameUIComponents();
     RegisterLoginComponents();
+    RegisterLuaComponents();
     StageWebRequestAgentHelperCustom::RegisterType();
     m_WebRequest.m_WebRequestAgentHelperTypeName = StageWebRequestAgentHelperCustom::TypeName;
-    for (framework::FrameworkComponent* component : std::initializer_list<framework::FrameworkComponent*>{
-             &m_Events, &m_Localization, &m_Network, &m_Setting, &m_WebRequest}) {
-        framework::FrameworkRegistry::Register(component);
-    }
-    GameEntry::Event = &m_Events;
-    GameEntry::Localization = &m_Localization;
-    GameEntry::Network = &m_Network;
-    GameEntry::Setting = &m_Setting;
-    GameEntry::WebRequest = &m_WebRequest;
+    Wire();
     engine::Engine::AddHook(engine::FramePhase::AfterLate, [this] {
         framework::FrameworkRegistry::Update(engine::Time::DeltaTime(), engine::Time::UnscaledDeltaTime());
         if (m_Procedures) {
@@ -116,7 +110,7 @@ void LoginTestFixture::SetUp() {
     Instantiate("Assets/ProjectRes/UI/UISetNamePanel.mold");
     engine::Engine::RunFrames(1);
     ASSERT_NE(MessageBox::Instance(), nullptr);
-    GameEntry::MsgBox = MessageBox::Instance()->msgBox;
+    Wire();
     ASSERT_NE(UISetNamePanel::Instance(), nullptr);
 
     engine::Resources::SetOverride("VersionInfo", R"({"GameVersion": "1.0.0", "AllowVers": [
@@ -124,6 +118,21 @@ void LoginTestFixture::SetUp() {
                                                       m_Service.Address() + R"("}]})");
     ConfigData::VersionInfo::Reset();
     ClientAPI::Reset();
+}
+
+void LoginTestFixture::Wire() {
+    for (framework::FrameworkComponent* component : std::initializer_list<framework::FrameworkComponent*>{
+             &m_Events, &m_Localization, &m_Network, &m_Setting, &m_WebRequest}) {
+        framework::FrameworkRegistry::Register(component);
+    }
+    GameEntry::Event = &m_Events;
+    GameEntry::Localization = &m_Localization;
+    GameEntry::Network = &m_Network;
+    GameEntry::Setting = &m_Setting;
+    GameEntry::WebRequest = &m_WebRequest;
+    if (MessageBox::Instance() != nullptr) {
+        GameEntry::MsgBox = MessageBox::Instance()->msgBox;
+    }
 }
 
 void LoginTestFixture::TearDown() {

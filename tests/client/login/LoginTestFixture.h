@@ -61,6 +61,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The framework components registered and GameEntry pointing at them and at the scene's message box; a
+    // restart's "new scene 0" is this again.
+    void Wire();
     // Enters a fresh login procedure (in place of an earlier one).
     void EnterLogin();
     ProcedureLogin& Login() const;

@@ -85,14 +85,10 @@ TEST_F(PlayerDataTest, MoneyAndHoldings) {
     ptm::PlayerStockItem item;
     item.set_stockid(9);
     item.set_count(3);
-    {
-        LogCapture log;
-        player.UpdateStockCount(item); // before the first holdings reply
-        EXPECT_FALSE(player.Stocks.has_value());
-        EXPECT_TRUE(log.Contains(LogLevel::Error, "UpdateStockCount: no holdings yet for stock 9"));
-    }
-    player.Stocks.emplace();
+    // A trade answered before the first holdings reply starts the holdings.
     player.UpdateStockCount(item);
+    ASSERT_TRUE(player.Stocks.has_value());
+    EXPECT_EQ(player.Stocks->at(9).count(), 3);
     item.set_count(5);
     player.UpdateStockCount(item);
     ASSERT_EQ(player.Stocks->size(), 1u);

@@ -97,51 +97,86 @@ TEST_F(LoginProcedureTest, ServerInfoThenLoginWithTheWholeBodyInItsOrder) {
     EXPECT_NE(m_Service.Requests()[5].second.find("\"Password\":\"pa\xEF\xBF\xBDss\""), std::string::npos);
 }
 
-TEST_F(LoginProcedureTest, LoginDeadEnds) {
+// Whatever the service answers that cannot be used, the player gets the login-failure box and its restart: never
+// a screen that waits for ever, and never a channel to an address the answer did not give.
+TEST_F(LoginProcedureTest, AnAnswerThatCannotBeUsedIsAFailedLoginWithItsRestart) {
     struct Case {
         const char* Name;
-        const char* SrvInfo;
-        const char* LoginBody;
-        const char* Logged; // error line
+        int SrvInfoStatus; // 0: the stub's own address with Error 0
+        std::string SrvInfo;
+        int LoginStatus;
+        std::string LoginBody;
+        const char* Logged; // an error line
         std::size_t Requests;
     };
+    const std::string overCap(1024 * 1024 + 1, ' ');
     const Case cases[] = {
-        {"server info error", R"({"Error": 3})", kLoggedIn, "3", 1},
-        {"srvinfo not JSON", "<html>", kLoggedIn, "srvinfo: the response is not a JSON object", 1},
-        {"no colon", nullptr, R"({"Result": 0, "LobbyAddr": "127.0.0.1"})", "error ip address 127.0.0.1", 2},
-        {"two colons", nullptr, R"({"Result": 0, "LobbyAddr": "1:2:3"})", "error ip address 1:2:3", 2},
-        {"UID of the wrong kind", nullptr, R"({"Result": 0, "UID": "x", "LobbyAddr": "127.0.0.1:1"})",
+        {"server info error", 200, R"({"Error": 3})", 200, kLoggedIn, "3", 1},
+        {"server info not JSON", 200, "<html>", 200, kLoggedIn, "srvinfo: the response is not a JSON object", 1},
+        {"server info Login of the wrong kind", 200, R"({"Error": 0, "Login": 7})", 200, kLoggedIn,
+         "srvinfo: Login has the wrong kind of value", 1},
+        {"server info Error of the wrong kind", 200, R"({"Error": "0"})", 200, kLoggedIn,
+         "srvinfo: Error has the wrong kind of value", 1},
+        {"login not JSON", 0, "", 200, "Result=0", "login: the response is not a JSON object", 2},
+        {"login a JSON array", 0, "", 200, "[0]", "login: the response is not a JSON object", 2},
+        {"login truncated", 0, "", 200, R"({"UID": 42, "Token": "t)", "login: the response is not a JSON object", 2},
+        {"login client error", 0, "", 403, "", "HTTP/1.1 403 Forbidden", 2},
+        {"login server error", 0, "", 502, "", "HTTP/1.1 502 Bad Gateway", 2},
+        {"login body over the cap", 0, "", 200, R"({"Result": 0})" + overCap, "Response body over 1048576 bytes.", 2},
+        {"UID of the wrong kind", 0, "", 200, R"({"Result": 0, "UID": "x", "LobbyAddr": "127.0.0.1:1"})",
          "login: UID has the wrong kind of value", 2},
+        {"UID below zero", 0, "", 200, R"({"Result": 0, "UID": -1, "LobbyAddr": "127.0.0.1:1"})",
+         "login: UID has the wrong kind of value", 2},
+        {"UID not whole", 0, "", 200, R"({"Result": 0, "UID": 4.5, "LobbyAddr": "127.0.0.1:1"})",
+         "login: UID has the wrong kind of value", 2},
+        {"Result beyond an int", 0, "", 200, R"({"Result": 4294967296, "LobbyAddr": "127.0.0.1:1"})",
+         "login: Result has the wrong kind of value", 2},
+        {"Token of the wrong kind", 0, "", 200, R"({"Result": 0, "Token": {}, "LobbyAddr": "127.0.0.1:1"})",
+         "login: Token has the wrong kind of value", 2},
+        {"Result of the wrong kind", 0, "", 200, R"({"Result": "0", "LobbyAddr": "127.0.0.1:1"})",
+         "login: Result has the wrong kind of value", 2},
+        {"DownloadUrl of the wrong kind", 0, "", 200, R"({"Result": 1, "DownloadUrl": 5})",
+         "login: DownloadUrl has the wrong kind of value", 2},
+        {"LobbyAddr without a colon", 0, "", 200, R"({"Result": 0, "LobbyAddr": "127.0.0.1"})",
+         "error ip address 127.0.0.1", 2},
+        {"LobbyAddr with two colons", 0, "", 200, R"({"Result": 0, "LobbyAddr": "1:2:3"})", "error ip address 1:2:3",
+         2},
+        {"LobbyAddr a host name", 0, "", 200, R"({"Result": 0, "LobbyAddr": "localhost:9000"})",
+         "error ip address localhost:9000", 2},
+        {"LobbyAddr port out of range", 0, "", 200, R"({"Result": 0, "LobbyAddr": "127.0.0.1:70000"})",
+         "error ip address 127.0.0.1:70000", 2},
+        {"LobbyAddr missing", 0, "", 200, R"({"Result": 0})", "error ip address ", 2},
     };
+    const auto loadStartScene = GameEntry::LoadStartScene;
+    int restarts = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        AnswerLogin(200, c.LoginBody);
-        if (c.SrvInfo != nullptr) {
-            m_Service.Answer("/srvinfo", 200, c.SrvInfo);
+        AnswerLogin(c.LoginStatus, c.LoginBody);
+        if (c.SrvInfoStatus != 0) {
+            m_Service.Answer("/srvinfo", c.SrvInfoStatus, c.SrvInfo);
         }
         const std::size_t before = RequestCount();
         LogCapture log;
+        GameEntry::LoadStartScene = [&] {
+            ++restarts;
+            Wire();
+        };
         EnterLogin();
-        ASSERT_TRUE(RunUntil([&] { return log.Contains(LogLevel::Error, c.Logged); }));
+        ASSERT_TRUE(RunUntil([] { return BoxShows("登入游戏失败,尝试重新连接..."); }));
         engine::Engine::RunFrames(5);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, c.Logged));
         EXPECT_EQ(RequestCount() - before, c.Requests);
         EXPECT_EQ(Login().mainChannel, nullptr);
-        EXPECT_FALSE(GameEntry::MsgBox->IsShow());
+        EXPECT_FALSE(m_Network.HasNetworkChannel("main"));
+        EXPECT_TRUE(GameEntry::MsgBox->IsCloseBtnShown());
+        const int restartsBefore = restarts;
+        GameEntry::MsgBox->OnClickOkBtn();
+        GameEntry::LoadStartScene = loadStartScene;
+        EXPECT_EQ(restarts, restartsBefore + 1);
+        EXPECT_EQ(PlayerData::Instance(), nullptr);
+        // The box stays until the new scene replaces it; this test keeps the scene.
+        GameEntry::MsgBox->OnClickClose();
     }
-}
-
-TEST_F(LoginProcedureTest, AFailedLoginOffersARestart) {
-    AnswerLogin(500, "");
-    int restarts = 0;
-    const auto loadStartScene = GameEntry::LoadStartScene;
-    GameEntry::LoadStartScene = [&] { ++restarts; };
-    EnterLogin();
-    ASSERT_TRUE(RunUntil([] { return BoxShows("登入游戏失败,尝试重新连接..."); }));
-    EXPECT_TRUE(GameEntry::MsgBox->IsCloseBtnShown());
-    GameEntry::MsgBox->OnClickOkBtn();
-    GameEntry::LoadStartScene = loadStartScene;
-    EXPECT_EQ(restarts, 1);
-    EXPECT_EQ(PlayerData::Instance(), nullptr);
 }
 
 TEST_F(LoginProcedureTest, TheNewVersionBoxOpensOnlyWebAddresses) {
@@ -173,10 +208,11 @@ TEST_F(LoginProcedureTest, TheNewVersionBoxOpensOnlyWebAddresses) {
 }
 
 TEST_F(LoginProcedureTest, WebEventsOfOtherRequestsChangeNothing) {
-    m_Service.Answer("/srvinfo", 200, R"({"Error": 3})"); // the login stops after this
+    m_Service.Answer("/srvinfo", 200, R"({"Error": 3})"); // the login stops after this, with its box
     LogCapture log;
     EnterLogin();
     ASSERT_TRUE(RunUntil([&] { return log.Contains(LogLevel::Error, "3"); }));
+    GameEntry::MsgBox->OnClickClose();
     // Bodies that, taken for either request, would ask for a login or show the new-version box.
     auto success = std::make_shared<framework::WebRequestSuccessEventArgs>();
     success->SerialId = 999;

@@ -101,7 +101,12 @@ TEST(MsgDef, InitReadsTheShippedRegistryWithEveryIdOfTheSchema) {
         SCOPED_TRACE(value->name());
         const auto* type = MsgDef::Instance().GetMsgType(value->number());
         ASSERT_NE(type, nullptr);
-        EXPECT_EQ("Cmd_" + type->name(), value->name());
+        // A message whose map must keep the server's order decodes as its wire-order view ("...InOrder").
+        std::string name = type->name();
+        if (type->file()->package() == "ptm.wire" && name.ends_with("InOrder")) {
+            name.resize(name.size() - std::string_view("InOrder").size());
+        }
+        EXPECT_EQ("Cmd_" + name, value->name());
     }
     EXPECT_EQ(MsgDef::Instance().MsgDict.size(), ids);
     EXPECT_TRUE(log.Lines().empty());

@@ -317,15 +317,30 @@ TEST_F(ChannelHelper, TheConnectionLostBoxShowsTheKeyWhenTheDictionaryLacksItsTe
     }
 }
 
-TEST_F(ChannelHelper, PeerCloseOnlyWarnsAndCloseButtonOnlyHidesTheBox) {
+TEST_F(ChannelHelper, APeerCloseIsALostConnectionAndAClientCloseIsNot) {
+    // The gateway closes cleanly on a bad token, a second login, a timeout or its stop: the player is told.
     Connect();
     rb::engine::LogCapture log;
     m_Peer->Close();
-    ASSERT_TRUE(RunUntil([&] { return log.Contains(LogLevel::Warning, "OnNetworkClosed"); }));
+    ASSERT_TRUE(RunUntil([&] { return m_MsgBox.IsShow(); }));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "OnNetworkClosed"));
+    EXPECT_EQ(m_MsgBox.param.Content, "网络连接已断开");
+    EXPECT_TRUE(m_MsgBox.IsCloseBtnShown());
+    EXPECT_FALSE(m_Channel->Connected());
+    m_MsgBox.OnClickOkBtn();
+    EXPECT_EQ(m_Restarts, 1);
     EXPECT_FALSE(m_MsgBox.IsShow());
-    EXPECT_TRUE(log.Texts(LogLevel::Error).empty());
 
-    // The box after an error: its close button hides it and restarts nothing.
+    // A close the client asks for itself tells nobody anything.
+    Connect();
+    m_Channel->Close();
+    ASSERT_TRUE(RunUntil([&] { return m_Peer->Closed(); }));
+    rb::engine::Engine::RunFrames(3);
+    EXPECT_FALSE(m_MsgBox.IsShow());
+    EXPECT_EQ(m_Restarts, 1);
+}
+
+TEST_F(ChannelHelper, TheCloseButtonOnlyHidesTheConnectionLostBox) {
     Connect();
     m_Peer->Write(Bytes({0x00, 0x00, 0x00, 0x00}));
     ASSERT_TRUE(RunUntil([&] { return m_MsgBox.IsShow(); }));

@@ -18,6 +18,7 @@
 #include "framework/ui/UIComponent.h"
 #include "framework/webrequest/WebRequestComponent.h"
 #include "login/LoginComponents.h"
+#include "lua/LuaComponents.h"
 #include "shell/DeploymentSettings.h"
 #include "shell/ProcedureConfig.h"
 #include "shell/ShellComponents.h"
@@ -45,8 +46,9 @@ void ShellFixture::SetUp() {
     RegisterShellComponents();
     RegisterGameUIComponents();
     RegisterLoginComponents();
+    RegisterLuaComponents();
     framework::ProcedureComponent::RegisterType<LoginStandIn>("ProcedureLogin");
-    ProcedureConfig::SetNextProcedure<LoginStandIn>();
+    ProcedureBase::SetLoginProcedure<LoginStandIn>();
     LoginStandIn::Entered = 0;
 }
 
@@ -55,7 +57,7 @@ void ShellFixture::TearDown() {
     framework::FrameworkRegistry::Clear();
     GameEntry::ClearProperties();
     GameEntry::DropPlayerData = nullptr;
-    ProcedureConfig::NextProcedure.reset();
+    ProcedureBase::LoginProcedure.reset();
     DeploymentSettings::Clear();
     engine::Application::ResetForTests();
     std::filesystem::remove_all(m_DataFolder);
@@ -73,8 +75,8 @@ void ShellFixture::BuildStartScene(framework::ResourceMode mode, const std::stri
     auto* localization = framework->AddComponent<framework::LocalizationComponent>();
     localization->m_LocalizationHelperTypeName = XmlLocalizationHelper::TypeName;
     auto* procedure = framework->AddComponent<framework::ProcedureComponent>();
-    procedure->m_AvailableProcedureTypeNames = {"ProcedureInit", "ProcedureConfig", "ProcedureUpdateResource",
-                                                "ProcedureChangeScene", "ProcedureLogin"};
+    procedure->m_AvailableProcedureTypeNames = {"ProcedureInit",        "ProcedureConfig", "ProcedureUpdateResource",
+                                                "ProcedureChangeScene", "ProcedureLogin",  "ProcedureLua"};
     procedure->m_EntranceProcedureTypeName = entrance;
     auto* resource = framework->AddComponent<framework::ResourceComponent>();
     resource->m_ResourceMode = mode;

@@ -6,7 +6,7 @@
 #include "HudFixture.h"
 #include "baseMsg.pb.h"
 #include "engine/input/Input.h"
-#include "engine/render/Animator.h"
+#include "engine/anim/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"

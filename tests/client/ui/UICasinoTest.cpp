@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "HudFixture.h"
-#include "engine/render/Animator.h"
+#include "engine/anim/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"

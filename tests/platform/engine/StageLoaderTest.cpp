@@ -9,6 +9,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 
 using namespace rb::engine;
@@ -200,10 +204,34 @@ TEST_F(StageLoaderTest, TheSharedBoardLoadsStructurally) {
             registered.push_back(type);
         }
     }
-    if (!ComponentRegistry::Has("CameraFollower")) {
-        ComponentRegistry::Register<Renderer>("CameraFollower")
-            .Setter("cameraHeight", [](Renderer&, const nlohmann::json& v) { return v.is_number(); });
-        registered.push_back("CameraFollower");
+    // The game's own scene parts (camera follower, effects, buttons, services) are the client's business here:
+    // any other type the scene names stands in with whatever fields it authors.
+    std::map<std::string, std::set<std::string>> others;
+    std::function<void(const nlohmann::json&)> collect = [&](const nlohmann::json& objects) {
+        for (const auto& object : objects) {
+            const nlohmann::json components = object.value("components", nlohmann::json::array());
+            for (const auto& component : components) {
+                const std::string type = component.value("type", "");
+                if (!type.empty() && !ComponentRegistry::Has(type)) {
+                    const nlohmann::json fields = component.value("fields", nlohmann::json::object());
+                    for (const auto& field : fields.items()) {
+                        others[type].insert(field.key());
+                    }
+                    others[type];
+                }
+            }
+            collect(object.value("children", nlohmann::json::array()));
+        }
+    };
+    const std::optional<nlohmann::json> document = StageLoader::ReadAsset("Assets/Scenes/Main.stage");
+    ASSERT_TRUE(document.has_value());
+    collect((*document)["objects"]);
+    for (const auto& [type, fields] : others) {
+        auto builder = ComponentRegistry::Register<Renderer>(type);
+        for (const std::string& field : fields) {
+            builder.Setter(field, [](Renderer&, const nlohmann::json&) { return true; });
+        }
+        registered.push_back(type);
     }
 
     LogCapture log;

@@ -405,6 +405,90 @@ TEST_F(TcpNetworkChannelTest, AConnectThatNeverCompletesEndsInOneErrorAfterTheTi
     }
     EXPECT_EQ(m_Log, (std::vector<std::string>{"error"}));
     EXPECT_FALSE(m_Channel->Connected());
+
+    // Destroyed while it still connects (as a new login does), the channel goes at once, not at the timeout.
+    channel->SetConnectTimeout(30);
+    m_Channel->Connect("127.0.0.1", m_Acceptor.local_endpoint().port());
+    const auto destroyed = std::chrono::steady_clock::now();
+    EXPECT_TRUE(m_Network.DestroyNetworkChannel("main"));
+    EXPECT_LT(std::chrono::steady_clock::now() - destroyed, std::chrono::seconds(5));
+}
+
+// While the main thread has not taken what arrived, the socket is not read: a flood fills the peer's send
+// buffer instead of the client's memory, and nothing is lost or reordered once the frames run again.
+TEST_F(TcpNetworkChannelTest, AFullInboxStopsTheReadingUntilTheMainThreadTakesIt) {
+    struct Case {
+        const char* Name;
+        int PacketLimit;
+        int ByteLimit;
+        int PayloadSize;
+        int Pending; // packets waiting when reading stops
+    };
+    const Case cases[] = {
+        {"packet limit", 8, 1 << 20, 10, 8},
+        {"byte limit", 1000, 4096, 1000, 5}, // four frames of 1003 bytes fit, the fifth fills it
+        {"a frame longer than the byte limit is still taken", 1000, 10, 1000, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_Acceptor.close();
+        m_Peer = asio::ip::tcp::socket(m_PeerIo);
+        auto* channel = static_cast<TcpNetworkChannel*>(m_Channel);
+        channel->SetInboxLimit(c.PacketLimit, c.ByteLimit);
+        ConnectToPeer();
+        m_Log.clear();
+        constexpr int count = 200;
+        std::string flood;
+        for (int i = 0; i < count; ++i) {
+            flood +=
+                WireFrame(2 + i % 2, std::to_string(i) + std::string(c.PayloadSize - std::to_string(i).size(), '.'));
+        }
+        PeerWrite(flood);
+        // No frame runs: what the io thread read waits, and it stops at the limit.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(channel->PendingPacketCount(), c.Pending);
+
+        int frames = 0;
+        ASSERT_TRUE(RunUntil([&] {
+            ++frames;
+            return m_Log.size() == count;
+        }));
+        EXPECT_GE(frames, count / c.Pending);
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(m_Log[i].substr(0, m_Log[i].find('.')), std::to_string(2 + i % 2) + ":" + std::to_string(i));
+        }
+        EXPECT_TRUE(m_Channel->Connected());
+    }
+}
+
+TEST_F(TcpNetworkChannelTest, AFloodSlowsTheSenderInsteadOfGrowingTheClient) {
+    static_cast<TcpNetworkChannel*>(m_Channel)->SetInboxLimit(64, 1 << 20);
+    ConnectToPeer();
+    const std::string chunk = [] {
+        std::string frames;
+        while (frames.size() < 64 * 1024) {
+            frames += WireFrame(2, std::string(1000, 'x'));
+        }
+        return frames;
+    }();
+    constexpr std::size_t flood = 256u * 1024 * 1024;
+    m_Peer.non_blocking(true);
+    std::size_t sent = 0;
+    // The peer writes as fast as the client takes it; with no frames run the client takes one inbox's worth.
+    for (int idle = 0; sent < flood && idle < 20;) {
+        std::error_code error;
+        const std::size_t written = m_Peer.write_some(asio::buffer(chunk), error);
+        if (error == asio::error::would_block) {
+            ++idle;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        ASSERT_FALSE(error) << error.message();
+        sent += written;
+    }
+    EXPECT_LT(sent, flood / 8) << "the client kept reading what nobody took";
+    EXPECT_LE(static_cast<TcpNetworkChannel*>(m_Channel)->PendingPacketCount(), 64);
+    m_Peer.non_blocking(false);
 }
 
 TEST_F(TcpNetworkChannelTest, BadAddressRaisesAnError) {

@@ -1,7 +1,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/render/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 #include "framework/sound/SoundBackend.h"
 #include "sdl/AudioMixer.h"
 #include "sdl/FrontEnd.h"

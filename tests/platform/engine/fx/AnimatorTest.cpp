@@ -1,7 +1,8 @@
 #include "FxTestSupport.h"
 
 #include "engine/Log.h"
-#include "engine/render/Animator.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/IAnimationEventReceiver.h"
 
 #include <string>
 #include <vector>

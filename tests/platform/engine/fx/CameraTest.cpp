@@ -1,7 +1,7 @@
 #include "FxTestSupport.h"
 
 #include "engine/Transform.h"
-#include "engine/render/BoxCollider.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 
 using namespace rb::engine;

@@ -2,9 +2,10 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Transform.h"
-#include "engine/render/Animator.h"
-#include "engine/render/AudioSource.h"
-#include "engine/render/Renderer.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/PrimitiveRenderer.h"
 
 using namespace rb::engine;
 using Result = ComponentRegistry::SetResult;

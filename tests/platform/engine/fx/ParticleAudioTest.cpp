@@ -2,7 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Time.h"
-#include "engine/render/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/ParticleSystem.h"
 
 using namespace rb::engine;

@@ -3,7 +3,7 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/PrimitiveRenderer.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Text.h"
 

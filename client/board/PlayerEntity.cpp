@@ -1,0 +1,275 @@
+#include "board/PlayerEntity.h"
+
+#include "board/GridMap.h"
+#include "board/UIFloatButton.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/audio/AudioListener.h"
+#include "framework/event/EventComponent.h"
+#include "login/PlayerData.h"
+#include "net/ClientAPI.h"
+#include "net/EventArgs.h"
+#include "net/EventDef.h"
+#include "shell/GameEntry.h"
+#include "shell/PreAsset.h"
+#include "shell/SoundComponentExt.h"
+#include "shell/TextFormat.h"
+#include "ui/MessageBox.h"
+#include "world/AnimeComponent.h"
+#include "world/CameraFollower.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+namespace rb {
+
+namespace {
+
+constexpr const char* RewardSound = "reward.mp3";
+
+// The HUD counts the money display and flies the coins.
+void HudUpdateMoney() {}
+void HudShowFlyMoney(const glm::vec3&) {
+    engine::Log::Error("PlayerEntity: no HUD for the coin animation");
+}
+
+void PlayUISound(const std::string& name) {
+    SoundComponentExt::PlayUI(GameEntry::Sound, name);
+}
+
+MessageBox* Boxes() {
+    MessageBox* boxes = MessageBox::Instance();
+    if (boxes == nullptr)
+        engine::Log::Error("PlayerEntity: no message box in the scene");
+    return boxes;
+}
+
+void ShowOkBox(const std::string& text, std::function<bool()> ok = nullptr) {
+    if (MessageBox* boxes = Boxes())
+        boxes->ShowOkBox(text, std::move(ok));
+}
+
+template <class T>
+std::shared_ptr<T> Message(const framework::GameEventArgs& e) {
+    auto msg = EventHelper::GetUserData<T>(e);
+    if (msg == nullptr)
+        engine::Log::Error("PlayerEntity: event " + std::to_string(e.Id()) + " without its message");
+    return msg;
+}
+
+} // namespace
+
+void PlayerEntity::OnShow(const std::any& userData) {
+    PawnEntity::OnShow(userData);
+    bLive = true;
+    if (engine::GameObject* camera = engine::GameObject::FindWithTag("GameCamera")) {
+        if (auto* follower = camera->GetComponent<CameraFollower>())
+            follower->SetPlayerTransform(GetGameObject());
+    }
+    if (GameEntry::Event != nullptr) {
+        GameEntry::Event->Fire(this, std::make_shared<EventArgs>(Constant::EventDef::PlayerEntityShow, this));
+    }
+    listener = GetGameObject()->AddComponent<engine::AudioListener>();
+
+    eventHelper = std::make_unique<EventHelper>();
+    const auto subscribe = [this](ptm::ECmd cmd, void (PlayerEntity::*handler)(const framework::GameEventArgs&)) {
+        eventHelper->Subscribe(
+            cmd, [this, handler](const void*, const framework::GameEventArgs& e) { (this->*handler)(e); });
+    };
+    subscribe(ptm::Cmd_IntoNodeResp, &PlayerEntity::OnIntoNodeResp);
+    subscribe(ptm::Cmd_MoneyFromOtherNotify, &PlayerEntity::OnMoneyFromOther);
+    subscribe(ptm::Cmd_EventDoneNotify, &PlayerEntity::OnEventDone);
+    subscribe(ptm::Cmd_BuyHouseResp, &PlayerEntity::OnBuyHouseResp);
+    subscribe(ptm::Cmd_AdRewardResp, &PlayerEntity::OnAdRewardResp);
+    subscribe(ptm::Cmd_BrokenNotify, &PlayerEntity::OnBrokenResp);
+    subscribe(ptm::Cmd_PlayerRentResp, &PlayerEntity::OnRentResp);
+
+    if (PlayerData* player = PlayerData::Instance())
+        player->Entity = this;
+    canMove = true;
+    waitNodeInfo = currentNodeID;
+    // The server has not yet run the event of the node the player stands on.
+    if (Property != nullptr && !Property->IsIntoNode)
+        ClientAPI::Instance().RequestIntoNode(currentNodeID);
+    // The rent earned while the player was away.
+    ClientAPI::Instance().ReuqestPlayerRent();
+}
+
+void PlayerEntity::OnHide(bool isShutdown, const std::any& userData) {
+    PawnEntity::OnHide(isShutdown, userData);
+    if (engine::AudioListener* ear = listener.Get())
+        engine::Object::Destroy(ear);
+    listener.Reset();
+    if (eventHelper != nullptr)
+        eventHelper->Destroy();
+    CancelInvoke();
+    if (PlayerData* player = PlayerData::Instance(); player != nullptr && player->Entity == this) {
+        player->Entity = nullptr;
+    }
+}
+
+void PlayerEntity::OnPropertyChange(const std::string& propName, const PropertyValue& newValue,
+                                    const PropertyValue& oldValue) {
+    PawnEntity::OnPropertyChange(propName, newValue, oldValue);
+    if (propName == "State") {
+        const auto* state = std::get_if<std::uint32_t>(&newValue);
+        if (state != nullptr && *state == ptm::DeadStatus) {
+            bLive = false;
+            if (GameEntry::Event != nullptr) {
+                GameEntry::Event->Fire(this, std::make_shared<EventArgs>(Constant::EventDef::PlayerDead, std::any()));
+            }
+        }
+    } else if (propName == "Money") {
+        // A HUD made later counts to the current money by itself when it starts.
+        HudUpdateMoney();
+    }
+}
+
+void PlayerEntity::OnMoveDone(std::int32_t nodeID) {
+    waitNodeInfo = nodeID;
+    IsMoving = false;
+    ClientAPI::Instance().RequestIntoNode(nodeID);
+}
+
+void PlayerEntity::SetLive() {
+    if (auto* ani = GetGameObject()->GetComponent<AnimeComponent>())
+        ani->Relive();
+    bLive = true;
+}
+
+bool PlayerEntity::IsLive() const {
+    return Property != nullptr && Property->State == ptm::NormalStatus && bLive;
+}
+
+void PlayerEntity::PayRentAni(int nodeID) {
+    const GridMap* board = GridMap::Instance();
+    engine::GameObject* build = board != nullptr ? board->GetBuildObj(nodeID) : nullptr;
+    if (build == nullptr)
+        return;
+    HudShowFlyMoney(build->GetTransform()->Position());
+}
+
+void PlayerEntity::ShowPath(int targetNodeID) {
+    const GridMap* board = GridMap::Instance();
+    const engine::GameObject* marker = PreAsset::Instance != nullptr ? PreAsset::Instance->PathNodeEffect : nullptr;
+    if (board == nullptr || marker == nullptr) {
+        engine::Log::Error("PlayerEntity: no board or path marker for ShowPath");
+        return;
+    }
+    for (int id = currentNodeID + 1; id <= targetNodeID; ++id) {
+        const GridMapNode* node = board->GetNode(id);
+        if (node == nullptr) {
+            engine::Log::Error("PlayerEntity: ShowPath past the last node " + std::to_string(id));
+            return;
+        }
+        engine::Object::Instantiate(marker, {node->X, 0.2f, node->Y}, glm::quat(1, 0, 0, 0));
+    }
+}
+
+void PlayerEntity::Broken() {
+    if (const GridMap* board = GridMap::Instance())
+        GetTransform()->SetPosition(board->GetNodePosition(0));
+}
+
+void PlayerEntity::DisposeNodeEvent(const ptm::IntoNodeResp& data) {
+    GridMap* board = GridMap::Instance();
+    switch (data.event()) {
+    case ptm::ForSaleBuild:
+    case ptm::ShowBtn:
+        if (board != nullptr)
+            board->ShowOperateButton(data);
+        break;
+    case ptm::PayRent: {
+        if (board != nullptr)
+            board->ShowOperateButton(data);
+        const PlayerData* player = PlayerData::Instance();
+        if (player != nullptr && data.owner() != player->EntityDBID)
+            PayRentAni(data.nodeid());
+        break;
+    }
+    case ptm::ForceStop:
+        canMove = false;
+        break;
+    case ptm::Fine: {
+        engine::Ref<PlayerEntity> self(this);
+        const int nodeID = data.nodeid();
+        ShowOkBox(TextFormat::Format(data.content(), TextFormat::TruncateToInt(data.paymoney())), [self, nodeID] {
+            if (PlayerEntity* entity = self.Get())
+                entity->PayRentAni(nodeID);
+            return true;
+        });
+        break;
+    }
+    case ptm::Reward:
+        PlayUISound(RewardSound);
+        ShowOkBox(TextFormat::Format(data.content(), TextFormat::TruncateToInt(data.reward())));
+        break;
+    default:
+        break;
+    }
+}
+
+void PlayerEntity::OnIntoNodeResp(const framework::GameEventArgs& e) {
+    const auto resp = Message<ptm::IntoNodeResp>(e);
+    if (resp == nullptr || resp->nodeid() != waitNodeInfo)
+        return;
+    waitNodeInfo = 0;
+    DisposeNodeEvent(*resp);
+}
+
+void PlayerEntity::OnMoneyFromOther(const framework::GameEventArgs& e) {
+    const auto notify = Message<ptm::MoneyFromOtherNotify>(e);
+    if (notify == nullptr)
+        return;
+    if (MessageBox* boxes = Boxes()) {
+        boxes->ShowAlert(TextFormat::Format("获得{0}交的房租{1}", notify->othername(), notify->money()));
+    }
+    PlayUISound(RewardSound);
+}
+
+void PlayerEntity::OnEventDone(const framework::GameEventArgs& e) {
+    const auto notify = Message<ptm::EventDoneNotify>(e);
+    if (notify != nullptr && notify->event() == ptm::ForceStop)
+        canMove = true;
+}
+
+void PlayerEntity::OnBuyHouseResp(const framework::GameEventArgs& e) {
+    const auto resp = Message<ptm::BuyHouseResp>(e);
+    if (resp == nullptr || resp->err() != ptm::NoneError)
+        return;
+    PlayUISound(RewardSound);
+    if (UIFloatButton* button = UIFloatButton::Instance())
+        button->UpdateMineHouseBtn(*resp);
+}
+
+void PlayerEntity::OnAdRewardResp(const framework::GameEventArgs& e) {
+    const auto resp = Message<ptm::AdRewardResp>(e);
+    if (resp == nullptr)
+        return;
+    PlayUISound(RewardSound);
+    ShowOkBox(resp->err() != ptm::NoneError ? "今日奖励已到上限" : TextFormat::Format("获得{0}资金", resp->money()));
+}
+
+void PlayerEntity::OnBrokenResp(const framework::GameEventArgs&) {
+    Invoke("DelayBroken", 1.0f, [this] { DelayBroken(); });
+}
+
+void PlayerEntity::DelayBroken() {
+    PlayUISound("broken");
+    MessageBox* boxes = Boxes();
+    if (boxes == nullptr)
+        return;
+    engine::Ref<PlayerEntity> self(this);
+    boxes->ShowBroken("你已破产，请重新开始", [self] {
+        if (PlayerEntity* entity = self.Get())
+            entity->Broken();
+        return true;
+    });
+}
+
+void PlayerEntity::OnRentResp(const framework::GameEventArgs& e) {
+    const auto resp = Message<ptm::PlayerRentResp>(e);
+    if (resp != nullptr)
+        ShowOkBox(TextFormat::Format("获得房租收入{0}", resp->money()));
+}
+
+} // namespace rb

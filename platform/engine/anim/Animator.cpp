@@ -1,0 +1,307 @@
+#include "engine/anim/Animator.h"
+
+#include "engine/anim/IAnimationEventReceiver.h"
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rb::engine {
+
+namespace {
+
+// Bounds the events of one step over a very short looping clip.
+constexpr int kMaxEventLoops = 16;
+
+const char* TypeName(AnimatorParameterType type) {
+    switch (type) {
+    case AnimatorParameterType::Float:
+        return "Float";
+    case AnimatorParameterType::Int:
+        return "Int";
+    case AnimatorParameterType::Bool:
+        return "Bool";
+    case AnimatorParameterType::Trigger:
+        return "Trigger";
+    }
+    return "?";
+}
+
+} // namespace
+
+void Animator::AddParameter(const std::string& name, AnimatorParameterType type) {
+    for (auto& parameter : m_Parameters) {
+        if (parameter.Name == name) {
+            parameter = AnimatorParameter{name, type};
+            return;
+        }
+    }
+    m_Parameters.push_back(AnimatorParameter{name, type});
+}
+
+const AnimatorParameter* Animator::FindParameter(const std::string& name) const {
+    for (const auto& parameter : m_Parameters) {
+        if (parameter.Name == name) {
+            return &parameter;
+        }
+    }
+    return nullptr;
+}
+
+const AnimatorParameter* Animator::Find(const std::string& name, AnimatorParameterType type, const char* use) const {
+    const AnimatorParameter* parameter = FindParameter(name);
+    if (parameter == nullptr) {
+        Log::Warning("Animator: " + std::string(use) + " of a parameter that does not exist: " + name);
+        return nullptr;
+    }
+    if (parameter->Type != type) {
+        Log::Warning("Animator: parameter " + name + " is not of type " + TypeName(type));
+        return nullptr;
+    }
+    return parameter;
+}
+
+AnimatorParameter* Animator::Find(const std::string& name, AnimatorParameterType type, const char* use) {
+    return const_cast<AnimatorParameter*>(static_cast<const Animator*>(this)->Find(name, type, use));
+}
+
+void Animator::SetBool(const std::string& name, bool value) {
+    if (auto* parameter = Find(name, AnimatorParameterType::Bool, "SetBool")) {
+        parameter->BoolValue = value;
+    }
+}
+
+bool Animator::GetBool(const std::string& name) const {
+    const auto* parameter = Find(name, AnimatorParameterType::Bool, "GetBool");
+    return parameter != nullptr && parameter->BoolValue;
+}
+
+void Animator::SetInteger(const std::string& name, int value) {
+    if (auto* parameter = Find(name, AnimatorParameterType::Int, "SetInteger")) {
+        parameter->IntValue = value;
+    }
+}
+
+int Animator::GetInteger(const std::string& name) const {
+    const auto* parameter = Find(name, AnimatorParameterType::Int, "GetInteger");
+    return parameter != nullptr ? parameter->IntValue : 0;
+}
+
+void Animator::SetFloat(const std::string& name, float value) {
+    if (auto* parameter = Find(name, AnimatorParameterType::Float, "SetFloat")) {
+        parameter->FloatValue = value;
+    }
+}
+
+float Animator::GetFloat(const std::string& name) const {
+    const auto* parameter = Find(name, AnimatorParameterType::Float, "GetFloat");
+    return parameter != nullptr ? parameter->FloatValue : 0.0f;
+}
+
+void Animator::SetTrigger(const std::string& name) {
+    if (auto* parameter = Find(name, AnimatorParameterType::Trigger, "SetTrigger")) {
+        parameter->BoolValue = true;
+    }
+}
+
+void Animator::ResetTrigger(const std::string& name) {
+    if (auto* parameter = Find(name, AnimatorParameterType::Trigger, "ResetTrigger")) {
+        parameter->BoolValue = false;
+    }
+}
+
+bool Animator::GetTrigger(const std::string& name) const {
+    const auto* parameter = Find(name, AnimatorParameterType::Trigger, "GetTrigger");
+    return parameter != nullptr && parameter->BoolValue;
+}
+
+void Animator::AddState(const AnimatorState& state) {
+    m_States.push_back(state);
+    if (m_DefaultState.empty()) {
+        m_DefaultState = state.Name;
+    }
+    if (m_Current < 0) {
+        m_Current = 0;
+    }
+}
+
+void Animator::AddTransition(const AnimatorTransition& transition) {
+    m_Transitions.push_back(transition);
+}
+
+void Animator::SetDefaultState(const std::string& name) {
+    m_DefaultState = name;
+    // Before the first step the animator still stands at its default.
+    const int index = StateIndex(name);
+    if (index >= 0 && m_StateTime == 0.0f) {
+        Enter(index);
+    }
+}
+
+const std::string& Animator::CurrentStateName() const {
+    static const std::string kNone;
+    return m_Current >= 0 ? m_States[m_Current].Name : kNone;
+}
+
+float Animator::NormalizedTime() const {
+    if (m_Current < 0) {
+        return 0.0f;
+    }
+    const float length = m_States[m_Current].Length;
+    return length > 0.0f ? m_StateTime / length : 1.0f;
+}
+
+int Animator::StateIndex(const std::string& name) const {
+    for (std::size_t i = 0; i < m_States.size(); ++i) {
+        if (m_States[i].Name == name) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+bool Animator::Play(const std::string& state) {
+    const int index = StateIndex(state);
+    if (index < 0) {
+        Log::Warning("Animator: no state " + state);
+        return false;
+    }
+    Enter(index);
+    return true;
+}
+
+void Animator::Enter(int state) {
+    m_Current = state;
+    m_StateTime = 0.0f;
+}
+
+bool Animator::Holds(const AnimatorCondition& condition) const {
+    const AnimatorParameter* parameter = FindParameter(condition.Parameter);
+    if (parameter == nullptr) {
+        return false;
+    }
+    float value = parameter->FloatValue;
+    if (parameter->Type == AnimatorParameterType::Int) {
+        value = static_cast<float>(parameter->IntValue);
+    } else if (parameter->Type == AnimatorParameterType::Bool || parameter->Type == AnimatorParameterType::Trigger) {
+        value = parameter->BoolValue ? 1.0f : 0.0f;
+    }
+    switch (condition.Test) {
+    case AnimatorCondition::Mode::If:
+        return value != 0.0f;
+    case AnimatorCondition::Mode::IfNot:
+        return value == 0.0f;
+    case AnimatorCondition::Mode::Greater:
+        return value > condition.Threshold;
+    case AnimatorCondition::Mode::Less:
+        return value < condition.Threshold;
+    case AnimatorCondition::Mode::Equals:
+        return value == condition.Threshold;
+    case AnimatorCondition::Mode::NotEqual:
+        return value != condition.Threshold;
+    }
+    return false;
+}
+
+void Animator::FireEvents(const AnimatorState& state, float from, float to) {
+    if (state.Events.empty() || to <= from || GetGameObject() == nullptr) {
+        return;
+    }
+    std::vector<std::string> due;
+    const float length = state.Length;
+    if (!state.bLoop || length <= 0.0f) {
+        for (const auto& event : state.Events) {
+            if (event.Time >= from && event.Time < to) {
+                due.push_back(event.Function);
+            }
+        }
+    } else {
+        // Events in [from, to) of the clip repeated every `length` seconds.
+        const int first = static_cast<int>(std::floor(from / length));
+        const int last = std::min(first + kMaxEventLoops, static_cast<int>(std::floor(to / length)));
+        for (int loop = first; loop <= last; ++loop) {
+            for (const auto& event : state.Events) {
+                const float at = event.Time + static_cast<float>(loop) * length;
+                if (at >= from && at < to) {
+                    due.push_back(event.Function);
+                }
+            }
+        }
+    }
+    std::vector<IAnimationEventReceiver*> receivers;
+    for (Component* component : GetGameObject()->Components()) {
+        if (auto* receiver = dynamic_cast<IAnimationEventReceiver*>(component)) {
+            receivers.push_back(receiver);
+        }
+    }
+    for (const auto& function : due) {
+        for (auto* receiver : receivers) {
+            receiver->OnAnimationEvent(function);
+        }
+    }
+}
+
+void Animator::Step(float seconds) {
+    if (m_States.empty()) {
+        return;
+    }
+    if (m_Current < 0) {
+        const int start = StateIndex(m_DefaultState);
+        Enter(start >= 0 ? start : 0);
+    }
+    const AnimatorState& state = m_States[m_Current];
+    const float from = m_StateTime;
+    float to = from + std::max(0.0f, seconds * m_Speed * state.Speed);
+    if (!state.bLoop) {
+        to = std::min(to, std::max(state.Length, from));
+    }
+    m_StateTime = to;
+    FireEvents(state, from, to);
+
+    // At most one transition a step; any-state transitions first, as they usually interrupt.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& transition : m_Transitions) {
+            const bool any = transition.From.empty();
+            if ((pass == 0) != any || (!any && transition.From != m_States[m_Current].Name)) {
+                continue;
+            }
+            const int target = StateIndex(transition.To);
+            if (target < 0 || (any && target == m_Current)) {
+                continue;
+            }
+            if (transition.ExitTime >= 0.0f && NormalizedTime() < transition.ExitTime) {
+                continue;
+            }
+            if (!std::all_of(transition.Conditions.begin(), transition.Conditions.end(),
+                             [this](const AnimatorCondition& c) { return Holds(c); })) {
+                continue;
+            }
+            for (const auto& condition : transition.Conditions) {
+                for (auto& parameter : m_Parameters) {
+                    if (parameter.Name == condition.Parameter && parameter.Type == AnimatorParameterType::Trigger) {
+                        parameter.BoolValue = false;
+                    }
+                }
+            }
+            Enter(target);
+            return;
+        }
+    }
+}
+
+void Animator::Awake() {
+    // Authored fields arrive in any order; by now the default state is known.
+    if (!m_States.empty() && m_StateTime == 0.0f) {
+        const int start = StateIndex(m_DefaultState);
+        Enter(start >= 0 ? start : 0);
+    }
+}
+
+void Animator::Update() {
+    Step(Time::DeltaTime());
+}
+
+} // namespace rb::engine

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/anim/AnimatorParameter.h"
+#include "engine/anim/AnimatorState.h"
+#include "engine/anim/AnimatorTransition.h"
+
+#include <string>
+#include <vector>
+
+namespace rb::engine {
+
+// A model's animation state machine: parameters the game sets, states with clip lengths and events, and
+// transitions on conditions. Parameters are kept in their authored order. Setting a parameter that does not
+// exist or has another type logs a warning and changes nothing. Disabled animators keep their parameters
+// but do not advance.
+class Animator : public Behaviour {
+public:
+    void AddParameter(const std::string& name, AnimatorParameterType type);
+    const std::vector<AnimatorParameter>& Parameters() const { return m_Parameters; }
+    const AnimatorParameter* FindParameter(const std::string& name) const;
+
+    void SetBool(const std::string& name, bool value);
+    bool GetBool(const std::string& name) const;
+    void SetInteger(const std::string& name, int value);
+    int GetInteger(const std::string& name) const;
+    void SetFloat(const std::string& name, float value);
+    float GetFloat(const std::string& name) const;
+    void SetTrigger(const std::string& name);
+    void ResetTrigger(const std::string& name);
+    // Whether the trigger is set and not yet used.
+    bool GetTrigger(const std::string& name) const;
+
+    float Speed() const { return m_Speed; }
+    void SetSpeed(float speed) { m_Speed = speed; }
+
+    // The first state added is the default unless another is named.
+    void AddState(const AnimatorState& state);
+    void AddTransition(const AnimatorTransition& transition);
+    void SetDefaultState(const std::string& name);
+    const std::vector<AnimatorState>& States() const { return m_States; }
+    // Empty while the animator has no states.
+    const std::string& CurrentStateName() const;
+    // Played fraction of the current state (beyond 1 for looping states that went round).
+    float NormalizedTime() const;
+    // Jumps to the named state from its start; false (and a warning) when there is none.
+    bool Play(const std::string& state);
+    // Advances the state machine by `seconds` of animation time (before speed); Update calls it each frame.
+    void Step(float seconds);
+
+    void Awake() override;
+    void Update() override;
+
+private:
+    friend void RegisterAnimComponents();
+    AnimatorParameter* Find(const std::string& name, AnimatorParameterType type, const char* use);
+    const AnimatorParameter* Find(const std::string& name, AnimatorParameterType type, const char* use) const;
+    int StateIndex(const std::string& name) const;
+    bool Holds(const AnimatorCondition& condition) const;
+    void Enter(int state);
+    void FireEvents(const AnimatorState& state, float from, float to);
+
+    std::vector<AnimatorParameter> m_Parameters;
+    std::vector<AnimatorState> m_States;
+    std::vector<AnimatorTransition> m_Transitions;
+    std::string m_DefaultState;
+    float m_Speed = 1.0f;
+    int m_Current = -1;
+    float m_StateTime = 0.0f;
+};
+
+} // namespace rb::engine

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace rb::engine {
+
+// Registers the authored audio types (AudioSource, AudioListener) with ComponentRegistry.
+void RegisterAudioComponents();
+
+} // namespace rb::engine

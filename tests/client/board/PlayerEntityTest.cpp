@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/BoardFixture.h"
+#include "board/GridMap.h"
+#include "board/MapNode.h"
+#include "board/PlayerEntity.h"
+#include "board/UIFloatButton.h"
+#include "cmd.pb.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "framework/event/EventComponent.h"
+#include "login/PlayerData.h"
+#include "net/EventDef.h"
+#include "shell/GameEntry.h"
+#include "shell/PreAsset.h"
+#include "ui/MessageBox.h"
+#include "ui/UIRedAlert.h"
+#include "world/CameraFollower.h"
+#include "world/EntityIDMap.h"
+#include "world/PawnInitParam.h"
+
+namespace rb {
+namespace {
+
+using engine::LogCapture;
+using engine::LogLevel;
+
+constexpr const char* kRoleAsset = "Assets/ProjectRes/Entity/Role.mold";
+constexpr std::uint64_t kMyDBID = 42;
+
+template <class T>
+std::shared_ptr<T> Msg(const std::function<void(T&)>& fill) {
+    auto msg = std::make_shared<T>();
+    fill(*msg);
+    return msg;
+}
+
+std::shared_ptr<ptm::IntoNodeResp> Into(int node, ptm::ENodeEvent event, ptm::EMapNode type = ptm::Build) {
+    return Msg<ptm::IntoNodeResp>([&](ptm::IntoNodeResp& m) {
+        m.set_nodeid(node);
+        m.set_event(event);
+        m.set_nodetype(type);
+        m.set_buyprice(600);
+        m.set_ownername("房东");
+        m.set_owner(7);
+        m.set_paymoney(150);
+    });
+}
+
+// The local pawn on a board of 8 nodes, each but node 6 with a building, the player's record shared with it.
+class PlayerEntityTest : public test::BoardFixture {
+protected:
+    void SetUp() override {
+        BoardFixture::SetUp();
+        engine::GameObject* board = MakeBoard(8)->GetGameObject();
+        for (engine::Transform* node : board->GetTransform()->Children()) {
+            if (node->Name() == "砖块-6")
+                continue;
+            engine::GameObject* house = engine::GameObject::Create("House", node);
+            house->GetTransform()->SetLocalPosition({0.0f, 0.5f, -1.0f});
+            house->AddComponent<MapNode>()->Type = ptm::Build;
+        }
+        m_Follower = m_Camera->GetGameObject()->AddComponent<CameraFollower>();
+        PlayerData::Instance()->EntityId = 900;
+        PlayerData::Instance()->EntityDBID = kMyDBID;
+        PlayerData::Instance()->Propertys.Money = 5000;
+        m_Shown = GameEntry::Event->Subscribe(
+            Constant::EventDef::PlayerEntityShow,
+            [this](const void* sender, const framework::GameEventArgs&) { m_ShownBy.push_back(sender); });
+        m_Dead = GameEntry::Event->Subscribe(
+            Constant::EventDef::PlayerDead,
+            [this](const void* sender, const framework::GameEventArgs&) { m_DeadBy.push_back(sender); });
+        engine::Engine::RunFrames(1);
+    }
+
+    PlayerEntity* Show(int node, bool intoNode) {
+        PlayerData::Instance()->Propertys.GridNode = static_cast<std::uint32_t>(node);
+        PlayerData::Instance()->Propertys.IsIntoNode = intoNode;
+        const int id = EntityIDMap::GetNewID(PlayerData::Instance()->EntityId);
+        GameEntry::Entity->ShowEntity<PlayerEntity>(id, kRoleAsset, "PawnEntityGroup",
+                                                    PawnInitParam({0, 0, 0}, PlayerData::SharedPropertys(), "Player"));
+        EXPECT_TRUE(RunUntil([&] { return Logic<PlayerEntity>(id) != nullptr; }));
+        engine::Engine::RunFrames(1);
+        return Logic<PlayerEntity>(id);
+    }
+
+    // Answers the node the pawn awaits, as the server does.
+    static void Answer(const std::shared_ptr<ptm::IntoNodeResp>& resp) { Deliver(ptm::Cmd_IntoNodeResp, resp); }
+
+    bool ButtonShown() const { return m_Button->floatBtn->GetGameObject()->ActiveSelf(); }
+    std::string Caption() const { return m_Button->btnText->GetText(); }
+    // The coin animation reaches the HUD; without one it says so.
+    static bool CoinsFlew(const LogCapture& log) {
+        return log.Contains(LogLevel::Error, "PlayerEntity: no HUD for the coin animation");
+    }
+    static bool Sounded(const LogCapture& log, const std::string& sound) {
+        return log.Contains(LogLevel::Warning, "no sound component for " + sound);
+    }
+    std::vector<std::string> Alerts() const {
+        std::vector<std::string> texts;
+        for (const auto& line : m_Boxes->redAlert->itemList) {
+            if (line)
+                texts.push_back(line->GetComponentInChildren<engine::Text>()->GetText());
+        }
+        return texts;
+    }
+
+    CameraFollower* m_Follower = nullptr;
+    int m_Shown = 0;
+    int m_Dead = 0;
+    std::vector<const void*> m_ShownBy;
+    std::vector<const void*> m_DeadBy;
+};
+
+TEST_F(PlayerEntityTest, ShowingTakesOverTheCameraTheRecordAndAsksForTheNodeAndTheRent) {
+    PlayerEntity* pawn = Show(3, false);
+    ASSERT_NE(pawn, nullptr);
+    EXPECT_EQ(pawn->currentNodeID, 3);
+    EXPECT_TRUE(pawn->bLive);
+    EXPECT_TRUE(pawn->IsLive() == (pawn->Property->State == ptm::NormalStatus));
+    EXPECT_EQ(m_Follower->playerTransform.Get(), pawn->GetTransform());
+    EXPECT_EQ(m_ShownBy, std::vector<const void*>{pawn});
+    EXPECT_NE(pawn->listener.Get(), nullptr);
+    EXPECT_EQ(pawn->listener->GetGameObject(), pawn->GetGameObject());
+    EXPECT_EQ(PlayerData::Instance()->Entity, pawn);
+    EXPECT_TRUE(pawn->CanMove());
+    EXPECT_EQ(pawn->waitNodeInfo, 3);
+    ASSERT_TRUE(AwaitSent(ptm::Cmd_PlayerRentReq, 1));
+    const auto asked = Sent<ptm::IntoNodeReq>(ptm::Cmd_IntoNodeReq);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].nodeid(), 3);
+    // The node's event runs as for a walk that ended there.
+    Answer(Into(3, ptm::ForSaleBuild));
+    EXPECT_TRUE(ButtonShown());
+    EXPECT_EQ(Caption(), "购  买");
+}
+
+TEST_F(PlayerEntityTest, ANodeAlreadyEnteredIsNotAskedForAgainAndHidingDropsTheSubscriptions) {
+    PlayerEntity* pawn = Show(2, true);
+    ASSERT_NE(pawn, nullptr);
+    ASSERT_TRUE(AwaitSent(ptm::Cmd_PlayerRentReq, 1));
+    engine::Engine::RunFrames(3);
+    EXPECT_TRUE(SentBodies(ptm::Cmd_IntoNodeReq).empty());
+
+    GameEntry::Entity->HideEntity(pawn->Id());
+    engine::Engine::RunFrames(2);
+    EXPECT_EQ(PlayerData::Instance()->Entity, nullptr);
+    EXPECT_EQ(engine::AudioListener::Active(), nullptr);
+    Answer(Into(2, ptm::ForSaleBuild));
+    Deliver(ptm::Cmd_PlayerRentResp, Msg<ptm::PlayerRentResp>([](auto& m) { m.set_money(5); }));
+    EXPECT_FALSE(ButtonShown());
+    EXPECT_FALSE(BoxShown());
+}
+
+TEST_F(PlayerEntityTest, EachNodeEvent) {
+    struct Case {
+        const char* Name;
+        std::shared_ptr<ptm::IntoNodeResp> Resp;
+        const char* Caption; // null: no button
+        const char* Box;     // null: no box
+        bool Coins;
+        bool CanMove;
+        const char* Sound;
+    };
+    const auto with = [](std::shared_ptr<ptm::IntoNodeResp> r, const std::function<void(ptm::IntoNodeResp&)>& f) {
+        f(*r);
+        return r;
+    };
+    const Case cases[] = {
+        {"for sale", Into(1, ptm::ForSaleBuild), "购  买", nullptr, false, true, nullptr},
+        {"casino", Into(1, ptm::ShowBtn, ptm::Casino), "赌  场", nullptr, false, true, nullptr},
+        {"show on a house", Into(1, ptm::ShowBtn), "", nullptr, false, true, nullptr},
+        {"rent to another", Into(1, ptm::PayRent), "房东\n150", nullptr, true, true, nullptr},
+        {"one's own house", with(Into(1, ptm::PayRent), [](auto& r) { r.set_owner(kMyDBID); }), "房东\n150", nullptr,
+         false, true, nullptr},
+        {"rent without a building", Into(6, ptm::PayRent), nullptr, nullptr, false, true, nullptr},
+        {"forced stop", Into(1, ptm::ForceStop, ptm::Trap), nullptr, nullptr, false, false, nullptr},
+        {"fine",
+         with(Into(1, ptm::Fine, ptm::Trap), [](auto& r) { r.set_content("罚款{0}元"), r.set_paymoney(12.9f); }),
+         nullptr, "罚款12元", false, true, nullptr},
+        {"reward",
+         with(Into(1, ptm::Reward, ptm::Opportunity), [](auto& r) { r.set_content("奖励{0}"), r.set_reward(300.7f); }),
+         nullptr, "奖励300", false, true, "reward.mp3"},
+        {"reward with a broken text",
+         with(Into(1, ptm::Reward, ptm::Opportunity), [](auto& r) { r.set_content("奖励{1"), r.set_reward(3); }),
+         nullptr, "奖励{1", false, true, "reward.mp3"},
+        {"nothing", Into(1, ptm::NoneNodeEvent, ptm::None), nullptr, nullptr, false, true, nullptr},
+        {"unknown event",
+         with(Into(1, ptm::NoneNodeEvent), [](auto& r) { r.set_event(static_cast<ptm::ENodeEvent>(4)); }), nullptr,
+         nullptr, false, true, nullptr},
+    };
+    PlayerEntity* pawn = Show(0, true);
+    ASSERT_NE(pawn, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_Button->Hide();
+        pawn->canMove = true;
+        pawn->waitNodeInfo = c.Resp->nodeid();
+        LogCapture log;
+        Answer(c.Resp);
+        EXPECT_EQ(pawn->waitNodeInfo, 0);
+        EXPECT_EQ(ButtonShown(), c.Caption != nullptr);
+        if (c.Caption != nullptr)
+            EXPECT_EQ(Caption(), c.Caption);
+        EXPECT_EQ(BoxText(), c.Box != nullptr ? c.Box : "");
+        EXPECT_EQ(CoinsFlew(log), c.Coins);
+        EXPECT_EQ(pawn->CanMove(), c.CanMove);
+        if (c.Sound != nullptr)
+            EXPECT_TRUE(Sounded(log, c.Sound));
+        if (BoxShown())
+            ASSERT_TRUE(ClickOk());
+    }
+}
+
+TEST_F(PlayerEntityTest, TheFinesOkStartsTheCoinsAndItsCloseButtonDoesNot) {
+    PlayerEntity* pawn = Show(0, true);
+    ASSERT_NE(pawn, nullptr);
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "ok" : "close");
+        pawn->waitNodeInfo = 4;
+        auto fine = Into(4, ptm::Fine, ptm::Trap);
+        fine->set_content("你踩到了陷阱,罚款{0}");
+        fine->set_paymoney(200);
+        Answer(fine);
+        ASSERT_EQ(BoxText(), "你踩到了陷阱,罚款200");
+        LogCapture log;
+        ASSERT_TRUE(ok ? ClickOk() : ClickClose());
+        EXPECT_FALSE(BoxShown());
+        EXPECT_EQ(CoinsFlew(log), ok);
+    }
+}
+
+TEST_F(PlayerEntityTest, OnlyTheAwaitedNodeIsAnsweredOnceExceptNodeZero) {
+    PlayerEntity* pawn = Show(0, true);
+    ASSERT_NE(pawn, nullptr);
+    // Node 0 is a real node: while nothing else is awaited its answers are taken.
+    for (int i = 0; i < 2; ++i) {
+        Answer(Into(0, ptm::ForSaleBuild));
+        EXPECT_TRUE(ButtonShown()) << i;
+        m_Button->Hide();
+    }
+
+    pawn->MoveTo(2, 3);
+    EXPECT_TRUE(pawn->IsMoving);
+    ASSERT_TRUE(RunUntil([&] { return !pawn->IsMoving; }));
+    EXPECT_EQ(pawn->waitNodeInfo, 5);
+    ASSERT_TRUE(AwaitSent(ptm::Cmd_IntoNodeReq, 1));
+    EXPECT_EQ(Sent<ptm::IntoNodeReq>(ptm::Cmd_IntoNodeReq).back().nodeid(), 5);
+
+    Answer(Into(4, ptm::ForSaleBuild));
+    Answer(Into(0, ptm::ForSaleBuild));
+    EXPECT_FALSE(ButtonShown());
+    EXPECT_EQ(pawn->waitNodeInfo, 5);
+    Answer(Into(5, ptm::ForceStop, ptm::Trap));
+    EXPECT_FALSE(pawn->CanMove());
+    pawn->canMove = true;
+    Answer(Into(5, ptm::ForceStop, ptm::Trap));
+    EXPECT_TRUE(pawn->CanMove()) << "a second answer for the node is ignored";
+}
+
+TEST_F(PlayerEntityTest, AForcedStopIsReleasedOnlyByItsOwnDoneNotice) {
+    PlayerEntity* pawn = Show(1, true);
+    ASSERT_NE(pawn, nullptr);
+    pawn->waitNodeInfo = 1;
+    Answer(Into(1, ptm::ForceStop, ptm::Trap));
+    EXPECT_FALSE(pawn->CanMove());
+    for (const ptm::ENodeEvent other : {ptm::Fine, ptm::Reward, ptm::NoneNodeEvent}) {
+        Deliver(ptm::Cmd_EventDoneNotify, Msg<ptm::EventDoneNotify>([&](auto& m) { m.set_event(other); }));
+        EXPECT_FALSE(pawn->CanMove()) << other;
+    }
+    Deliver(ptm::Cmd_EventDoneNotify, Msg<ptm::EventDoneNotify>([](auto& m) { m.set_event(ptm::ForceStop); }));
+    EXPECT_TRUE(pawn->CanMove());
+}
+
+TEST_F(PlayerEntityTest, RentPurchaseAndAdvertisementNotices) {
+    PlayerEntity* pawn = Show(1, true);
+    ASSERT_NE(pawn, nullptr);
+    struct Case {
+        const char* Name;
+        int Id;
+        std::shared_ptr<google::protobuf::Message> Msg;
+        const char* Box;
+        const char* Sound;
+    };
+    const Case cases[] = {
+        {"rent collected", ptm::Cmd_PlayerRentResp, Msg<ptm::PlayerRentResp>([](auto& m) { m.set_money(12.5f); }),
+         "获得房租收入12.5", nullptr},
+        {"no rent", ptm::Cmd_PlayerRentResp, Msg<ptm::PlayerRentResp>([](auto&) {}), "获得房租收入0", nullptr},
+        {"ad reward", ptm::Cmd_AdRewardResp, Msg<ptm::AdRewardResp>([](auto& m) { m.set_money(1000); }), "获得1000资金",
+         "reward.mp3"},
+        {"ad limit", ptm::Cmd_AdRewardResp, Msg<ptm::AdRewardResp>([](auto& m) {
+             m.set_err(ptm::AdRewardLimit);
+             m.set_money(1000);
+         }),
+         "今日奖励已到上限", "reward.mp3"},
+        {"failed purchase", ptm::Cmd_BuyHouseResp,
+         Msg<ptm::BuyHouseResp>([](auto& m) { m.set_err(ptm::MoneyNotEnough), m.set_ownername("我"); }), nullptr,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LogCapture log;
+        Deliver(c.Id, c.Msg);
+        EXPECT_EQ(BoxText(), c.Box != nullptr ? c.Box : "");
+        EXPECT_EQ(Sounded(log, "reward.mp3"), c.Sound != nullptr);
+        if (BoxShown())
+            ASSERT_TRUE(ClickOk());
+    }
+
+    // A purchase that went through turns the purchase button into the owner's label.
+    pawn->waitNodeInfo = 1;
+    Answer(Into(1, ptm::ForSaleBuild));
+    const std::string before = Caption();
+    EXPECT_EQ(before, "购  买");
+    LogCapture log;
+    Deliver(ptm::Cmd_BuyHouseResp, Msg<ptm::BuyHouseResp>([](auto& m) {
+                m.set_ownername("我");
+                m.set_rent(120);
+            }));
+    EXPECT_EQ(Caption(), "我\n120.00");
+    EXPECT_TRUE(Sounded(log, "reward.mp3"));
+
+    Deliver(ptm::Cmd_MoneyFromOtherNotify, Msg<ptm::MoneyFromOtherNotify>([](auto& m) {
+                m.set_othername("乙方");
+                m.set_money(120);
+            }));
+    EXPECT_EQ(Alerts(), std::vector<std::string>{"获得乙方交的房租120"});
+    EXPECT_FALSE(BoxShown());
+}
+
+TEST_F(PlayerEntityTest, DeathAndBankruptcy) {
+    PlayerEntity* pawn = Show(5, true);
+    ASSERT_NE(pawn, nullptr);
+    pawn->OnPropertyChange("State", std::uint32_t{ptm::FrozenStatus}, std::uint32_t{ptm::NormalStatus});
+    pawn->OnPropertyChange("Money", 10.0f, 5000.0f);
+    engine::Engine::RunFrames(1);
+    EXPECT_TRUE(pawn->bLive);
+    EXPECT_TRUE(m_DeadBy.empty());
+    pawn->OnPropertyChange("State", std::uint32_t{ptm::DeadStatus}, std::uint32_t{ptm::NormalStatus});
+    engine::Engine::RunFrames(1);
+    EXPECT_FALSE(pawn->bLive);
+    EXPECT_FALSE(pawn->IsLive());
+    EXPECT_EQ(m_DeadBy, std::vector<const void*>{pawn});
+    pawn->SetLive();
+    EXPECT_TRUE(pawn->bLive);
+
+    LogCapture log;
+    Deliver(ptm::Cmd_BrokenNotify, std::make_shared<ptm::BrokenNotify>());
+    engine::Engine::RunFor(0.9);
+    EXPECT_FALSE(BoxShown());
+    engine::Engine::RunFor(0.15);
+    EXPECT_EQ(BoxText(), "你已破产，请重新开始");
+    EXPECT_TRUE(Sounded(log, "broken"));
+    EXPECT_FALSE(m_Box->IsCloseBtnShown());
+    EXPECT_NE(pawn->GetTransform()->Position(), GridMap::Instance()->GetNodePosition(0));
+    ASSERT_TRUE(ClickOk());
+    EXPECT_EQ(pawn->GetTransform()->Position(), GridMap::Instance()->GetNodePosition(0));
+    engine::Engine::RunFrames(3);
+    EXPECT_TRUE(SentBodies(ptm::Cmd_IntoNodeReq).empty()) << "no walk, no request";
+}
+
+TEST_F(PlayerEntityTest, PathMarkersStandOnTheNodesAheadUpToTheTarget) {
+    engine::GameObject* holder = engine::GameObject::Create("PreAsset");
+    engine::GameObject* marker = engine::GameObject::Create("PathMarker");
+    holder->AddComponent<PreAsset>()->PathNodeEffect = marker;
+    PlayerEntity* pawn = Show(2, true);
+    ASSERT_NE(pawn, nullptr);
+    const auto markers = [marker] {
+        std::vector<glm::vec3> at;
+        engine::GameObject::ForEachLive(true, [&](engine::GameObject& o) {
+            if (o.Name() == "PathMarker" && &o != marker)
+                at.push_back(o.GetTransform()->Position());
+            return true;
+        });
+        return at;
+    };
+    pawn->ShowPath(2);
+    pawn->ShowPath(1);
+    EXPECT_TRUE(markers().empty());
+    pawn->ShowPath(5);
+    std::vector<glm::vec3> expected;
+    for (int id : {3, 4, 5}) {
+        const GridMapNode* node = GridMap::Instance()->GetNode(id);
+        expected.push_back({node->X, 0.2f, node->Y});
+    }
+    EXPECT_EQ(markers(), expected);
+}
+
+} // namespace
+} // namespace rb

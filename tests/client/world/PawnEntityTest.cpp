@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+#include <vector>
+
+#include "board/GridMap.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+#include "login/PlayerData.h"
+#include "world/AIEntity.h"
+#include "world/EntityIDMap.h"
+#include "world/PawnEntity.h"
+#include "world/PawnInitParam.h"
+#include "world/WorldFixture.h"
+
+namespace rb {
+namespace {
+
+constexpr const char* kRoleAsset = "Assets/ProjectRes/Entity/Role.mold";
+
+// Tells every finished walk with where the pawn stood when it ended.
+class RecordingPawn : public PawnEntity {
+public:
+    struct Done {
+        int Node;
+        glm::vec3 At;
+    };
+    void OnMoveDone(std::int32_t nodeID) override {
+        done.push_back({nodeID, GetTransform()->Position()});
+        PawnEntity::OnMoveDone(nodeID);
+    }
+    void OnPropertyChange(const std::string& propName, const PropertyValue&, const PropertyValue&) override {
+        changes.push_back(propName);
+    }
+    std::vector<Done> done;
+    std::vector<std::string> changes;
+};
+
+class PawnEntityTest : public test::WorldFixture {
+protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        m_Map = MakeBoard(8);
+    }
+    // Shows a pawn of the type standing on `node` under a new local id for the server id.
+    template <class T = RecordingPawn>
+    T* Show(std::uint64_t serverId, int node, const std::string& type = "Player") {
+        auto property = std::make_shared<PawnProperty>();
+        property->GridNode = static_cast<std::uint32_t>(node);
+        const int id = EntityIDMap::GetNewID(serverId);
+        GameEntry::Entity->ShowEntity<T>(id, kRoleAsset, "PawnEntityGroup",
+                                         PawnInitParam({9.0f, 0.0f, 9.0f}, property, type));
+        EXPECT_TRUE(RunUntil([&] { return Logic<T>(id) != nullptr; }));
+        return Logic<T>(id);
+    }
+    // Frames until the pawn's walk has ended.
+    static void Walk(PawnEntity& pawn) {
+        EXPECT_TRUE(RunUntil([&] { return !pawn.IsMoving; }));
+    }
+
+    GridMap* m_Map = nullptr;
+};
+
+TEST_F(PawnEntityTest, AShownPawnStandsOnItsNodeFacingTheNextWithTheHeightOfItsFigure) {
+    RecordingPawn* pawn = Show(500, 7);
+    ASSERT_NE(pawn, nullptr);
+    // The node decides, not the server's position.
+    EXPECT_EQ(pawn->GetTransform()->Position(), glm::vec3(7, 0, 0));
+    EXPECT_EQ(pawn->currentNodeID, 7);
+    ASSERT_NE(pawn->RotaAbleRoot, nullptr);
+    EXPECT_EQ(pawn->RotaAbleRoot->GetGameObject()->Name(), "RotaAble");
+    // Node 8 is node 0, behind it on the line.
+    const glm::vec3 facing = pawn->GetDireciton();
+    EXPECT_NEAR(facing.x, -1.0f, 1e-5f);
+    EXPECT_NEAR(facing.y, 0.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(pawn->GetHeight(), 3.5f);
+    EXPECT_EQ(pawn->EntityType, "Player");
+    EXPECT_FALSE(pawn->IsMoving);
+
+    // Its property's changes reach it until it is hidden.
+    std::shared_ptr<PawnProperty> property = pawn->Property;
+    property->DoCallback("Money", 1.0f, 0.0f);
+    GameEntry::Entity->HideEntity(pawn->Id());
+    property->DoCallback("Score", 2u, 1u);
+    EXPECT_EQ(pawn->changes, std::vector<std::string>{"Money"});
+}
+
+TEST_F(PawnEntityTest, OnlyPlayersAreTaggedTheLocalOneAsPlayer) {
+    PlayerData::Instance()->EntityId = 42;
+    struct Case {
+        std::uint64_t ServerId;
+        std::string Type;
+        std::string Tag;
+    };
+    for (const Case& c : std::vector<Case>{{42, "Player", "Player"},
+                                           {43, "Player", "Role"},
+                                           {44, "PlayerAI", "Untagged"},
+                                           {45, "AIAgent", "Untagged"}}) {
+        PawnEntity* pawn = c.Type == "AIAgent" ? static_cast<PawnEntity*>(Show<AIEntity>(c.ServerId, 1, c.Type))
+                                               : Show(c.ServerId, 1, c.Type);
+        ASSERT_NE(pawn, nullptr) << c.Type;
+        EXPECT_EQ(pawn->GetGameObject()->Tag(), c.Tag) << c.ServerId << " " << c.Type;
+        EXPECT_EQ(pawn->IsPlayer(), c.ServerId == 42);
+        EXPECT_EQ(PlayerData::Instance()->IsPlayer(pawn->Id()), c.ServerId == 42);
+    }
+}
+
+TEST_F(PawnEntityTest, AWalkRoundTheEndOfTheRingPassesEachNodeAndStopsNearTheLast) {
+    RecordingPawn* pawn = Show(500, 2);
+    ASSERT_NE(pawn, nullptr);
+    std::vector<std::vector<int>> walks;
+    PawnEntity::WalkObserver = [&](const PawnEntity&, int start, int steps, int end) {
+        walks.push_back({start, steps, end});
+    };
+    pawn->MoveTo(5, 3);
+    PawnEntity::WalkObserver = nullptr;
+    EXPECT_EQ(walks, (std::vector<std::vector<int>>{{5, 3, 0}}));
+    EXPECT_EQ(pawn->GetTransform()->Position(), glm::vec3(5, 0, 0));
+    EXPECT_TRUE(pawn->IsMoving);
+    EXPECT_EQ(pawn->currentNodeID, 5);
+    std::vector<int> path;
+    for (const NodeWithPos& node : pawn->pathNodes) {
+        path.push_back(node.ID);
+    }
+    EXPECT_EQ(path, (std::vector<int>{6, 7, 0}));
+
+    // Two nodes forward, then seven back to node 0 at 3 units a second: a little under three seconds.
+    engine::Engine::RunFor(2.5);
+    EXPECT_TRUE(pawn->IsMoving);
+    EXPECT_TRUE(pawn->done.empty());
+    Walk(*pawn);
+    ASSERT_EQ(pawn->done.size(), 1u);
+    EXPECT_EQ(pawn->done[0].Node, 0);
+    // Reached, not snapped onto the node.
+    const float off = glm::distance(pawn->done[0].At, glm::vec3(0.0f));
+    EXPECT_LE(off, PawnEntity::ReachDistance);
+    EXPECT_GT(off, 0.0f);
+    EXPECT_EQ(pawn->GetTransform()->Position(), pawn->done[0].At);
+    EXPECT_TRUE(pawn->pathNodes.empty());
+    EXPECT_EQ(pawn->currentNodeID, 5);
+}
+
+TEST_F(PawnEntityTest, ANewWalkReplacesTheOneUnderWayFromItsOwnStart) {
+    RecordingPawn* pawn = Show(500, 0);
+    ASSERT_NE(pawn, nullptr);
+    pawn->MoveTo(0, 4);
+    engine::Engine::RunFor(0.5);
+    pawn->MoveTo(6, 1);
+    EXPECT_EQ(pawn->GetTransform()->Position(), glm::vec3(6, 0, 0));
+    ASSERT_EQ(pawn->pathNodes.size(), 1u);
+    EXPECT_EQ(pawn->pathNodes.front().ID, 7);
+    Walk(*pawn);
+    ASSERT_EQ(pawn->done.size(), 1u);
+    EXPECT_EQ(pawn->done[0].Node, 7);
+}
+
+TEST_F(PawnEntityTest, AWalkOfNoStepsEndsAtOnceOnItsStart) {
+    RecordingPawn* pawn = Show(500, 3);
+    ASSERT_NE(pawn, nullptr);
+    for (int steps : {0, -2}) {
+        pawn->MoveTo(1, steps);
+        EXPECT_FALSE(pawn->IsMoving) << steps;
+        EXPECT_EQ(pawn->GetTransform()->Position(), glm::vec3(1, 0, 0));
+    }
+}
+
+TEST_F(PawnEntityTest, YawsAreQuantisedToTheFourBoardDirections) {
+    const glm::vec3 forward{0, 0, 1}, right{1, 0, 0}, back{0, 0, -1}, left{-1, 0, 0};
+    struct Case {
+        float Yaw;
+        glm::vec3 Direction;
+    };
+    for (const Case& c : std::vector<Case>{{0, forward},
+                                           {45, forward},
+                                           {45.5f, right},
+                                           {135, right},
+                                           {136, back},
+                                           {225, back},
+                                           {300, left},
+                                           {315, left},
+                                           {316, forward},
+                                           {360, forward},
+                                           {-10, left},
+                                           {400, left}}) {
+        EXPECT_EQ(PawnEntity::GetDirection({0, c.Yaw, 0}), c.Direction) << c.Yaw;
+    }
+}
+
+TEST_F(PawnEntityTest, TheTopAnchorSitsAtThePawnsHeightAndUndoesTheModelsScale) {
+    RecordingPawn* pawn = Show(500, 0);
+    ASSERT_NE(pawn, nullptr);
+    engine::GameObject* model = engine::GameObject::Create("Model", pawn->GetTransform());
+    model->GetTransform()->SetLocalScale({2.0f, 4.0f, 0.5f});
+    engine::Transform* anchor = pawn->GetOrCreateTopPropTransfrom(model->GetTransform());
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_EQ(anchor->Parent(), pawn->GetTransform());
+    EXPECT_EQ(anchor->LocalPosition(), glm::vec3(0.0f, 3.5f, 0.0f));
+    EXPECT_EQ(anchor->LocalScale(), glm::vec3(0.5f, 0.25f, 2.0f));
+
+    // A model that brings its own anchor keeps it.
+    engine::GameObject* own = engine::GameObject::Create("TopPropTran", model->GetTransform());
+    EXPECT_EQ(pawn->GetOrCreateTopPropTransfrom(model->GetTransform()), own->GetTransform());
+    EXPECT_EQ(own->GetTransform()->LocalScale(), glm::vec3(0.5f, 0.25f, 2.0f));
+
+    pawn->GetTransform()->SetPosition({1.0f, 0.75f, 1.0f});
+    pawn->Teleport({4.0f, 9.0f, 5.0f});
+    EXPECT_EQ(pawn->GetTransform()->Position(), glm::vec3(4.0f, 0.75f, 5.0f));
+}
+
+} // namespace
+} // namespace rb
