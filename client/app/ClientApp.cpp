@@ -17,6 +17,8 @@
 #include "ads/AdsComponents.h"
 #include "ads/MonetizatioUtility.h"
 #include "board/BoardComponents.h"
+#include "diag/DiagComponents.h"
+#include "diag/DiagnosticsScene.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -282,8 +284,12 @@ bool ClientApp::Start() {
     RegisterLoginComponents();
     RegisterLuaComponents();
     RegisterAdsComponents();
+    RegisterDiagComponents();
     RegisterBoardComponents();
     RegisterWorldComponents();
+    if (m_Options.bDiagnostics) {
+        DiagnosticsScene::Attach();
+    }
     if (!engine::SceneManager::LoadScene(0).IsValid()) {
         Log::Error("the start-up scene did not load");
         Stop();

@@ -33,6 +33,8 @@ public:
         // Negative: until the window is closed or the game quits.
         double QuitAfter = -1.0;
         int AiPlayers = 0;
+        // The AOI view and the cloud controls over the game scene.
+        bool bDiagnostics = false;
         int Width = 540;
         int Height = 960;
         // False leaves the play log off the standard output (tests read Log().Lines()).

@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--quit-after", options.QuitAfter, "seconds after which the client quits")
         ->check(CLI::NonNegativeNumber);
+    cli.add_flag("--diagnostics", options.bDiagnostics,
+                 "development aids over the game: key A draws the server's AOI grid, cloud controls on screen");
     cli.add_option("--ai-players", options.AiPlayers, "computer players of the embedded server")
         ->check(CLI::Range(0, 64));
     cli.add_option("--width", options.Width, "window width in pixels")->check(CLI::Range(160, 4096));

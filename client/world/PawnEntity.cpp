@@ -8,6 +8,7 @@
 #include "engine/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "login/PlayerData.h"
+#include "world/AnimeComponent.h"
 #include "world/EntityIDMap.h"
 #include "world/PawnInitParam.h"
 
@@ -45,6 +46,11 @@ void PawnEntity::OnShow(const std::any& userData) {
     CalcHeight();
     EntityLogic::OnShow(userData);
     SetTag();
+    aniComp = GetGameObject()->GetComponent<AnimeComponent>();
+    if (aniComp == nullptr) {
+        aniComp = GetGameObject()->AddComponent<AnimeComponent>();
+    }
+    aniComp->Init(this);
     InitPawnProperty();
 }
 
@@ -104,7 +110,11 @@ void PawnEntity::InitPawnProperty() {
         });
 }
 
-void PawnEntity::SetLive() {}
+void PawnEntity::SetLive() {
+    if (aniComp != nullptr) {
+        aniComp->Relive();
+    }
+}
 
 void PawnEntity::MoveTo(std::int32_t start, std::int32_t steps) {
     GetTransform()->SetPosition(NodePosition(start));

@@ -22,6 +22,8 @@ class Transform;
 
 namespace rb {
 
+class AnimeComponent;
+
 // The logic of every figure on the board, shown from the entity asset "Role" with a PawnInitParam: it stands
 // on the node its property names, walks the board path when a dice result arrives, and keeps the property
 // object whose changes it listens to. The local player's pawn is its subclass PlayerEntity.
@@ -67,6 +69,8 @@ public:
 
     float Height = 0;
     std::shared_ptr<PawnProperty> Property;
+    // The pawn's animation driver, on its own object.
+    AnimeComponent* aniComp = nullptr;
     std::string EntityType;
     // The figure's model; destroyed when the pawn is hidden.
     engine::Ref<engine::GameObject> RoleModel;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -256,9 +257,22 @@ std::shared_ptr<Asset> ResourceComponent::MakeAsset(const std::string& assetName
     } else if (extension == ".png" || extension == ".jpg" || extension == ".jpeg") {
         auto texture = std::make_shared<TextureAsset>();
         static const std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-        if (bytes.size() >= 24 && std::equal(kPng, kPng + 8, bytes.begin())) {
-            texture->Width = static_cast<int>(ReadBig32(bytes, 16));
-            texture->Height = static_cast<int>(ReadBig32(bytes, 20));
+        static const std::uint8_t kJpeg[3] = {0xFF, 0xD8, 0xFF};
+        if (extension == ".png") {
+            // A damaged picture fails its load, as a missing one does, instead of becoming an empty sprite.
+            const bool header = bytes.size() >= 24 && std::equal(kPng, kPng + 8, bytes.begin());
+            const std::uint32_t width = header ? ReadBig32(bytes, 16) : 0;
+            const std::uint32_t height = header ? ReadBig32(bytes, 20) : 0;
+            const auto limit = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
+            if (width == 0 || height == 0 || width > limit || height > limit) {
+                error = "Asset '" + assetName + "' is not a PNG picture.";
+                return nullptr;
+            }
+            texture->Width = static_cast<int>(width);
+            texture->Height = static_cast<int>(height);
+        } else if (bytes.size() < 3 || !std::equal(kJpeg, kJpeg + 3, bytes.begin())) {
+            error = "Asset '" + assetName + "' is not a JPEG picture.";
+            return nullptr;
         }
         asset = texture;
     } else if (extension == ".wav" || extension == ".mp3" || extension == ".ogg") {

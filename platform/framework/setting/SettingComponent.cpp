@@ -42,6 +42,10 @@ std::string SettingComponent::FilePath() const {
     return (std::filesystem::path(engine::Application::PersistentDataPath()) / m_FileName).string();
 }
 
+std::string SettingComponent::CorruptFilePath() const {
+    return FilePath() + ".corrupt";
+}
+
 bool SettingComponent::Load() {
     m_bLoaded = true;
     m_Settings.clear();
@@ -53,13 +57,17 @@ bool SettingComponent::Load() {
     text << in.rdbuf();
     nlohmann::json document = nlohmann::json::parse(text.str(), nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
-        engine::Log::Error("Settings file '" + FilePath() + "' is corrupt; settings start empty.");
+        // The next save replaces the file; what it held stays beside it for whoever can still read it.
+        in.close();
+        std::error_code error;
+        std::filesystem::rename(FilePath(), CorruptFilePath(), error);
+        engine::Log::Error("Settings file '" + FilePath() + "' is corrupt; settings start empty" +
+                           (error ? std::string(".") : ", and it is kept as '" + CorruptFilePath() + "'."));
         return false;
     }
     for (const auto& [key, value] : document.items()) {
-        if (value.is_string()) {
-            m_Settings[key] = value.get<std::string>();
-        }
+        // A value written by hand as a number or true keeps its meaning as text, and is not dropped on the next save.
+        m_Settings[key] = value.is_string() ? value.get<std::string>() : value.dump();
     }
     return true;
 }
@@ -73,7 +81,8 @@ bool SettingComponent::Save() {
     const std::string path = FilePath();
     const std::string temporary = path + ".tmp";
     std::error_code error;
-    if (!WriteDurably(temporary, document.dump(1, '\t'))) {
+    // A value that is not UTF-8 cannot stand in JSON; written replaced, it cannot make the save throw.
+    if (!WriteDurably(temporary, document.dump(1, '\t', false, nlohmann::json::error_handler_t::replace))) {
         engine::Log::Error("Cannot write settings file '" + temporary + "'.");
         std::filesystem::remove(temporary, error);
         return false;

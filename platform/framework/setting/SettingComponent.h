@@ -18,9 +18,11 @@ public:
     // File name inside Application::PersistentDataPath().
     std::string m_FileName = "Settings.json";
     std::string FilePath() const;
+    // Where a corrupt settings file is moved, so that the next save does not destroy what it held.
+    std::string CorruptFilePath() const;
 
     // Reads the file again, dropping unsaved changes. A missing file is an empty store; a corrupt one is
-    // logged and read as empty.
+    // logged, moved to CorruptFilePath() and read as empty.
     bool Load();
     // Written to a temporary file and renamed over the old one, so a crash mid-save leaves the old file whole.
     bool Save();

@@ -67,6 +67,14 @@ void LoopbackPeer::Close() {
     });
 }
 
+void LoopbackPeer::Reset() {
+    asio::post(m_Io, [this] {
+        asio::error_code ignored;
+        m_Socket.set_option(asio::socket_base::linger(true, 0), ignored);
+        m_Socket.close(ignored);
+    });
+}
+
 std::vector<WireFrame> SplitFrames(const std::string& bytes) {
     std::vector<WireFrame> frames;
     std::size_t at = 0;

@@ -27,6 +27,8 @@ public:
     void Write(std::string bytes);
     // Closes the connection from the gateway's side.
     void Close();
+    // Ends the connection with a reset instead of an orderly close.
+    void Reset();
 
 private:
     void Read();

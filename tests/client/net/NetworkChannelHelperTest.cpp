@@ -261,17 +261,77 @@ TEST_F(ChannelHelper, InboundFramesBecomeQueuedMessageEventsAndUnknownIdsAreDrop
     EXPECT_FALSE(m_MsgBox.IsShow());
 }
 
+// TCP keeps no frame boundaries: however the bytes are cut or joined on the way, the same messages arrive.
+TEST_F(ChannelHelper, FramesCutAtEveryByteOrJoinedOrDribbledArriveWhole) {
+    Connect();
+    Listen({10000, 10003, 10068});
+    ptm::ClientVertifyReq verify;
+    verify.set_uid(7);
+    verify.set_token("tok");
+    ptm::StockPriceReq prices;
+    prices.add_dbids(300);
+    const std::string stream = MakeFrame(10000, verify.SerializeAsString()) + MakeFrame(10003, "") +
+                               MakeFrame(10999, "\x08\x01") + MakeFrame(10068, prices.SerializeAsString());
+    const std::vector<std::string> expected = {"10000:" + verify.ShortDebugString(),
+                                               "10003:", "10068:" + prices.ShortDebugString()};
+    auto deliveredAll = [&] {
+        const bool whole = RunUntil([&] { return m_Delivered.size() >= expected.size(); });
+        rb::engine::Engine::RunFrames(2);
+        const bool same = m_Delivered == expected;
+        m_Delivered.clear();
+        return whole && same;
+    };
+    for (std::size_t cut = 1; cut < stream.size(); ++cut) {
+        m_Peer->Write(stream.substr(0, cut));
+        rb::engine::Engine::RunFrames(2);
+        m_Peer->Write(stream.substr(cut));
+        EXPECT_TRUE(deliveredAll()) << "cut at " << cut;
+    }
+    m_Peer->Write(stream + stream);
+    EXPECT_TRUE(RunUntil([&] { return m_Delivered.size() == 2 * expected.size(); }));
+    m_Delivered.clear();
+    // A slow peer: one byte at a time, frames running in between.
+    for (char byte : stream) {
+        m_Peer->Write(std::string(1, byte));
+        rb::engine::Engine::RunFrames(1);
+    }
+    EXPECT_TRUE(deliveredAll());
+    EXPECT_TRUE(m_Channel->Connected());
+    EXPECT_FALSE(m_MsgBox.IsShow());
+}
+
+// The largest length the field can hold carries the largest body, and it decodes like any other.
+TEST_F(ChannelHelper, TheLargestFrameIsDelivered) {
+    Connect();
+    Listen({10009});
+    ptm::RPCMsg rpc;
+    rpc.set_methodname("Big");
+    rpc.set_data(std::string(0xFFFFFF - 2 - 5 - 5, 'x'));
+    const std::string frame = MakeFrame(10009, rpc.SerializeAsString());
+    ASSERT_EQ(frame.substr(0, 3), Bytes({0xFF, 0xFF, 0xFF}));
+    m_Peer->Write(frame);
+    ASSERT_TRUE(RunUntil([&] { return !m_Delivered.empty(); }));
+    EXPECT_EQ(m_Delivered.front().size(),
+              std::string("10009:MethodName: \"Big\" Data: \"").size() + rpc.data().size() + 1);
+    EXPECT_TRUE(m_Channel->Connected());
+}
+
 TEST_F(ChannelHelper, BrokenInputShowsTheConnectionLostBoxWhoseOkRestarts) {
+    enum class Then { Heartbeat, HangUp, Reset };
     struct Case {
         const char* Name;
         std::string Bytes;
         std::string DecoderError;
+        Then After = Then::Heartbeat;
     };
     const std::vector<Case> cases = {
         {"undecodable body", MakeFrame(10068, "\x0A\x05"),
          "message 10068 body of 2 bytes is not a valid StockPriceReq"},
         {"length below 2", Bytes({0x01, 0x00, 0x00, 0x00, 0x13}), "frame length 1 leaves no room for a message id"},
         {"connect refused", "", ""},
+        {"hang-up mid-frame", MakeFrame(10068, "\x08\x01").substr(0, 5), "", Then::HangUp},
+        {"reset mid-frame", MakeFrame(10068, "\x08\x01").substr(0, 5), "", Then::Reset},
+        {"reset mid-header", Bytes({0xFF, 0xFF}), "", Then::Reset},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -284,7 +344,13 @@ TEST_F(ChannelHelper, BrokenInputShowsTheConnectionLostBoxWhoseOkRestarts) {
         } else {
             Connect();
             Listen({10068, 10003});
-            m_Peer->Write(c.Bytes + MakeFrame(10003, ""));
+            if (c.After == Then::Heartbeat) {
+                m_Peer->Write(c.Bytes + MakeFrame(10003, ""));
+            } else {
+                m_Peer->Write(c.Bytes);
+                rb::engine::Engine::RunFrames(2);
+                c.After == Then::HangUp ? m_Peer->Close() : m_Peer->Reset();
+            }
         }
         ASSERT_TRUE(RunUntil([&] { return m_MsgBox.IsShow(); }));
         rb::engine::Engine::RunFrames(3);

@@ -8,8 +8,10 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "engine/anim/Animator.h"
 #include "login/PlayerData.h"
 #include "world/AIEntity.h"
+#include "world/AnimeComponent.h"
 #include "world/EntityIDMap.h"
 #include "world/PawnEntity.h"
 #include "world/PawnInitParam.h"
@@ -78,6 +80,16 @@ TEST_F(PawnEntityTest, AShownPawnStandsOnItsNodeFacingTheNextWithTheHeightOfItsF
     EXPECT_FLOAT_EQ(pawn->GetHeight(), 3.5f);
     EXPECT_EQ(pawn->EntityType, "Player");
     EXPECT_FALSE(pawn->IsMoving);
+    // Its animation driver follows it: the walk animation while it walks, the revival when it lives again.
+    ASSERT_NE(pawn->aniComp, nullptr);
+    EXPECT_EQ(pawn->aniComp->owner, pawn);
+    engine::Animator* animator = pawn->GetGameObject()->GetComponentInChildren<engine::Animator>();
+    ASSERT_NE(animator, nullptr);
+    pawn->SetLive();
+    EXPECT_TRUE(animator->GetTrigger("Relive"));
+    pawn->MoveTo(7, 2);
+    engine::Engine::RunFrames(1);
+    EXPECT_TRUE(animator->GetBool("IsMove"));
 
     // Its property's changes reach it until it is hidden.
     std::shared_ptr<PawnProperty> property = pawn->Property;

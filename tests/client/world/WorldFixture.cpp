@@ -25,7 +25,11 @@ constexpr const char* kRole = R"({"objects": [{
     "name": "Role",
     "transform": {"scale": [1, 1.5, 1]},
     "components": [{"type": "BoxCollider", "fields": {"Center": [0, 0.5, 0], "Size": [1, 2, 1]}}],
-    "children": [{"name": "RotaAble", "transform": {"position": [0, 0.2, 0]}}]
+    "children": [{"name": "RotaAble", "transform": {"position": [0, 0.2, 0]}, "children": [{
+        "name": "Model",
+        "components": [{"type": "Animator", "fields": {"Parameters": [
+            {"name": "IsMove", "type": "Bool"}, {"name": "Relive", "type": "Trigger"}]}}]
+    }]}]
 }]})";
 
 } // namespace

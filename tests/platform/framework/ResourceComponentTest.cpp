@@ -83,6 +83,31 @@ TEST_F(ResourceComponentTest, CallbacksRunOnALaterFrameWithTheAssetOfItsKind) {
     EXPECT_FLOAT_EQ(clip->Length, 0.5f);
 }
 
+// A picture that is not one fails like a missing one: the caller's failure callback hears why.
+TEST_F(ResourceComponentTest, ADamagedPictureFailsItsLoad) {
+    const std::string header("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    const std::pair<const char*, std::string> cases[] = {
+        {"text.png", "not a picture at all"},
+        {"truncated.png", header.substr(0, 12)},
+        {"zero.png", header + std::string("\0\0\0\0\0\0\0\x02", 8)},
+        {"huge.png", header + std::string("\xff\xff\xff\xff\0\0\0\x02", 8)},
+        {"empty.jpg", ""},
+        {"png.jpg", header + std::string("\0\0\0\x03\0\0\0\x02", 8)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        WriteAsset(std::string("Assets/ProjectRes/UI/Texture/") + name, bytes);
+        m_Resources->LoadAsset(std::string("Assets/ProjectRes/UI/Texture/") + name, Recording(), std::string("x"));
+    }
+    WriteAsset("Assets/ProjectRes/UI/Texture/good.jpg", "\xff\xd8\xff\xe0");
+    m_Resources->LoadAsset("Assets/ProjectRes/UI/Texture/good.jpg", Recording(), std::string("x"));
+    Frame();
+    ASSERT_EQ(m_Seen.size(), std::size(cases) + 1);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(m_Seen[i], std::string("fail AssetError Assets/ProjectRes/UI/Texture/") + cases[i].first + " x");
+    }
+    EXPECT_EQ(m_Seen.back(), "ok Assets/ProjectRes/UI/Texture/good.jpg x");
+}
+
 class Spinner : public engine::Behaviour {
 public:
     float Speed = 0;

@@ -38,16 +38,50 @@ TEST_F(SettingComponentTest, ValuesSurviveASaveAndAReloadAndUnsavedOnesDoNot) {
     EXPECT_EQ(reloaded.GetInt("Setting.Language", 7), 7) << "text that is no number gives the default";
 }
 
-TEST_F(SettingComponentTest, CorruptFileIsLoggedAndReadAsEmptyAndTheNextSaveRepairsIt) {
-    SettingComponent settings;
-    { std::ofstream(settings.FilePath()) << "{\"Setting.Language\": \"Eng"; }
-    engine::LogCapture log;
-    EXPECT_EQ(settings.Count(), 0);
-    EXPECT_EQ(log.Texts(engine::LogLevel::Error).size(), 1u);
+TEST_F(SettingComponentTest, ACorruptFileIsLoggedReadAsEmptyAndKeptAsideWhileTheNextSaveRepairsIt) {
+    const std::string cases[] = {
+        "{\"Setting.Language\": \"Eng", // truncated
+        std::string("\x00\xff\x13\x27garbage", 11),
+        "[\"Setting.Language\", \"English\"]",
+        "",
+        "{\"Setting.Language\": \"\xff\"}", // no UTF-8
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        SettingComponent settings;
+        std::filesystem::remove(settings.CorruptFilePath());
+        { std::ofstream(settings.FilePath(), std::ios::binary) << text; }
+        engine::LogCapture log;
+        EXPECT_EQ(settings.Count(), 0);
+        EXPECT_EQ(log.Texts(engine::LogLevel::Error).size(), 1u);
+        std::ifstream kept(settings.CorruptFilePath(), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), text);
 
+        settings.SetString("LastShowAdTime", "123");
+        ASSERT_TRUE(settings.Save());
+        SettingComponent reloaded;
+        EXPECT_EQ(reloaded.GetString("LastShowAdTime"), "123");
+        EXPECT_EQ(reloaded.Count(), 1);
+    }
+}
+
+TEST_F(SettingComponentTest, ValuesWrittenByHandAsOtherKindsAreReadAsTheirTextAndKept) {
+    SettingComponent settings;
+    { std::ofstream(settings.FilePath()) << R"({"Setting.MusicVolume": 0.5, "Setting.MusicMuted": true, "Count": 3})"; }
+    EXPECT_FLOAT_EQ(settings.GetFloat("Setting.MusicVolume"), 0.5f);
+    EXPECT_TRUE(settings.GetBool("Setting.MusicMuted"));
+    EXPECT_EQ(settings.GetInt("Count"), 3);
+    ASSERT_TRUE(settings.Save());
+    EXPECT_EQ(SettingComponent().GetInt("Count"), 3);
+}
+
+TEST_F(SettingComponentTest, AValueThatIsNotUtf8IsSavedReplacedInsteadOfThrowing) {
+    SettingComponent settings;
+    settings.SetString("Setting.Language", "Kor\xff" "ean");
     settings.SetString("LastShowAdTime", "123");
     ASSERT_TRUE(settings.Save());
     SettingComponent reloaded;
+    EXPECT_EQ(reloaded.GetString("Setting.Language"), "Kor\xEF\xBF\xBD" "ean");
     EXPECT_EQ(reloaded.GetString("LastShowAdTime"), "123");
 }
 
