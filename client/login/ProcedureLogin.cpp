@@ -1,6 +1,8 @@
 #include "login/ProcedureLogin.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -73,6 +75,21 @@ std::optional<T> Member(const nlohmann::json& body, const char* key, const char*
     }
     engine::Log::Error(std::string(what) + ": " + key + " has the wrong kind of value");
     return std::nullopt;
+}
+
+// Only a host and a port: the answer must not be able to change the path or add a user to the login URL.
+bool IsHostAndPort(const std::string& address) {
+    const auto colon = address.rfind(':');
+    if (colon == std::string::npos || colon == 0) {
+        return false;
+    }
+    const std::string host = address.substr(0, colon);
+    const std::string portText = address.substr(colon + 1);
+    const bool hostOk = std::all_of(host.begin(), host.end(),
+                                    [](unsigned char c) { return std::isalnum(c) != 0 || c == '.' || c == '-'; });
+    int port = 0;
+    const auto [end, error] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    return hostOk && error == std::errc{} && end == portText.data() + portText.size() && port > 0 && port <= 65535;
 }
 
 std::vector<std::uint8_t> Bytes(const std::string& text) {
@@ -247,6 +264,10 @@ bool ProcedureLogin::UseSrvInfoResponse(const std::vector<std::uint8_t>& bytes) 
     }
     if (*error != 0) {
         engine::Log::Error(std::to_string(*error));
+        return false;
+    }
+    if (!IsHostAndPort(*login)) {
+        engine::Log::Error("srvinfo: Login is not a host:port address: " + *login);
         return false;
     }
     WebRequestLogin(*login);

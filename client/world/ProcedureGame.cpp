@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "board/PlayerEntity.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/render/Camera.h"
@@ -29,9 +30,6 @@
 namespace rb {
 
 namespace {
-
-// The logic the local player's pawn is shown with.
-using LocalPawnEntity = PawnEntity;
 
 engine::Camera* FirstCameraOf(const std::string& sceneAssetName) {
     if (GameEntry::Scene == nullptr) {
@@ -155,8 +153,8 @@ void ProcedureGame::OnEnterCellOk(const framework::GameEventArgs& e) {
         engine::Log::Error("ProcedureGame: no entity component");
         return;
     }
-    GameEntry::Entity->ShowEntity<LocalPawnEntity>(id, AssetUtility::GetEntityAsset(EntityAOIMgr::RoleAssetName),
-                                                   EntityAOIMgr::PawnEntityGroup, std::move(param));
+    GameEntry::Entity->ShowEntity<PlayerEntity>(id, AssetUtility::GetEntityAsset(EntityAOIMgr::RoleAssetName),
+                                                EntityAOIMgr::PawnEntityGroup, std::move(param));
 }
 
 void ProcedureGame::OnExitCell(const framework::GameEventArgs&) {

@@ -135,6 +135,28 @@ TEST_F(LoginE2E, AGatewayRefusingTheConnectionShowsTheConnectionLostBox) {
     EXPECT_TRUE(InProcedure<ProcedureLogin>());
 }
 
+// The server stopping closes the gateway connection cleanly: the player is told, and the box's restart logs in
+// again once a server is back, to the same player.
+TEST_F(LoginE2E, AStoppedServerShowsTheConnectionLostBoxWhoseOkLogsInAgain) {
+    StartServer();
+    StartClient();
+    ASSERT_TRUE(RunUntil([] { return PanelShown(); }));
+    EnterName("棋手");
+    ASSERT_TRUE(RunUntil([] { return InProcedure<ProcedureGame>(); }));
+    const std::uint64_t dbid = PlayerData::Instance()->EntityDBID;
+
+    m_Server->Stop();
+    ASSERT_TRUE(RunUntil([] { return BoxShows("网络连接已断开，请重新登录。"); }));
+    EXPECT_TRUE(GameEntry::MsgBox->IsCloseBtnShown());
+
+    StartServer(); // the same database, on new ports
+    GameEntry::MsgBox->OnClickOkBtn();
+    EXPECT_EQ(PlayerData::Instance(), nullptr);
+    ASSERT_TRUE(RunUntil([] { return InProcedure<ProcedureGame>(); }));
+    EXPECT_EQ(PlayerData::Instance()->Propertys.Name, "棋手");
+    EXPECT_EQ(PlayerData::Instance()->EntityDBID, dbid);
+}
+
 } // namespace
 
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/GridMap.h"
+#include "board/PlayerEntity.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -122,8 +123,9 @@ TEST_F(ProcedureGameTest, TheGameSceneLoadsAndTheCellIsAskedFor) {
 TEST_F(ProcedureGameTest, EnterCellOkShowsTheLocalPawnUnderThePlayersOwnId) {
     Enter();
     DeliverEnterCellOk(555);
-    PawnEntity* pawn = Game().GetPawnEntity(kLocal);
+    auto* pawn = dynamic_cast<PlayerEntity*>(Game().GetPawnEntity(kLocal));
     ASSERT_NE(pawn, nullptr);
+    EXPECT_EQ(PlayerData::Instance()->Entity, pawn);
     EXPECT_EQ(Game().GetPawnEntity(555), nullptr);
     EXPECT_EQ(pawn->Id(), 1);
     EXPECT_EQ(pawn->GetGameObject()->Name(), "Role-1");

@@ -60,9 +60,10 @@ void WorldFixture::SetUp() {
 }
 
 void WorldFixture::TearDown() {
-    engine::Engine::Reset();
-    framework::FrameworkRegistry::Clear();
+    // Emptied first: what the reset deletes must not reach the components it deletes with them.
     GameEntry::ClearProperties();
+    framework::FrameworkRegistry::Clear();
+    engine::Engine::Reset();
     EntityIDMap::Clear();
     PlayerData::SetInstance(nullptr);
     engine::Application::ResetForTests();
