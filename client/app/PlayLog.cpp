@@ -144,11 +144,11 @@ std::string PlayLog::ProcedureName(const framework::ProcedureBase& procedure) {
 std::string PlayLog::MessageName(const framework::Packet& packet) {
     if (const auto* proto = dynamic_cast<const ProtoPacket*>(&packet)) {
         if (proto->Msg != nullptr) {
-            return proto->Msg->GetDescriptor()->name();
+            return MsgDef::MessageName(*proto->Msg->GetDescriptor());
         }
     }
     if (const google::protobuf::Descriptor* type = MsgDef::Instance().GetMsgType(packet.GetId())) {
-        return type->name();
+        return MsgDef::MessageName(*type);
     }
     return "message " + std::to_string(packet.GetId());
 }

@@ -28,7 +28,7 @@ void EventHelper::Destroy() {
     for (const auto& [id, subscription] : eventDict) {
         // Handles count from 1 in every event component: a handle of a component that a restart replaced may
         // name another owner's handler in the new one. The old component took its handlers with it.
-        if (subscription.Events == GameEntry::Event) {
+        if (subscription.Events.Get() != nullptr && subscription.Events.Get() == GameEntry::Event) {
             GameEntry::Event->Unsubscribe(id, subscription.Handle);
         }
     }

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "cmd.pb.h"
+#include "engine/Ref.h"
 #include "framework/event/GameEventArgs.h"
 #include "net/EventArgs.h"
 
@@ -38,8 +39,9 @@ public:
 
 private:
     struct Subscription {
-        // The event component in service when the handler was subscribed; a restart replaces it.
-        framework::EventComponent* Events;
+        // The event component in service when the handler was subscribed; a restart replaces it, and an owner
+        // destroyed with the scene may outlive it.
+        engine::Ref<framework::EventComponent> Events;
         int Handle;
     };
     // Event id -> where and with which handle its handler was subscribed.

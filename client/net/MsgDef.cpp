@@ -82,6 +82,15 @@ const google::protobuf::Descriptor* MsgDef::GetMsgType(int cmd) const {
     return it == MsgDict.end() ? nullptr : it->second;
 }
 
+std::string MsgDef::MessageName(const google::protobuf::Descriptor& type) {
+    static constexpr std::string_view suffix = "InOrder";
+    std::string name = type.name();
+    if (type.file()->package() == "ptm.wire" && name.ends_with(suffix)) {
+        name.resize(name.size() - suffix.size());
+    }
+    return name;
+}
+
 const google::protobuf::Descriptor* MsgDef::GetMsgType(const std::string& name) {
     const google::protobuf::DescriptorPool* pool = google::protobuf::DescriptorPool::generated_pool();
     // A message whose map entries must be applied in the order the server wrote them is decoded as its

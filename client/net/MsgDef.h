@@ -22,6 +22,8 @@ public:
 
     // None when the id is not registered or names no message type.
     const google::protobuf::Descriptor* GetMsgType(int cmd) const;
+    // The schema's name of a message as decoded: a wire-order view is named as the message it reads.
+    static std::string MessageName(const google::protobuf::Descriptor& type);
 
     // An entry may hold none when the resource names a type that does not exist.
     std::map<int, const google::protobuf::Descriptor*> MsgDict;

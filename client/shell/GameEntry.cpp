@@ -85,6 +85,11 @@ void GameEntry::Restart() {
     if (DropPlayerData) {
         DropPlayerData();
     }
+    // The new scene's store reads the file again; what was set since the last save (the ad cooldown time)
+    // would otherwise be lost, and a restart would reset it.
+    if (Setting != nullptr) {
+        Setting->Save();
+    }
     if (Base != nullptr) {
         Base->ShutdownFramework();
     }

@@ -1,7 +1,11 @@
 #include "ui/GameUIComponents.h"
 
 #include "engine/ComponentRegistry.h"
+#include "engine/Transform.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/LineChart.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "ui/HudComponents.h"
 #include "ui/InfiniteLoopScroll.h"
@@ -13,9 +17,62 @@
 #include "ui/UIAutoScrollViewItemSize.h"
 #include "ui/UIDragPanel.h"
 #include "ui/UIMsgBox.h"
+#include "ui/UIPlayerStockItem.h"
+#include "ui/UIPlayerStocks.h"
+#include "ui/UIRankBoard.h"
+#include "ui/UIRankBoardItem.h"
 #include "ui/UIRedAlert.h"
+#include "ui/UIStockDetail.h"
 
 namespace rb {
+
+namespace {
+
+// The market panels: stock detail, portfolio and rank board with their rows.
+void RegisterMarketComponents() {
+    using engine::ComponentRegistry;
+    ComponentRegistry::Register<UIStockDetail>("UIStockDetail")
+        .Field("chart", &UIStockDetail::chart)
+        .Field("priceLab", &UIStockDetail::priceLab)
+        .Field("priceRise", &UIStockDetail::priceRise)
+        .Field("priceChange", &UIStockDetail::priceChange)
+        .Field("sellBtn", &UIStockDetail::sellBtn)
+        .Field("buyBtn", &UIStockDetail::buyBtn)
+        .Field("countSlider", &UIStockDetail::countSlider)
+        .Field("countInput", &UIStockDetail::countInput)
+        .Field("closeBtn", &UIStockDetail::closeBtn)
+        .Field("buyTab", &UIStockDetail::buyTab)
+        .Field("sellTab", &UIStockDetail::sellTab);
+    ComponentRegistry::Register<UIPlayerStocks>("UIPlayerStocks")
+        .Field("content", &UIPlayerStocks::content)
+        .Field("itemTemplate", &UIPlayerStocks::itemTemplate)
+        .Field("closeBtn", &UIPlayerStocks::closeBtn);
+    ComponentRegistry::Register<UIPlayerStockItem>("UIPlayerStockItem")
+        .Field("priceLab", &UIPlayerStockItem::priceLab)
+        .Field("risePrice", &UIPlayerStockItem::risePrice)
+        .Field("stockName", &UIPlayerStockItem::stockName)
+        .Field("count", &UIPlayerStockItem::count)
+        .Field("buyPriceLab", &UIPlayerStockItem::buyPriceLab)
+        .Field("dealBtn", &UIPlayerStockItem::dealBtn);
+    ComponentRegistry::Register<UIRankBoard>("UIRankBoard")
+        .Field("rankItems", &UIRankBoard::rankItems)
+        .Field("mineItem", &UIRankBoard::mineItem)
+        .Field("playerStockPanel", &UIRankBoard::playerStockPanel)
+        .Field("searchKey", &UIRankBoard::searchKey)
+        .Field("searchBtn", &UIRankBoard::searchBtn)
+        .Field("leftBtn", &UIRankBoard::leftBtn)
+        .Field("rightBtn", &UIRankBoard::rightBtn)
+        .Field("mineStockBtn", &UIRankBoard::mineStockBtn)
+        .Field("closeBtn", &UIRankBoard::closeBtn);
+    ComponentRegistry::Register<UIRankBoardItem>("UIRankBoardItem")
+        .Field("playerName", &UIRankBoardItem::playerName)
+        .Field("price", &UIRankBoardItem::price)
+        .Field("priceRise", &UIRankBoardItem::priceRise)
+        .Field("dbid", &UIRankBoardItem::dbid)
+        .Field("dealBtn", &UIRankBoardItem::dealBtn);
+}
+
+} // namespace
 
 void RegisterGameUIComponents() {
     using engine::ComponentRegistry;
@@ -48,6 +105,7 @@ void RegisterGameUIComponents() {
         .Field("spawnCount", &Utility::UI::InfiniteLoopScroll::spawnCount)
         .Field("content", &Utility::UI::InfiniteLoopScroll::content);
     RegisterHudComponents();
+    RegisterMarketComponents();
 }
 
 } // namespace rb

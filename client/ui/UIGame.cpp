@@ -6,8 +6,8 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
-#include "engine/input/Input.h"
 #include "engine/anim/Animator.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
@@ -17,6 +17,7 @@
 #include "engine/ui/Texture.h"
 #include "login/PlayerData.h"
 #include "net/ClientAPI.h"
+#include "net/EventDef.h"
 #include "net/EventHelper.h"
 #include "shell/Constant.h"
 #include "shell/DeploymentSettings.h"
@@ -25,6 +26,8 @@
 #include "shell/TextFormat.h"
 #include "ui/MessageBox.h"
 #include "ui/UICasino.h"
+#include "ui/UIRankBoard.h"
+#include "ui/UIStockDetail.h"
 
 namespace rb {
 
@@ -62,9 +65,10 @@ bool IsSwitchedOn(const std::string& setting) {
 
 UIGame::UIGame(const UIGame& other)
     : Behaviour(other), cdComp(other.cdComp), defaultImage(other.defaultImage), diceAni(other.diceAni),
-      diceNums(other.diceNums), moneyLab(other.moneyLab), casino(other.casino), moneyTemplate(other.moneyTemplate),
-      MoneyIconPos(other.MoneyIconPos), UIRect(other.UIRect), diceBtn(other.diceBtn), addMoneyBtn(other.addMoneyBtn),
-      rankBoardBtn(other.rankBoardBtn), gameCamera(other.gameCamera) {}
+      diceNums(other.diceNums), rankBoard(other.rankBoard), stockDetail(other.stockDetail), moneyLab(other.moneyLab),
+      casino(other.casino), moneyTemplate(other.moneyTemplate), MoneyIconPos(other.MoneyIconPos), UIRect(other.UIRect),
+      diceBtn(other.diceBtn), addMoneyBtn(other.addMoneyBtn), rankBoardBtn(other.rankBoardBtn),
+      gameCamera(other.gameCamera) {}
 
 UIGame::UIGame() = default;
 UIGame::~UIGame() = default;
@@ -72,12 +76,7 @@ UIGame::~UIGame() = default;
 void UIGame::Awake() {
     instance = this;
     eventHelper = std::make_unique<EventHelper>();
-    eventHelper->Subscribe(ptm::Cmd_BetResp, [this](const void*, const framework::GameEventArgs& e) {
-        auto resp = EventHelper::GetUserData<ptm::BetResp>(e);
-        if (resp != nullptr && casino != nullptr) {
-            casino->OnBetResp(*resp);
-        }
-    });
+    SubscribeRelays();
     const std::pair<engine::Button*, void (UIGame::*)()> bindings[] = {
         {diceBtn, &UIGame::OnClickThrowDice},
         {addMoneyBtn, &UIGame::OnClickAddMoney},
@@ -88,6 +87,94 @@ void UIGame::Awake() {
             button->OnClick().AddListener([this, action] { (this->*action)(); });
         }
     }
+}
+
+template <class T>
+void UIGame::Relay(int id, std::function<void(const T&)> to) {
+    eventHelper->Subscribe(id, [to = std::move(to)](const void*, const framework::GameEventArgs& e) {
+        if (std::shared_ptr<T> data = EventHelper::GetUserData<T>(e)) {
+            to(*data);
+        }
+    });
+}
+
+void UIGame::SubscribeRelays() {
+    Relay<ptm::RankBoardResp>(ptm::Cmd_RankBoardResp, [this](const auto& resp) {
+        if (UIRankBoard* board = RankBoard()) {
+            board->RefreshItems(resp);
+        }
+    });
+    Relay<ptm::MineRankResp>(ptm::Cmd_MineRankResp, [this](const auto& resp) {
+        if (UIRankBoard* board = RankBoard()) {
+            board->RefreshMineRank(resp.data());
+        }
+    });
+    // The price answer serves whichever of the two is open, both when both are.
+    Relay<ptm::StockPriceResp>(ptm::Cmd_StockPriceResp, [this](const auto& resp) {
+        UIRankBoard* board = RankBoard();
+        if (board != nullptr && board->GetGameObject()->ActiveSelf()) {
+            board->UpdatePrices(resp);
+        }
+        UIStockDetail* detail = StockDetail();
+        if (detail != nullptr && detail->GetGameObject()->ActiveSelf()) {
+            detail->UpdatePrices(resp);
+        }
+    });
+    Relay<UIStockDetail::ShowParam>(Constant::UIEventDef::ShowStockDetail, [this](const auto& param) {
+        if (UIRankBoard* board = RankBoard()) {
+            board->Hide();
+        }
+        if (UIStockDetail* detail = StockDetail()) {
+            detail->Show(param);
+        }
+    });
+    Relay<ptm::StockHourHistroyResp>(ptm::Cmd_StockHourHistroyResp, [this](const auto& resp) {
+        if (UIStockDetail* detail = StockDetail()) {
+            detail->RefreshHourHistroy(resp);
+        }
+    });
+    Relay<ptm::StockDayHistroyResp>(ptm::Cmd_StockDayHistroyResp, [this](const auto& resp) {
+        if (UIStockDetail* detail = StockDetail()) {
+            detail->RefreshDayHistroy(resp);
+        }
+    });
+    Relay<ptm::BetResp>(ptm::Cmd_BetResp, [this](const auto& resp) {
+        if (casino != nullptr) {
+            casino->OnBetResp(resp);
+        } else {
+            engine::Log::Error("UIGame: no casino panel below " + Name());
+        }
+    });
+    Relay<ptm::DealStockResp>(Constant::EventDef::DealStockResp, [this](const auto& resp) {
+        if (UIStockDetail* detail = StockDetail()) {
+            detail->OnDealStock(resp);
+        }
+    });
+    Relay<ptm::SearchResp>(ptm::Cmd_SearchResp, [this](const auto& resp) {
+        if (UIRankBoard* board = RankBoard()) {
+            board->RefreshItems(resp);
+        }
+    });
+}
+
+UIRankBoard* UIGame::RankBoard() {
+    if (rankBoard == nullptr) {
+        rankBoard = GetComponentInChildren<UIRankBoard>(true);
+        if (rankBoard == nullptr) {
+            engine::Log::Error("UIGame: no rank board panel below " + Name());
+        }
+    }
+    return rankBoard;
+}
+
+UIStockDetail* UIGame::StockDetail() {
+    if (stockDetail == nullptr) {
+        stockDetail = GetComponentInChildren<UIStockDetail>(true);
+        if (stockDetail == nullptr) {
+            engine::Log::Error("UIGame: no stock detail panel below " + Name());
+        }
+    }
+    return stockDetail;
 }
 
 void UIGame::Start() {
@@ -101,6 +188,12 @@ void UIGame::Start() {
     }
     if (moneyTemplate != nullptr) {
         moneyTemplate->SetActive(false);
+    }
+    if (UIRankBoard* board = RankBoard()) {
+        board->Hide();
+    }
+    if (UIStockDetail* detail = StockDetail()) {
+        detail->Hide();
     }
     UpdateMoney();
     if (engine::GameObject* camera = engine::GameObject::FindWithTag("GameCamera")) {
@@ -162,7 +255,19 @@ void UIGame::OnClickAddMoney() {
 }
 
 void UIGame::OnClickRankBoard() {
+    if (UIRankBoard* board = RankBoard()) {
+        board->Show();
+    }
     PlayUI(Constant::AudioClip::Click);
+}
+
+void UIGame::HideStockDetail() {
+    if (UIRankBoard* board = RankBoard()) {
+        board->Show();
+    }
+    if (UIStockDetail* detail = StockDetail()) {
+        detail->Hide();
+    }
 }
 
 void UIGame::OnDiceDataResp(const ptm::ThrowDiceResp& data) {

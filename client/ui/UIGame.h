@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,8 @@ namespace rb {
 
 class EventHelper;
 class UICasino;
+class UIRankBoard;
+class UIStockDetail;
 
 // The main in-game screen: the die with its face and cooldown ring, the money with its count and flying
 // coins, the add-money and market buttons, and the hub that passes the market and casino answers on to the
@@ -57,6 +60,9 @@ public:
     engine::Animator* diceAni = nullptr;
     // Faces 1 to 6, in that order.
     std::vector<std::shared_ptr<const engine::Texture>> diceNums;
+    // The market panels come from their own templates below the form; found there at start when not set.
+    UIRankBoard* rankBoard = nullptr;
+    UIStockDetail* stockDetail = nullptr;
     engine::Text* moneyLab = nullptr;
     UICasino* casino = nullptr;
     engine::GameObject* moneyTemplate = nullptr;
@@ -84,6 +90,7 @@ public:
     void OnClickAddMoney();
     void OnClickRankBoard();
     void OnDiceDataResp(const ptm::ThrowDiceResp& data);
+    void HideStockDetail();
     void ShowAd();
     void UpdateMoney();
     void ClearMoney();
@@ -96,6 +103,12 @@ public:
     static std::optional<double> ReadLabelNumber(std::string_view text);
 
 private:
+    // Passes the payload of event `id` on to `to`; a panel that is missing is logged by the lookups.
+    template <class T>
+    void Relay(int id, std::function<void(const T&)> to);
+    void SubscribeRelays();
+    UIRankBoard* RankBoard();
+    UIStockDetail* StockDetail();
     void CoolDown();
     void CheckDebugKeys();
 

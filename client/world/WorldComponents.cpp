@@ -11,6 +11,7 @@
 #include "world/CameraFollower.h"
 #include "world/ParticleEffect.h"
 #include "world/PathNodeEffect.h"
+#include "world/PawnLook.h"
 #include "world/ShakeCamera.h"
 
 namespace rb {
@@ -36,6 +37,9 @@ void RegisterWorldComponents() {
         .Field("delayDestroy", &ParticleEffect::delayDestroy)
         .Field("soundList", &ParticleEffect::soundList)
         .Field("particle", &ParticleEffect::particle);
+    ComponentRegistry::Register<PawnLook>("PawnLook")
+        .Field("tinted", &PawnLook::tinted)
+        .Field("localMarker", &PawnLook::localMarker);
     ComponentRegistry::Register<PathNodeEffect>("PathNodeEffect").Field("meshRenderer", &PathNodeEffect::meshRenderer);
 }
 

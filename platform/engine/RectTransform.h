@@ -34,8 +34,7 @@ struct Rect {
 //
 // The local position (the pivot in the parent's space) is what is stored, so code that moves a UI object
 // through Transform (screen-space canvases are in pixels) stays in agreement; the anchored position is
-// derived from it. Changing this rectangle, or its parent, keeps the anchored positions of the rect transforms
-// below it.
+// derived from it. Changing this rectangle keeps the anchored positions of the rect transforms below it.
 class RectTransform : public Transform {
 public:
     enum class Axis { Horizontal, Vertical };
@@ -74,9 +73,11 @@ public:
     // Whether a world point (x, y; z ignored) falls inside the rectangle, rotations and scales included.
     bool ContainsWorldPoint(const glm::vec2& point) const;
 
+    // Runs `change` and restores the anchored position of this rectangle and of every rect transform below:
+    // moved under another parent, a UI piece lays itself out in the new rectangle.
+    void KeepAnchored(const std::function<void()>& change);
+
 private:
-    // Reparenting changes the rectangles below as a resize does.
-    friend class Transform;
     // Runs `change` and restores the anchored positions of every rect transform below.
     void KeepChildrenAnchored(const std::function<void()>& change);
     glm::vec2 AnchorReference(const Rect& parent) const;

@@ -52,10 +52,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
             parent->m_Children.push_back(this);
         }
     };
-    // A stretched UI object takes its size from the new parent, and what is anchored inside it must follow,
-    // as when it is resized: a form made at no size and put under the screen keeps its corners in the corners.
-    if (auto* rect = dynamic_cast<RectTransform*>(this)) {
-        rect->KeepChildrenAnchored(relink);
+    // Keeping the local pose, a UI rectangle keeps its place relative to its anchors, as a copy of a template
+    // placed under an object must: its positions were laid out against the template's own, unsized root.
+    if (auto* rect = worldPositionStays ? nullptr : dynamic_cast<RectTransform*>(this)) {
+        rect->KeepAnchored(relink);
     } else {
         relink();
     }

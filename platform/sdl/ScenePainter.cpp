@@ -93,8 +93,8 @@ void ScenePainter::AddItem(const RenderItem& item) {
         // Corners run lower-left, upper-left, upper-right, lower-right of the picture.
         const glm::vec2 first[3] = {{0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}};
         const glm::vec2 second[3] = {{0.0f, 1.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}};
-        AddTriangle({a, b, c}, texture != nullptr ? first : noUv, item.Tint, texture, bCull);
-        AddTriangle({a, c, d}, texture != nullptr ? second : noUv, item.Tint, texture, bCull);
+        AddTriangle({a, b, c}, texture != nullptr ? first : noUv, item.Tint, texture, bCull, item.SortingOrder);
+        AddTriangle({a, c, d}, texture != nullptr ? second : noUv, item.Tint, texture, bCull, item.SortingOrder);
     };
     const PrimitiveShape shape = item.Type == RenderItem::Kind::Mesh ? PrimitiveShape::Box : item.Shape;
     switch (shape) {
@@ -117,9 +117,10 @@ void ScenePainter::AddItem(const RenderItem& item) {
             const glm::vec3 p1{0.5f * std::cos(a1), 0.0f, 0.5f * std::sin(a1)};
             const glm::vec3 up{0.0f, 1.0f, 0.0f};
             addQuad({p0 - up, p0 + up, p1 + up, p1 - up}, true);
-            AddTriangle({top, Apply(item.World, p1 + up), Apply(item.World, p0 + up)}, noUv, item.Tint, nullptr, true);
+            AddTriangle({top, Apply(item.World, p1 + up), Apply(item.World, p0 + up)}, noUv, item.Tint, nullptr, true,
+                        item.SortingOrder);
             AddTriangle({bottom, Apply(item.World, p0 - up), Apply(item.World, p1 - up)}, noUv, item.Tint, nullptr,
-                        true);
+                        true, item.SortingOrder);
         }
         break;
     }
@@ -145,7 +146,7 @@ void ScenePainter::AddParticles() {
 }
 
 void ScenePainter::AddTriangle(const glm::vec3 (&world)[3], const glm::vec2 (&uv)[3], const Color& color,
-                               SDL_Texture* texture, bool bCull) {
+                               SDL_Texture* texture, bool bCull, int order) {
     glm::vec3 normal = glm::cross(world[1] - world[0], world[2] - world[0]);
     const float area = glm::length(normal);
     if (area <= 1e-12f) {
@@ -179,14 +180,16 @@ void ScenePainter::AddTriangle(const glm::vec3 (&world)[3], const glm::vec2 (&uv
         const float y = (0.5f - clip.y / w * 0.5f) * m_Height;
         triangle.Corners[i] = SDL_Vertex{{x, y}, shaded, {uv[i].x, uv[i].y}};
     }
+    triangle.Order = order;
     triangle.Depth = glm::vec3(m_View * glm::vec4(centre, 1.0f)).z;
     triangle.Texture = texture;
     m_Triangles.push_back(triangle);
 }
 
 void ScenePainter::Flush() {
-    std::stable_sort(m_Triangles.begin(), m_Triangles.end(),
-                     [](const Triangle& a, const Triangle& b) { return a.Depth > b.Depth; });
+    std::stable_sort(m_Triangles.begin(), m_Triangles.end(), [](const Triangle& a, const Triangle& b) {
+        return a.Order != b.Order ? a.Order < b.Order : a.Depth > b.Depth;
+    });
     // Neighbouring triangles of one texture go to SDL in one call.
     std::vector<SDL_Vertex> batch;
     SDL_Texture* current = nullptr;

@@ -17,8 +17,9 @@ namespace rb::sdl {
 class TextureCache;
 
 // Draws the renderers and particles of the scene through each camera: every shape broken into triangles,
-// lit flat by one fixed light, and painted far to near (no depth buffer is needed for the board's few
-// shapes, and SDL's 2D renderer has none).
+// lit flat by one fixed light, and painted in rising sorting order of their renderers, far to near within
+// one order (SDL's 2D renderer has no depth buffer). Flat things under the rest (the ground, floor tiles)
+// take a lower order, since a big face's middle can be nearer than what stands on its far half.
 class ScenePainter {
 public:
     ScenePainter(SDL_Renderer* renderer, TextureCache& textures) : m_Renderer(renderer), m_Textures(textures) {}
@@ -30,6 +31,7 @@ public:
 private:
     struct Triangle {
         SDL_Vertex Corners[3];
+        int Order;
         float Depth;
         SDL_Texture* Texture;
     };
@@ -37,7 +39,7 @@ private:
     void AddParticles();
     // A world triangle (with texture coordinates when textured); culled when facing away and `bCull`.
     void AddTriangle(const glm::vec3 (&world)[3], const glm::vec2 (&uv)[3], const rb::engine::Color& color,
-                     SDL_Texture* texture, bool bCull);
+                     SDL_Texture* texture, bool bCull, int order = 0);
     void Flush();
 
     SDL_Renderer* m_Renderer;

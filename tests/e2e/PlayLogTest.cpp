@@ -15,6 +15,7 @@
 #include "shell/GameEntry.h"
 #include "ui/GameUIComponents.h"
 #include "ui/MessageBox.h"
+#include "wireOrder.pb.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ TEST(PlayLogNames, MessagesAreNamedByTypeOrRegistryOrId) {
     EXPECT_EQ(PlayLog::MessageName(ProtoPacket(10003, std::make_shared<ptm::HeartBeat>())), "HeartBeat");
     EXPECT_EQ(PlayLog::MessageName(ProtoPacket(10098)), "SrvTimeRes");
     EXPECT_EQ(PlayLog::MessageName(ProtoPacket(4242)), "message 4242");
+    // A wire-order view goes by the message it reads.
+    EXPECT_EQ(PlayLog::MessageName(ProtoPacket(10046, std::make_shared<ptm::wire::EntityAOISInOrder>())), "EntityAOIS");
     MsgDef::Instance().Init();
 }
 

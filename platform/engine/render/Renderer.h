@@ -15,7 +15,8 @@ public:
     Material* GetMaterial() { return &m_Material; }
     const Material* GetMaterial() const { return &m_Material; }
     void SetMaterial(const Material& material) { m_Material = material; }
-    // Drawing order among sprites; later orders draw on top.
+    // Drawing order: renderers of a higher order are painted over those of a lower one (the front-end paints
+    // far to near only within one order).
     int SortingOrder() const { return m_SortingOrder; }
     void SetSortingOrder(int order) { m_SortingOrder = order; }
 

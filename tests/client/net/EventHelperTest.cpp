@@ -61,6 +61,18 @@ TEST_F(EventHelperTest, DestroyAfterARestartLeavesTheNewComponentsHandlersAlone)
     GameEntry::Event = &m_Events;
 }
 
+// A scene's objects go in no set order: an owner may be destroyed after the event component (the sanitizer
+// build caught the read of the freed component).
+TEST_F(EventHelperTest, AnOwnerOutlivingTheEventComponentDestroysWithoutIt) {
+    auto events = std::make_unique<rb::framework::EventComponent>();
+    GameEntry::Event = events.get();
+    Owner owner{"owner", &m_Seen, {}};
+    ASSERT_TRUE(owner.Listen(ptm::Cmd_ThrowDiceResp));
+    events.reset();
+    owner.Helper.Destroy();
+    GameEntry::Event = &m_Events;
+}
+
 TEST_F(EventHelperTest, OwnersReceiveQueuedEventsAndDestroyDropsOnlyTheirOwn) {
     Owner hud{"hud", &m_Seen, {}};
     Owner rank{"rank", &m_Seen, {}};

@@ -101,14 +101,11 @@ TEST(MsgDef, InitReadsTheShippedRegistryWithEveryIdOfTheSchema) {
         SCOPED_TRACE(value->name());
         const auto* type = MsgDef::Instance().GetMsgType(value->number());
         ASSERT_NE(type, nullptr);
-        // A message whose map must keep the server's order decodes as its wire-order view ("...InOrder").
-        std::string name = type->name();
-        if (type->file()->package() == "ptm.wire" && name.ends_with("InOrder")) {
-            name.resize(name.size() - std::string_view("InOrder").size());
-        }
-        EXPECT_EQ("Cmd_" + name, value->name());
+        EXPECT_EQ("Cmd_" + MsgDef::MessageName(*type), value->name());
     }
     EXPECT_EQ(MsgDef::Instance().MsgDict.size(), ids);
+    // A map that must keep the server's order is read as its wire-order list.
+    EXPECT_EQ(MsgDef::Instance().GetMsgType(ptm::Cmd_EntityAOIS)->full_name(), "ptm.wire.EntityAOISInOrder");
     EXPECT_TRUE(log.Lines().empty());
 }
 

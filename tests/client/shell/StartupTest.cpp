@@ -367,6 +367,7 @@ TEST_F(StartupTest, RestartFromLoginReturnsToTheEntranceWithNoPlayerData) {
     LoadInitScene();
     ASSERT_TRUE(Engine::RunUntil([] { return rb::test::LoginStandIn::Entered == 1; }, 5.0));
     auto* oldProcedure = GameEntry::Procedure;
+    GameEntry::Setting->SetString("LastShowAdTime", "1234"); // set, not yet saved
 
     GameEntry::Restart();
     EXPECT_FALSE(playerData);
@@ -377,6 +378,7 @@ TEST_F(StartupTest, RestartFromLoginReturnsToTheEntranceWithNoPlayerData) {
     ASSERT_TRUE(RunUntilStarted());
     EXPECT_TRUE(InProcedure<ProcedureInit>()); // package mode waits for its resources
     ASSERT_TRUE(Engine::RunUntil([] { return rb::test::LoginStandIn::Entered == 2; }, 5.0));
+    EXPECT_EQ(GameEntry::Setting->GetString("LastShowAdTime"), "1234");
 }
 
 } // namespace

@@ -87,6 +87,10 @@ void HudFixture::Fire(int id, std::shared_ptr<google::protobuf::Message> message
     m_Events.Fire(this, std::make_shared<EventArgs>(id, std::move(message)));
 }
 
+void HudFixture::FireEvent(int id, std::any userData) {
+    m_Events.Fire(this, std::make_shared<EventArgs>(id, std::move(userData)));
+}
+
 void HudFixture::Click(const std::string& pathBelowForm) {
     engine::Transform* target = m_Form->GetTransform()->Find(pathBelowForm);
     ASSERT_NE(target, nullptr) << pathBelowForm;

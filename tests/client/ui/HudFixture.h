@@ -2,6 +2,7 @@
 
 #include <google/protobuf/message.h>
 
+#include <any>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ protected:
     void OpenForm();
     // Queued as the dispatch of a received message does; delivered by the next frame.
     void Fire(int id, std::shared_ptr<google::protobuf::Message> message);
+    // A client event, as the panels raise them.
+    void FireEvent(int id, std::any userData);
     // Presses the object at this path below the form through the pointer, as the player does.
     void Click(const std::string& pathBelowForm);
 

@@ -5,8 +5,8 @@
 
 #include "HudFixture.h"
 #include "baseMsg.pb.h"
-#include "engine/input/Input.h"
 #include "engine/anim/Animator.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -15,11 +15,15 @@
 #include "engine/ui/Text.h"
 #include "game.pb.h"
 #include "login/PlayerData.h"
+#include "net/EventDef.h"
 #include "shell/DeploymentSettings.h"
 #include "ui/MessageBox.h"
 #include "ui/UICasino.h"
 #include "ui/UIGame.h"
 #include "ui/UIMsgBox.h"
+#include "ui/UIRankBoard.h"
+#include "ui/UIRankBoardItem.h"
+#include "ui/UIStockDetail.h"
 
 namespace rb::test {
 
@@ -261,6 +265,50 @@ TEST_F(HudTest, DebugKeysSendOnlyWhenTheSettingTurnsThemOn) {
         EXPECT_EQ(cmd->val1(), 0u);
     }
     EXPECT_EQ(Count(ptm::Cmd_DebugCmd), 3);
+}
+
+// The market panels of their own templates, placed in the form.
+TEST_F(HudTest, TheMarketAnswersReachThePanelsThatAreOpen) {
+    UIRankBoard* board = m_Hud->rankBoard;
+    UIStockDetail* detail = m_Hud->stockDetail;
+    ASSERT_NE(board, nullptr);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_FALSE(board->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(detail->GetGameObject()->ActiveSelf());
+
+    Click("RankBoardButton");
+    EXPECT_TRUE(board->GetGameObject()->ActiveSelf());
+    auto mine = std::make_shared<ptm::MineRankResp>();
+    mine->mutable_data()->set_dbid(7);
+    mine->mutable_data()->set_price(10.0f);
+    Fire(ptm::Cmd_MineRankResp, mine);
+    engine::Engine::Frame();
+    ASSERT_NE(board->mineItem, nullptr);
+    EXPECT_EQ(board->mineItem->StockID, 7u);
+
+    // Both open: one price answer updates both.
+    detail->Show({7, 10.0f, 10.0f});
+    auto prices = std::make_shared<ptm::StockPriceResp>();
+    (*prices->mutable_items())[7] = 12.5f;
+    Fire(ptm::Cmd_StockPriceResp, prices);
+    engine::Engine::Frame();
+    EXPECT_EQ(board->mineItem->price->GetText(), "12.50");
+    EXPECT_EQ(detail->priceLab->GetText(), "12.50");
+
+    // A row's deal button opens the detail in the board's place; its close brings the board back.
+    auto param = std::make_shared<UIStockDetail::ShowParam>(UIStockDetail::ShowParam{7, 10.0f, 11.0f});
+    FireEvent(Constant::UIEventDef::ShowStockDetail, param);
+    engine::Engine::Frame();
+    EXPECT_FALSE(board->GetGameObject()->ActiveSelf());
+    EXPECT_TRUE(detail->GetGameObject()->ActiveSelf());
+    (*prices->mutable_items())[7] = 13.0f;
+    Fire(ptm::Cmd_StockPriceResp, prices);
+    engine::Engine::Frame();
+    EXPECT_EQ(detail->priceLab->GetText(), "13.00");
+    EXPECT_EQ(board->mineItem->price->GetText(), "12.50");
+    m_Hud->HideStockDetail();
+    EXPECT_TRUE(board->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(detail->GetGameObject()->ActiveSelf());
 }
 
 // A portrait phone, the default window and a landscape window: every control lies wholly on screen and is what

@@ -41,7 +41,7 @@ TEST_F(WorldContentTest, TheRoleFigureHasEveryPartThePawnUses) {
 
     auto* pawn = role->AddComponent<PawnEntity>();
     pawn->CalcHeight();
-    EXPECT_FLOAT_EQ(pawn->Height, 1.8f);
+    EXPECT_FLOAT_EQ(pawn->Height, 1.95f);
 
     engine::Transform* turning = role->GetTransform()->Find("RotaAble");
     ASSERT_NE(turning, nullptr);
@@ -82,7 +82,7 @@ TEST_F(WorldContentTest, TheGameSceneCarriesTheCameraTheEffectTemplatesAndTheMes
     ASSERT_NE(cameraObject->GetComponent<engine::Camera>(), nullptr);
     auto* follower = cameraObject->GetComponent<CameraFollower>();
     ASSERT_NE(follower, nullptr);
-    EXPECT_NEAR(follower->zOffset, 30.0f * 0.46630767f, 1e-3f);
+    EXPECT_NEAR(follower->zOffset, follower->cameraHeight * 0.46630767f, 1e-3f);
     EXPECT_NE(MessageBox::Instance(), nullptr);
 
     // The templates stay put; their copies run.

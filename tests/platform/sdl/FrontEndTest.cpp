@@ -235,6 +235,35 @@ TEST_F(FrontEndTest, ShapesThroughTheCameraArePaintedFarToNearUnderTheCanvas) {
     EXPECT_EQ(At(shot, 10, 10), (Rgb{255, 255, 255})) << "canvas over the scene";
 }
 
+// A big flat face's near half is nearer than a box standing on its far half, so depth alone would paint the
+// floor over the box; a lower sorting order keeps the floor under everything of the usual order.
+TEST_F(FrontEndTest, AFloorOfLowerSortingOrderNeverCoversWhatStandsOnIt) {
+    GameObject* eye = GameObject::Create("Camera");
+    eye->GetTransform()->SetPosition({0, 10, -10});
+    eye->GetTransform()->SetEulerAngles({45, 0, 0});
+    auto* camera = eye->AddComponent<Camera>();
+    camera->SetBackgroundColor({0, 0, 0, 1});
+    GameObject* floor = GameObject::Create("Floor");
+    floor->GetTransform()->SetLocalScale({20, 0.1f, 20});
+    auto* ground = floor->AddComponent<PrimitiveRenderer>();
+    ground->SetColor({0, 1, 0, 1});
+    GameObject* box = GameObject::Create("Box");
+    box->GetTransform()->SetPosition({6, 0.5f, 3});
+    box->AddComponent<PrimitiveRenderer>()->SetColor({1, 0, 0, 1});
+    const glm::vec3 seen = camera->WorldToScreenPoint({6, 1.0f, 3});
+
+    SDL_Surface* covered = Shot("floor-same-order.png");
+    ASSERT_NE(covered, nullptr);
+    EXPECT_EQ(At(covered, static_cast<int>(seen.x), static_cast<int>(seen.y)).R, 0) << "depth alone: floor on top";
+
+    ground->SetSortingOrder(-1);
+    SDL_Surface* shot = Shot("floor-lower-order.png");
+    ASSERT_NE(shot, nullptr);
+    const Rgb top = At(shot, static_cast<int>(seen.x), static_cast<int>(seen.y));
+    EXPECT_GT(top.R, 150) << top;
+    EXPECT_EQ(top.G, 0) << top;
+}
+
 TEST_F(FrontEndTest, RadialFillShowsOnlyTheSweptPart) {
     Image* ring = Panel("Cooldown", 100, 60, 120, 120, {0, 1, 0, 1});
     ring->SetType(Image::ImageType::Filled);

@@ -93,24 +93,33 @@ TEST_F(RectTransformTest, ResizingAParentKeepsTheChildrensAnchoredPositions) {
     EXPECT_EQ(label->WorldRect(), (Rect{resized.X + 300, resized.Y, 300, 50}));
 }
 
-// A form is built at no size (its template has no parent), then put under the screen's canvas.
-TEST_F(RectTransformTest, AStretchedPanelPutUnderACanvasKeepsWhatIsAnchoredInItsCorners) {
-    Canvas* canvas = MakeCanvas("Canvas", 0);
-    RectTransform* form = GameObject::CreateUI("Form")->GetRectTransform();
-    form->SetAnchorMin({0, 0});
-    form->SetAnchorMax({1, 1});
-    form->SetSizeDelta({0, 0});
-    RectTransform* corner = GameObject::CreateUI("Corner", form)->GetRectTransform();
-    corner->SetAnchorMin({1, 1});
-    corner->SetAnchorMax({1, 1});
-    corner->SetPivot({1, 1});
-    corner->SetSizeDelta({50, 40});
-    corner->SetAnchoredPosition({-10, -20});
+TEST_F(RectTransformTest, ATemplatePlacedUnderAnObjectLaysItselfOutInThatRectangle) {
+    // As a template file builds it: a stretched root without a parent, so every rectangle is still unsized.
+    GameObject* original = GameObject::CreateUI("Panel");
+    RectTransform* root = original->GetRectTransform();
+    root->SetAnchorMin({0, 0});
+    root->SetAnchorMax({1, 1});
+    root->SetSizeDelta({0, 0});
+    RectTransform* bar = GameObject::CreateUI("Bar", original->GetTransform())->GetRectTransform();
+    bar->SetAnchorMin({0, 0.8f});
+    bar->SetAnchorMax({1, 1});
+    bar->SetSizeDelta({-20, 0});
+    RectTransform* button = GameObject::CreateUI("Button", bar->GetTransform())->GetRectTransform();
+    button->SetAnchorMin({1, 0.5f});
+    button->SetAnchorMax({1, 0.5f});
+    button->SetPivot({1, 0.5f});
+    button->SetSizeDelta({50, 50});
+    button->SetAnchoredPosition({-10, 0});
 
-    form->SetParent(canvas->GetTransform(), false);
-    EXPECT_EQ(form->WorldRect(), (Rect{0, 0, 1080, 1920}));
-    EXPECT_EQ(corner->WorldRect(), (Rect{1020, 1860, 50, 40}));
-    EXPECT_EQ(corner->AnchoredPosition(), glm::vec2(-10, -20));
+    Canvas* canvas = MakeCanvas("Canvas", 0);
+    GameObject* holder = MakeBox("Holder", canvas, {100, 200}, {400, 500});
+    GameObject* copy = Object::Instantiate(original, holder->GetTransform());
+    const RectTransform* placedBar = copy->GetTransform()->Find("Bar")->GetGameObject()->GetRectTransform();
+    EXPECT_EQ(copy->GetRectTransform()->WorldRect(), (Rect{100, 200, 400, 500}));
+    EXPECT_EQ(placedBar->WorldRect(), (Rect{110, 600, 380, 100}));
+    EXPECT_EQ(placedBar->GetTransform()->Find("Button")->GetGameObject()->GetRectTransform()->WorldRect(),
+              (Rect{430, 625, 50, 50}));
+    Object::Destroy(original);
 }
 
 TEST_F(RectTransformTest, RotatedAndScaledElementsHitOnlyTheirOwnArea) {
