@@ -58,7 +58,8 @@ ptm::PVector3 NodePos(const Board& b, uint32_t node) {
 
 GameState::GameState(const ServerSettings& settings, const Board& board, Storage& storage, const IClock& clock,
                      IMessageSink& sink)
-    : m_Settings(settings), m_Board(board), m_Storage(storage), m_Clock(clock), m_Sink(sink), m_Rng(settings.Seed) {
+    : m_Settings(settings), m_Board(board), m_Storage(storage), m_Clock(clock), m_Sink(sink), m_Rng(settings.Seed),
+      m_AiTrader(settings.Seed + 1) {
     for (auto& rec : m_Storage.LoadPlayers()) {
         Player p;
         p.Rec = std::move(rec);
@@ -1171,6 +1172,26 @@ void GameState::AiTurn(Player& p) {
     // Keep a reserve so that a computer player does not spend itself into bankruptcy at once.
     if (node.Type == ptm::Build && !Owned(node.Id) && p.Rec.Money >= node.Price + 1000) {
         BuyHouse(pid, node.Id);
+    }
+    AiTrade(p);
+}
+
+void GameState::AiTrade(const Player& p) {
+    std::vector<AiTrader::Quote> quotes;
+    for (const auto& [id, s] : m_Stocks) {
+        if (s.Broken || NameOf(id).empty()) {
+            continue;
+        }
+        const auto held = m_Holdings.find({p.Rec.Id, id});
+        quotes.push_back({id, s.Price, held != m_Holdings.end() ? held->second.Count : 0,
+                          held != m_Holdings.end() ? held->second.BuyPrice : 0});
+    }
+    for (const AiTrader::Order& order : m_AiTrader.Turn(p.Rec.Id, p.Rec.Money, quotes)) {
+        if (order.Buy) {
+            BuyStock(p.Rec.Id, order.Stock, order.Count);
+        } else {
+            SellStock(p.Rec.Id, order.Stock, order.Count);
+        }
     }
 }
 

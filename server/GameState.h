@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/AiTrader.h"
 #include "server/Board.h"
 #include "server/Clock.h"
 #include "server/IMessageSink.h"
@@ -118,6 +119,8 @@ private:
     void AnswerDeal(const Player& p, uint64_t stockId, bool buy, int32_t count, int32_t err);
     const std::string& NameOf(uint64_t pid) const;
     void AiTurn(Player& p);
+    // A computer player's trades of its turn, as the trader decides them.
+    void AiTrade(const Player& p);
     int RollDie();
     uint64_t NewPlayer(const std::string& userKey, bool ai);
 
@@ -127,6 +130,7 @@ private:
     const IClock& m_Clock;
     IMessageSink& m_Sink;
     std::mt19937_64 m_Rng;
+    AiTrader m_AiTrader;
 
     std::map<uint64_t, Player> m_Players;
     std::unordered_map<std::string, uint64_t> m_ByUserKey;

@@ -8,9 +8,11 @@
 #include <memory>
 #include <typeinfo>
 
+#include "board/UIFloatButton.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "framework/entity/Entity.h"
 #include "framework/entity/EntityEvents.h"
@@ -23,6 +25,7 @@
 #include "net/MsgDef.h"
 #include "net/ProtoPacket.h"
 #include "shell/GameEntry.h"
+#include "shell/TextFormat.h"
 #include "ui/MessageBox.h"
 #include "ui/UIMsgBox.h"
 #include "ui/UIRedAlert.h"
@@ -38,11 +41,15 @@ PlayLog::~PlayLog() {
 void PlayLog::Start() {
     Stop();
     m_Hook = engine::Engine::AddHook(engine::FramePhase::AfterLate, [this] { Poll(); });
-    framework::TcpNetworkChannel::SetPacketObserver(
-        [this](const framework::INetworkChannel& channel, const framework::Packet& packet, bool bSent) {
-            const std::string id = std::to_string(packet.GetId());
-            Write(std::string(bSent ? "send " : "recv ") + MessageName(packet) + " (" + id + ") on " + channel.Name());
-        });
+    framework::TcpNetworkChannel::SetPacketObserver([this](const framework::INetworkChannel& channel,
+                                                           const framework::Packet& packet, bool bSent) {
+        const std::string id = std::to_string(packet.GetId());
+        Write(std::string(bSent ? "send " : "recv ") + MessageName(packet) + " (" + id + ") on " + channel.Name());
+        const auto* proto = dynamic_cast<const ProtoPacket*>(&packet);
+        if (const auto* node = proto != nullptr ? dynamic_cast<const ptm::IntoNodeResp*>(proto->Msg.get()) : nullptr) {
+            Write(NodeEventLine(*node));
+        }
+    });
     PawnEntity::WalkObserver = [this](const PawnEntity& pawn, int start, int steps, int endNode) {
         Pawn& known = m_Pawns[pawn.Id()];
         if (known.Who.empty()) {
@@ -153,6 +160,28 @@ std::string PlayLog::MessageName(const framework::Packet& packet) {
     return "message " + std::to_string(packet.GetId());
 }
 
+std::string PlayLog::NodeEventLine(const ptm::IntoNodeResp& resp) {
+    const auto name = [](const std::string& enumName, int value) {
+        return enumName.empty() ? std::to_string(value) : enumName;
+    };
+    std::string line = "node " + std::to_string(resp.nodeid()) + " " +
+                       name(ptm::EMapNode_Name(resp.nodetype()), resp.nodetype()) + ": " +
+                       name(ptm::ENodeEvent_Name(resp.event()), resp.event());
+    if (!resp.content().empty())
+        line += " \"" + resp.content() + "\"";
+    if (!resp.ownername().empty())
+        line += " owner \"" + resp.ownername() + "\"";
+    if (resp.buyprice() != 0)
+        line += " price " + TextFormat::Float(resp.buyprice());
+    if (resp.paymoney() != 0)
+        line += " pay " + TextFormat::Float(resp.paymoney());
+    if (resp.reward() != 0)
+        line += " reward " + TextFormat::Float(resp.reward());
+    if (resp.time() != 0)
+        line += " time " + std::to_string(resp.time());
+    return line;
+}
+
 void PlayLog::Poll() {
     WatchEvents();
     const framework::ProcedureBase* current =
@@ -167,13 +196,18 @@ void PlayLog::Poll() {
         }
     }
 
-    const UIMsgBox* box = GameEntry::MsgBox;
-    const bool bShown = box != nullptr && box->IsShow();
-    if (bShown && (!m_bBoxShown || box->param.Content != m_BoxText)) {
-        Write("box \"" + box->param.Content + "\"");
+    // The start-up scene's box, and the game scene's own once it is loaded.
+    const MessageBox* service = MessageBox::Instance();
+    const UIMsgBox* sceneBox = service != nullptr ? service->msgBox : nullptr;
+    const UIMsgBox* startBox = GameEntry::MsgBox;
+    for (const UIMsgBox* box : {startBox, sceneBox != startBox ? sceneBox : nullptr}) {
+        const bool bShown = box != nullptr && box->IsShow();
+        std::string& told = m_BoxTexts[box];
+        if (bShown && told != box->param.Content) {
+            Write("box \"" + box->param.Content + "\"");
+        }
+        told = bShown ? box->param.Content : std::string();
     }
-    m_bBoxShown = bShown;
-    m_BoxText = bShown ? box->param.Content : std::string();
 
     const UISetNamePanel* panel = UISetNamePanel::Instance();
     const bool bPanel = panel != nullptr && panel->rootPanel != nullptr && panel->rootPanel->ActiveInHierarchy();
@@ -182,7 +216,6 @@ void PlayLog::Poll() {
         m_bPanelShown = bPanel;
     }
 
-    const MessageBox* service = MessageBox::Instance();
     const UIRedAlert* alerts = service != nullptr ? service->redAlert : nullptr;
     std::vector<engine::Ref<engine::GameObject>> lines;
     if (alerts != nullptr) {
@@ -199,6 +232,17 @@ void PlayLog::Poll() {
         }
     }
     m_Alerts = std::move(lines);
+
+    const UIFloatButton* button = UIFloatButton::Instance();
+    const bool bButton =
+        button != nullptr && button->floatBtn != nullptr && button->floatBtn->GetGameObject()->ActiveInHierarchy();
+    const std::string caption = bButton && button->btnText != nullptr ? button->btnText->GetText() : std::string();
+    if (bButton && (!m_bButtonShown || caption != m_ButtonCaption)) {
+        const int node = button->nodeInfo ? button->nodeInfo->nodeid() : -1;
+        Write("button \"" + caption + "\" over node " + std::to_string(node));
+    }
+    m_bButtonShown = bButton;
+    m_ButtonCaption = caption;
 }
 
 } // namespace rb

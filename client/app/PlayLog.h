@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Ref.h"
+#include "game.pb.h"
 
 namespace rb::engine {
 class GameObject;
@@ -21,6 +22,7 @@ class ProcedureBase;
 namespace rb {
 
 class PawnEntity;
+class UIMsgBox;
 
 // What a person reading along wants to know of a running client: each procedure change, each message sent
 // and received by name, each message box and alert shown with its text, the naming panel coming and going, each
@@ -50,6 +52,8 @@ public:
     static std::string ProcedureName(const framework::ProcedureBase& procedure);
     // The message's type name ("ClientVertifyReq"), or "message <id>" when the id names no type.
     static std::string MessageName(const framework::Packet& packet);
+    // What the server says a node does: "node 4 Trap: Fine "你踩到了陷阱,罚款{0}" pay 200".
+    static std::string NodeEventLine(const ptm::IntoNodeResp& resp);
     // Its entity type and server id ("Player 1003").
     static std::string PawnName(const PawnEntity& pawn);
 
@@ -76,9 +80,11 @@ private:
     std::map<int, Pawn> m_Pawns;
     std::string m_Procedure;
     const std::type_info* m_ProcedureType = nullptr;
-    bool m_bBoxShown = false;
-    std::string m_BoxText;
+    // What each message box was last told to show; empty while hidden.
+    std::map<const UIMsgBox*, std::string> m_BoxTexts;
     bool m_bPanelShown = false;
+    bool m_bButtonShown = false;
+    std::string m_ButtonCaption;
     // Alert lines already told; a line leaves the list when it has faded out.
     std::vector<engine::Ref<engine::GameObject>> m_Alerts;
 };

@@ -77,19 +77,23 @@ std::optional<T> Member(const nlohmann::json& body, const char* key, const char*
     return std::nullopt;
 }
 
+// A decimal port, 1 to 65535, and nothing else; 0 when the text is not one.
+int ParsePort(const std::string& text) {
+    int port = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+    return error == std::errc{} && end == text.data() + text.size() && port > 0 && port <= 65535 ? port : 0;
+}
+
 // Only a host and a port: the answer must not be able to change the path or add a user to the login URL.
 bool IsHostAndPort(const std::string& address) {
     const auto colon = address.rfind(':');
     if (colon == std::string::npos || colon == 0) {
         return false;
     }
-    const std::string host = address.substr(0, colon);
-    const std::string portText = address.substr(colon + 1);
-    const bool hostOk = std::all_of(host.begin(), host.end(),
-                                    [](unsigned char c) { return std::isalnum(c) != 0 || c == '.' || c == '-'; });
-    int port = 0;
-    const auto [end, error] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
-    return hostOk && error == std::errc{} && end == portText.data() + portText.size() && port > 0 && port <= 65535;
+    const auto hostEnd = address.begin() + static_cast<std::ptrdiff_t>(colon);
+    return std::all_of(address.begin(), hostEnd,
+                       [](unsigned char c) { return std::isalnum(c) != 0 || c == '.' || c == '-'; }) &&
+           ParsePort(address.substr(colon + 1)) != 0;
 }
 
 std::vector<std::uint8_t> Bytes(const std::string& text) {
@@ -323,13 +327,10 @@ bool ProcedureLogin::ConnectGateway(const std::string& addr) {
     }
     engine::Log::Warning(addr);
     const std::string host = addr.substr(0, colon);
-    const std::string portText = addr.substr(colon + 1);
-    int port = 0;
-    const auto [end, error] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    const int port = ParsePort(addr.substr(colon + 1));
     in_addr ignored{};
     // The host must be an IPv4 literal: the address is never looked up by name.
-    if (error != std::errc{} || end != portText.data() + portText.size() || port <= 0 || port > 65535 ||
-        ::inet_pton(AF_INET, host.c_str(), &ignored) != 1) {
+    if (port == 0 || ::inet_pton(AF_INET, host.c_str(), &ignored) != 1) {
         engine::Log::Error("error ip address " + addr);
         return false;
     }

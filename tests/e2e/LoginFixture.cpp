@@ -77,11 +77,11 @@ server::ServerSettings LoginFixture::Settings() {
     return settings;
 }
 
-void LoginFixture::StartServer(server::ServerSettings settings) {
+void LoginFixture::StartServer(server::ServerSettings settings, std::shared_ptr<const server::IClock> clock) {
     if (settings.DatabasePath == server::ServerSettings{}.DatabasePath) {
         settings.DatabasePath = (m_Folder / "server.db").string();
     }
-    m_Server = std::make_unique<server::DevServer>(settings);
+    m_Server = std::make_unique<server::DevServer>(settings, std::move(clock));
     ASSERT_TRUE(m_Server->Start()) << m_Server->Error();
     SetVersionInfo("1.0.0", m_Server->LoginAddress());
 }

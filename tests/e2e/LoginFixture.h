@@ -23,8 +23,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts the server; the shipped version resource is pointed at its login service.
-    void StartServer(server::ServerSettings settings = Settings());
+    // Starts the server (on the clock given, else the system's); the shipped version resource is pointed at its
+    // login service.
+    void StartServer(server::ServerSettings settings = Settings(),
+                     std::shared_ptr<const server::IClock> clock = nullptr);
     static server::ServerSettings Settings();
     // Loads the start-up scene and lets it run up to the login.
     void StartClient();

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "server/Storage.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -235,6 +237,71 @@ TEST_F(RingboardTest, WindowUnderXvfbShowsTheNamingPanel) {
     const Rgb paper = At(frame, left + 4, top + 4);
     const int groups = InkGroups(frame, left + 4, top + 4, right - 4, top + (bottom - top) / 5, paper);
     EXPECT_GE(groups, 14) << "title strokes";
+}
+
+// A player who has a name goes straight to the board: in the window the ring shows its tiles in the colours of
+// their kinds, and the camera has found the player's pawn on the start node in the ring's corner.
+TEST_F(RingboardTest, WindowUnderXvfbShowsTheBoardAroundThePlayersPawn) {
+    ASSERT_EQ(RunCommand("command -v xvfb-run").Status, 0) << "xvfb-run is missing: scripts/install-deps installs it";
+    // The first start makes the player; naming it in the server's storage skips the naming panel.
+    const Outcome first = RunCommand(Client("--headless --ai-players 0 --quit-after 3"));
+    ASSERT_EQ(first.Status, 0) << first.Output;
+    {
+        rb::server::Storage storage;
+        std::string error;
+        ASSERT_TRUE(storage.Open((m_Data / "server.db").string(), error)) << error;
+        int named = 0;
+        for (rb::server::PlayerRecord player : storage.LoadPlayers()) {
+            if (!player.IsAi) {
+                player.Name = "画面";
+                storage.SavePlayer(player);
+                ++named;
+            }
+        }
+        ASSERT_EQ(named, 1);
+    }
+    const fs::path shot = fs::path(RB_E2E_OUTPUT) / "board.png";
+    fs::remove(shot);
+    const Outcome run =
+        RunCommand("SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 xvfb-run -a -s "
+                   "'-screen 0 1280x1280x24' " +
+                   Client("--ai-players 0 --screenshot " + shot.string() + " --after 4 --quit-after 5"));
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    ASSERT_NE(run.Output.find("pawn shown Player"), std::string::npos) << run.Output;
+    ASSERT_NE(run.Output.find("(mine) on node 0"), std::string::npos) << run.Output;
+    ASSERT_NE(run.Output.find("screenshot " + shot.string() + "\n"), std::string::npos) << run.Output;
+
+    SDL_Surface* loaded = IMG_Load(shot.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> picture(
+        SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0), &SDL_FreeSurface);
+    SDL_FreeSurface(loaded);
+    SDL_Surface* frame = picture.get();
+    // Hues, not exact colours: faces are lit by their slant, and a message box may dim the scene.
+    auto red = [](Rgb c) { return c.R > 50 && c.R > 2 * c.G && c.R > 2 * c.B; };
+    auto yellow = [](Rgb c) { return c.B * 2 < c.R && c.B * 2 < c.G && std::abs(c.R - c.G) * 3 < c.R; };
+    auto ground = [](Rgb c) { return c.G > c.R + 8 && c.G > c.B + 8; };
+    // The start node is the ring's lower-left corner, in the frame's middle (where the message box of the rent
+    // collected while away may be). Following its pawn, the camera looks up the ring's left side: its tiles
+    // fill the middle column above the pawn, the fine node's red and the chance node's yellow among them, with
+    // the ground on both sides.
+    int reds = 0, yellows = 0, grounds = 0, tiles = 0, band = 0;
+    for (int y = 0; y < frame->h / 3; ++y) {
+        for (int x = 0; x < frame->w; ++x) {
+            const Rgb c = At(frame, x, y);
+            reds += red(c);
+            yellows += yellow(c);
+            grounds += ground(c);
+            if (std::abs(x - frame->w / 2) < 12) {
+                tiles += !ground(c);
+                ++band;
+            }
+        }
+    }
+    EXPECT_GT(reds, 400) << "a fine node";
+    EXPECT_GT(yellows, 400) << "a chance node";
+    EXPECT_GT(grounds, frame->w * frame->h / 6) << "the ground around the ring";
+    EXPECT_GT(tiles, band * 3 / 4) << "the left side of the ring runs up the middle";
 }
 
 } // namespace

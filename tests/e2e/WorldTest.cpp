@@ -150,11 +150,15 @@ protected:
         }
         return nullptr;
     }
-    // Throws the die for the local player and runs until its pawn has stopped and the server has taken the
-    // node; answers the walk's start and end.
-    std::pair<int, int> Throw() {
+    // Throws the die, loaded to show `face`, for the local player and runs until its pawn has stopped and the
+    // server has taken the node; answers the walk's start and end.
+    std::pair<int, int> Throw(int face) {
         PawnEntity* pawn = LocalPawn();
         const std::size_t lines = m_Log.Lines().size();
+        ptm::DebugCmd loaded;
+        loaded.set_cmd("Dice");
+        loaded.set_val(static_cast<std::uint64_t>(face));
+        ClientAPI::Instance().RequestDebugCmd(loaded);
         ClientAPI::Instance().RequestThrowDice();
         EXPECT_TRUE(RunUntil([&] { return pawn->IsMoving; })) << Lines();
         EXPECT_TRUE(RunUntil([&] { return !pawn->IsMoving; }, 20.0));
@@ -164,7 +168,8 @@ protected:
             if (std::regex_search(m_Log.Lines()[i], match, walk) && std::stoull(match[1]) == LocalId()) {
                 const int start = std::stoi(match[3]);
                 const int end = std::stoi(match[4]);
-                EXPECT_EQ(end, (start + std::stoi(match[2])) % GridMap::Instance()->NodeCount());
+                EXPECT_EQ(std::stoi(match[2]), face);
+                EXPECT_EQ(end, (start + face) % GridMap::Instance()->NodeCount());
                 // The player entity asks about the node it stopped on; a plain pawn leaves that to the test.
                 if (!RunUntil([] { return PlayerData::Instance()->Propertys.IsIntoNode; }, 2.0)) {
                     ClientAPI::Instance().RequestIntoNode(end);
@@ -196,9 +201,10 @@ TEST_F(WorldE2E, TwoPlayersSeeEachOtherWalkLeaveAndComeBackWhereTheyStood) {
     // Both devices get their names here first; the second then leaves for the executable to play it.
     Play("world-b", "乙方");
     Play("world-a", "甲方");
-    const auto [start, end] = Throw();
+    // Houses on both stops, so nothing holds the pawn between the throws.
+    const auto [start, end] = Throw(3);
     EXPECT_EQ(start, 0);
-    EXPECT_NE(end, 0);
+    EXPECT_EQ(end, 3);
     const std::uint64_t first = LocalId();
 
     m_Other = std::make_unique<ClientProcess>(m_Server->LoginAddress(), "world-b", (m_Folder / "other").string());
@@ -209,8 +215,9 @@ TEST_F(WorldE2E, TwoPlayersSeeEachOtherWalkLeaveAndComeBackWhereTheyStood) {
     EXPECT_EQ(Remote("乙方")->GetTransform()->Position(), GridMap::Instance()->GetNodePosition(0));
 
     // A throw here walks this pawn on the other board too, to the node the server took.
-    const auto [again, there] = Throw();
+    const auto [again, there] = Throw(2);
     EXPECT_EQ(again, end);
+    EXPECT_EQ(there, 5);
     const std::string walked = "pawn Player " + std::to_string(first) + " walks ";
     ASSERT_TRUE(OtherPrints(" from node " + std::to_string(end) + " to node " + std::to_string(there)))
         << m_Other->Output();

@@ -183,7 +183,7 @@ void TcpNetworkChannel::SetInboxLimit(int packets, int bytes) {
     m_InboxByteLimit = std::max(1, bytes);
 }
 
-int TcpNetworkChannel::PendingPacketCount() const {
+int TcpNetworkChannel::PendingFrameCount() const {
     if (!m_Session) {
         return 0;
     }
@@ -376,17 +376,18 @@ void TcpNetworkChannel::ReadBody(Session* session, std::shared_ptr<IPacketHeader
                              Push(session, Inbound::Error(NetworkErrorCode::DeserializeError, *failure));
                              return;
                          }
+                         const int size = static_cast<int>(session->Header.size()) + header->GetPacketLength();
+                         bool bRoom = true;
                          if (packet) {
-                             const int size = static_cast<int>(session->Header.size()) + header->GetPacketLength();
-                             if (!PushPacket(session, Inbound::Received(std::move(packet), size))) {
-                                 return; // the main thread resumes reading once it has taken the inbox
-                             }
+                             bRoom = PushFrame(session, Inbound::Received(std::move(packet)), size);
                          } else if (customErrorData.has_value()) {
-                             Push(session, Inbound::Custom(std::move(customErrorData)));
+                             bRoom = PushFrame(session, Inbound::Custom(std::move(customErrorData)), size);
                          } else {
                              engine::Log::Warning("Channel '" + m_Name + "' helper returned no packet; frame dropped.");
                          }
-                         ReadHeader(session);
+                         if (bRoom) {
+                             ReadHeader(session);
+                         } // else the main thread resumes reading once it has taken the inbox
                      });
 }
 
@@ -408,9 +409,9 @@ void TcpNetworkChannel::Push(Session* session, Inbound inbound) {
     session->Inbox.push_back(std::move(inbound));
 }
 
-bool TcpNetworkChannel::PushPacket(Session* session, Inbound inbound) {
+bool TcpNetworkChannel::PushFrame(Session* session, Inbound inbound, int size) {
     std::lock_guard lock(session->InboxMutex);
-    session->InboxBytes += inbound.Size;
+    session->InboxBytes += size;
     ++session->InboxPackets;
     session->Inbox.push_back(std::move(inbound));
     session->bReadPaused =

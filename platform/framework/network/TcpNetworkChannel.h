@@ -45,14 +45,14 @@ public:
     void SetConnectTimeout(float seconds) { m_ConnectTimeout = seconds; }
     // A header announcing a longer packet is a deserialise error: the peer is not speaking the protocol.
     static constexpr int MaxPacketLength = 16 * 1024 * 1024;
-    // While this many packets, or this many bytes of them, wait for the main thread, the socket is not read: a
+    // While this many frames, or this many bytes of them, wait for the main thread, the socket is not read: a
     // flood then fills the peer's send buffer and slows the peer, not the client's memory. One packet is always
     // taken, however long. A connect takes the limits in force then.
     void SetInboxLimit(int packets, int bytes);
     int InboxPacketLimit() const { return m_InboxPacketLimit; }
     int InboxByteLimit() const { return m_InboxByteLimit; }
-    // Packets received and not yet handed on; the main thread hands them on in its next update.
-    int PendingPacketCount() const;
+    // Frames received and not yet handed on; the main thread hands them on in its next update.
+    int PendingFrameCount() const;
 
     INetworkChannelHelper* Helper() const { return m_Helper.get(); }
     int SentPacketCount() const { return m_SentPacketCount; }
@@ -73,8 +73,6 @@ private:
     struct Inbound {
         enum class Kind { Connected, Packet, CustomError, Error, PeerClosed } What = Kind::Connected;
         std::shared_ptr<Packet> ReceivedPacket;
-        // Bytes of the frame a received packet came in.
-        int Size = 0;
         std::any CustomErrorData;
         NetworkErrorCode ErrorCode = NetworkErrorCode::Unknown;
         std::string ErrorMessage;
@@ -84,10 +82,9 @@ private:
             inbound.What = what;
             return inbound;
         }
-        static Inbound Received(std::shared_ptr<Packet> packet, int size) {
+        static Inbound Received(std::shared_ptr<Packet> packet) {
             Inbound inbound = Of(Kind::Packet);
             inbound.ReceivedPacket = std::move(packet);
-            inbound.Size = size;
             return inbound;
         }
         static Inbound Custom(std::any data) {
@@ -109,8 +106,9 @@ private:
     void DoWrite(Session* session);
     void OnSocketError(Session* session, NetworkErrorCode code, const std::error_code& ec);
     void Push(Session* session, Inbound inbound);
-    // Queues a received packet; false when the inbox is full, and then reading waits for the main thread.
-    bool PushPacket(Session* session, Inbound inbound);
+    // Queues what a received frame of `size` bytes gave (a packet or a custom error); false when the inbox is
+    // full, and then reading waits for the main thread.
+    bool PushFrame(Session* session, Inbound inbound, int size);
 
     // main thread
     void EndSession();

@@ -446,7 +446,7 @@ TEST_F(TcpNetworkChannelTest, AFullInboxStopsTheReadingUntilTheMainThreadTakesIt
         PeerWrite(flood);
         // No frame runs: what the io thread read waits, and it stops at the limit.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        EXPECT_EQ(channel->PendingPacketCount(), c.Pending);
+        EXPECT_EQ(channel->PendingFrameCount(), c.Pending);
 
         int frames = 0;
         ASSERT_TRUE(RunUntil([&] {
@@ -459,6 +459,18 @@ TEST_F(TcpNetworkChannelTest, AFullInboxStopsTheReadingUntilTheMainThreadTakesIt
         }
         EXPECT_TRUE(m_Channel->Connected());
     }
+
+    // Frames that decode to no packet but to a custom error count the same: two of 6 bytes fill the last limit.
+    PeerWrite([] {
+        std::string unknown;
+        for (int i = 0; i < 200; ++i) {
+            unknown += WireFrame(99, "zzz");
+        }
+        return unknown;
+    }());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(static_cast<TcpNetworkChannel*>(m_Channel)->PendingFrameCount(), 2);
+    ASSERT_TRUE(RunUntil([&] { return m_Log.size() == 400; }));
 }
 
 TEST_F(TcpNetworkChannelTest, AFloodSlowsTheSenderInsteadOfGrowingTheClient) {
@@ -487,7 +499,7 @@ TEST_F(TcpNetworkChannelTest, AFloodSlowsTheSenderInsteadOfGrowingTheClient) {
         sent += written;
     }
     EXPECT_LT(sent, flood / 8) << "the client kept reading what nobody took";
-    EXPECT_LE(static_cast<TcpNetworkChannel*>(m_Channel)->PendingPacketCount(), 64);
+    EXPECT_LE(static_cast<TcpNetworkChannel*>(m_Channel)->PendingFrameCount(), 64);
     m_Peer.non_blocking(false);
 }
 
