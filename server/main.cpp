@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     opts.add_option("--seed", s.Seed, "seed of the dice and every other random rule");
     opts.add_option("--ai-players", s.AiPlayers, "computer players that take turns");
     opts.add_option("--board", s.BoardPath, "scene file holding the board");
+    opts.add_flag("--debug-commands", s.DebugCommands, "take debug commands (money, places) from clients");
     try {
         opts.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

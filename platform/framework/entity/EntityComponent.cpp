@@ -362,9 +362,11 @@ void EntityComponent::FrameworkUpdate(float elapseSeconds, float realElapseSecon
             continue;
         }
         group.AutoReleaseElapsed = 0.0f;
-        std::erase_if(group.Instances, [&group](const EntityInstance& instance) {
+        // Copied out: clang 14 cannot capture a structured binding.
+        const float expireTime = group.InstanceExpireTime;
+        std::erase_if(group.Instances, [expireTime](const EntityInstance& instance) {
             // An instance whose object went with its scene is dropped as well.
-            if (instance.Handle && instance.IdleSeconds < group.InstanceExpireTime) {
+            if (instance.Handle && instance.IdleSeconds < expireTime) {
                 return false;
             }
             Release(instance);
