@@ -24,6 +24,10 @@ struct DebugValue {
         Object,    // public properties, then public fields
     };
 
+    // Provided out of line: whether an implicit one could be made depends on the members, which hold
+    // DebugValues themselves, and clang 14 gives up on that cycle.
+    DebugValue();
+
     Shape shape = Shape::Null;
     // As the debugger names types: "int", "uint", "long", "float", "bool", "string", "PawnProperty", ...
     std::string typeName;
@@ -42,7 +46,7 @@ struct DebugValue {
     static DebugValue Of(float value);
     static DebugValue Of(double value);
     static DebugValue Of(const std::string& value);
-    static DebugValue Of(const char* value) { return Of(std::string(value)); }
+    static DebugValue Of(const char* value);
     static DebugValue OfEnum(std::string typeName, std::string valueName);
     static DebugValue OfObject(std::string typeName);
     static DebugValue OfSequence(std::string typeName, std::vector<DebugValue> elements);
@@ -50,13 +54,23 @@ struct DebugValue {
     static DebugValue OfMessage(const google::protobuf::Message& message);
 
     template <typename T>
-    static DebugValue OfSequence(std::string typeName, const std::vector<T>& values) {
-        std::vector<DebugValue> elements;
-        for (const T& value : values) {
-            elements.push_back(Of(value));
-        }
-        return OfSequence(std::move(typeName), std::move(elements));
-    }
+    static DebugValue OfSequence(std::string typeName, const std::vector<T>& values);
 };
+
+inline DebugValue::DebugValue() = default;
+
+// Defined outside the struct: inside it the type is incomplete, and clang then cannot make its values.
+inline DebugValue DebugValue::Of(const char* value) {
+    return Of(std::string(value));
+}
+
+template <typename T>
+DebugValue DebugValue::OfSequence(std::string typeName, const std::vector<T>& values) {
+    std::vector<DebugValue> elements;
+    for (const T& value : values) {
+        elements.push_back(Of(value));
+    }
+    return OfSequence(std::move(typeName), std::move(elements));
+}
 
 } // namespace rb
