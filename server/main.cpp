@@ -16,7 +16,8 @@ void OnSignal(int) {
 }
 } // namespace
 
-int main(int argc, char** argv) {
+// An exception that escapes ends the process with its message, which is all a command-line tool can do.
+int main(int argc, char** argv) { // NOLINT(bugprone-exception-escape)
     rb::server::ServerSettings s;
     std::string settingsFile;
     CLI::App app{"Ringboard development server"};

@@ -24,9 +24,14 @@ struct DebugValue {
         Object,    // public properties, then public fields
     };
 
-    // Provided out of line: whether an implicit one could be made depends on the members, which hold
-    // DebugValues themselves, and clang 14 gives up on that cycle.
+    // Out of line, after the struct: made inside it, they would need the pairs of DebugValue it holds while
+    // DebugValue is not whole yet, which clang refuses.
     DebugValue();
+    DebugValue(const DebugValue& other);
+    DebugValue(DebugValue&& other) noexcept;
+    DebugValue& operator=(const DebugValue& other);
+    DebugValue& operator=(DebugValue&& other) noexcept;
+    ~DebugValue();
 
     Shape shape = Shape::Null;
     // As the debugger names types: "int", "uint", "long", "float", "bool", "string", "PawnProperty", ...
@@ -58,8 +63,12 @@ struct DebugValue {
 };
 
 inline DebugValue::DebugValue() = default;
+inline DebugValue::DebugValue(const DebugValue& other) = default;
+inline DebugValue::DebugValue(DebugValue&& other) noexcept = default;
+inline DebugValue& DebugValue::operator=(const DebugValue& other) = default;
+inline DebugValue& DebugValue::operator=(DebugValue&& other) noexcept = default;
+inline DebugValue::~DebugValue() = default;
 
-// Defined outside the struct: inside it the type is incomplete, and clang then cannot make its values.
 inline DebugValue DebugValue::Of(const char* value) {
     return Of(std::string(value));
 }

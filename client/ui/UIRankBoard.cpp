@@ -38,10 +38,9 @@ void UIRankBoard::Awake() {
         {searchBtn, &UIRankBoard::OnClickSearch}, {mineStockBtn, &UIRankBoard::OnClickMineStock},
         {closeBtn, &UIRankBoard::Hide},
     };
-    for (const auto& binding : bindings) {
-        // Not a structured binding: clang 14 cannot capture one.
-        if (binding.first != nullptr) {
-            binding.first->OnClick().AddListener([this, action = binding.second] { (this->*action)(); });
+    for (const auto& [button, action] : bindings) {
+        if (button != nullptr) {
+            button->OnClick().AddListener([this, action = action] { (this->*action)(); });
         }
     }
 }

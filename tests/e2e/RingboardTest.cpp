@@ -170,21 +170,23 @@ int Distance(Rgb a, Rgb b) {
 int InkGroups(SDL_Surface* frame, int x0, int y0, int x1, int y1, Rgb paper) {
     const int w = x1 - x0;
     const int h = y1 - y0;
-    std::vector<char> ink(static_cast<std::size_t>(w * h), 0);
+    const int cells = w * h;
+    std::vector<char> ink(static_cast<std::size_t>(cells), 0);
+    auto inkAt = [&ink](int cell) -> char& { return ink[static_cast<std::size_t>(cell)]; };
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            ink[static_cast<std::size_t>(y * w + x)] = Distance(At(frame, x0 + x, y0 + y), paper) > 200;
+            inkAt(y * w + x) = Distance(At(frame, x0 + x, y0 + y), paper) > 200;
         }
     }
     int groups = 0;
     std::vector<int> stack;
-    for (int start = 0; start < w * h; ++start) {
-        if (!ink[static_cast<std::size_t>(start)]) {
+    for (int start = 0; start < cells; ++start) {
+        if (!inkAt(start)) {
             continue;
         }
         ++groups;
         stack.push_back(start);
-        ink[static_cast<std::size_t>(start)] = 0;
+        inkAt(start) = 0;
         while (!stack.empty()) {
             const int at = stack.back();
             stack.pop_back();
@@ -192,8 +194,8 @@ int InkGroups(SDL_Surface* frame, int x0, int y0, int x1, int y1, Rgb paper) {
                 for (int dx = -1; dx <= 1; ++dx) {
                     const int x = at % w + dx;
                     const int y = at / w + dy;
-                    if (x >= 0 && y >= 0 && x < w && y < h && ink[static_cast<std::size_t>(y * w + x)]) {
-                        ink[static_cast<std::size_t>(y * w + x)] = 0;
+                    if (x >= 0 && y >= 0 && x < w && y < h && inkAt(y * w + x)) {
+                        inkAt(y * w + x) = 0;
                         stack.push_back(y * w + x);
                     }
                 }

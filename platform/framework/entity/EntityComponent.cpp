@@ -353,7 +353,8 @@ int EntityComponent::GetParentEntityId(int childEntityId) const {
 }
 
 void EntityComponent::FrameworkUpdate(float elapseSeconds, float realElapseSeconds) {
-    for (auto& [name, group] : m_Groups) {
+    for (auto& entry : m_Groups) {
+        EntityGroup& group = entry.second;
         for (EntityInstance& instance : group.Instances) {
             instance.IdleSeconds += realElapseSeconds;
         }

@@ -217,7 +217,8 @@ TEST(Property, CountBeyondTheRecordsStopsWhenTheDataIsUsedUp) {
 TEST(Property, PropPropertyHasOnlyPropID) {
     rb::PropProperty property;
     LogCapture log;
-    property.UpdateData(2, Record("PropID", "uint32", Bytes({3, 0, 0, 0})) + Record("Money", "float32", "\0\0\0\0"));
+    property.UpdateData(2, Record("PropID", "uint32", Bytes({3, 0, 0, 0})) +
+                               Record("Money", "float32", Bytes({0, 0, 0, 0})));
     EXPECT_EQ(property.PropID, 3u);
     EXPECT_EQ(log.Texts(LogLevel::Error), std::vector<std::string>{"don't exist field Money"});
 }
