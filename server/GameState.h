@@ -10,6 +10,7 @@
 
 #include <google/protobuf/message.h>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -32,15 +33,16 @@ public:
               IMessageSink& sink);
 
     // Login service: the stable player id of a user identifier, creating the player on first sight; 0 for the
-    // identifier of a computer player.
-    uint64_t RegisterUser(const std::string& userKey);
+    // identifier of a computer player; none when a new player cannot be stored.
+    std::optional<uint64_t> RegisterUser(const std::string& userKey);
     bool HasPlayer(uint64_t playerId) const { return m_Players.count(playerId) != 0; }
 
     // Gateway: a verified connection of the player; sends the verification answer, the player's full
     // properties and lobby-ready. Answers the entity id of this connection.
     uint64_t Connect(uint64_t playerId, uint32_t source);
     void Disconnect(uint64_t playerId);
-    // One request of a connected player; false when the id is not a request this server takes.
+    // One request of a connected player; false when the id is not a request this server takes. A request
+    // that changes the game is refused with an error, before anything changes, when it cannot be stored.
     bool Handle(uint64_t playerId, uint16_t id, const google::protobuf::Message& msg);
     // Timed rules: forced stops ending, houses expiring, hourly prices, computer players' turns.
     void Tick();

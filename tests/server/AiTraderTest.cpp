@@ -127,7 +127,7 @@ protected:
     // A game over the database; the human joins it.
     std::unique_ptr<GameState> Open(Storage& storage) {
         auto game = std::make_unique<GameState>(Settings, *BoardData, storage, Clock, Sink);
-        Human = game->RegisterUser("HUMAN");
+        Human = game->RegisterUser("HUMAN").value_or(0);
         game->Connect(Human, 1);
         game->SetName(Human, "玩家");
         game->AddAiPlayers(4);
