@@ -101,8 +101,9 @@ private:
     };
 
     // io thread
-    void ReadHeader(Session* session);
-    void ReadBody(Session* session, std::shared_ptr<IPacketHeader> header);
+    void ReadSome(Session* session);
+    // Decodes and queues the whole frames received; false when reading must stop (an error, or a full inbox).
+    bool SplitFrames(Session* session);
     void DoWrite(Session* session);
     void OnSocketError(Session* session, NetworkErrorCode code, const std::error_code& ec);
     void Push(Session* session, Inbound inbound);
