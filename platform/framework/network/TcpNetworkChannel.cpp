@@ -42,8 +42,11 @@ struct TcpNetworkChannel::Session {
     std::deque<std::string> Writes;
     // io thread: set once the main thread ended the session, so nothing more is reported.
     bool Stopped = false;
+    // io thread: what one read decoded, queued into the inbox under one lock.
+    std::vector<Inbound> Decoded;
+    int DecodedBytes = 0;
     std::mutex InboxMutex;
-    std::deque<Inbound> Inbox;
+    std::vector<Inbound> Inbox;
     // The channel's inbox limits when the session began.
     int InboxPacketLimit = 0;
     int InboxByteLimit = 0;
@@ -189,7 +192,8 @@ void TcpNetworkChannel::Update(float, float realElapseSeconds) {
     // One batch a frame: a peer that never stops sending must not hold the main thread here.
     if (m_Session) {
         Session* session = m_Session.get();
-        std::deque<Inbound> batch;
+        // The buffers trade places, so an idle frame allocates nothing and a busy one reuses the last one's room.
+        std::vector<Inbound> batch = std::move(m_SpareInbox);
         {
             std::lock_guard lock(session->InboxMutex);
             batch.swap(session->Inbox);
@@ -241,6 +245,8 @@ void TcpNetworkChannel::Update(float, float realElapseSeconds) {
                 break;
             }
         }
+        batch.clear();
+        m_SpareInbox = std::move(batch);
     }
 
     if (m_State == State::Connected && m_HeartBeatInterval > 0) {
@@ -266,6 +272,9 @@ void TcpNetworkChannel::FlushSends() {
     std::deque<std::shared_ptr<Packet>> batch;
     {
         std::lock_guard lock(m_SendMutex);
+        if (m_SendQueue.empty()) {
+            return;
+        }
         batch.swap(m_SendQueue);
     }
     for (auto& packet : batch) {
@@ -331,13 +340,36 @@ void TcpNetworkChannel::ReadSome(Session* session) {
 }
 
 bool TcpNetworkChannel::SplitFrames(Session* session) {
+    while (true) {
+        int packetRoom = 0;
+        int byteRoom = 0;
+        {
+            // The main thread only ever empties the inbox, so the room can only grow while this decodes.
+            std::lock_guard lock(session->InboxMutex);
+            packetRoom = session->InboxPacketLimit - session->InboxPackets;
+            byteRoom = session->InboxByteLimit - session->InboxBytes;
+        }
+        const Decoding decoding = DecodeFrames(session, packetRoom, byteRoom);
+        const bool bRoom = QueueDecoded(session);
+        if (decoding == Decoding::Broken || !bRoom) {
+            return false;
+        }
+        if (decoding == Decoding::NeedBytes) {
+            return true;
+        }
+        // The room ran out, but the main thread took the inbox meanwhile: there is room again.
+    }
+}
+
+TcpNetworkChannel::Decoding TcpNetworkChannel::DecodeFrames(Session* session, int packetRoom, int byteRoom) {
     FrameSplitter& splitter = *session->Splitter;
     const int headLength = m_Helper->PacketHeaderLength();
-    while (true) {
+    int packets = 0;
+    while (packets < packetRoom && session->DecodedBytes < byteRoom) {
         if (!session->PendingHeader) {
             const std::optional<std::string_view> head = splitter.NextHead();
             if (!head) {
-                return true;
+                return Decoding::NeedBytes;
             }
             std::shared_ptr<IPacketHeader> header;
             std::any customErrorData;
@@ -345,29 +377,30 @@ bool TcpNetworkChannel::SplitFrames(Session* session) {
                     ByteStream in(*head);
                     header = m_Helper->DeserializePacketHeader(in, customErrorData);
                 })) {
-                Push(session, Inbound::Error(NetworkErrorCode::DeserializeError, *failure));
-                return false;
+                session->Decoded.push_back(Inbound::Error(NetworkErrorCode::DeserializeError, *failure));
+                return Decoding::Broken;
             }
             // Without a length the stream cannot be framed any further.
             if (header && header->GetPacketLength() > MaxPacketLength) {
-                Push(session, Inbound::Error(NetworkErrorCode::DeserializeError,
-                                             "Packet length " + std::to_string(header->GetPacketLength()) +
-                                                 " is over the limit."));
-                return false;
+                session->Decoded.push_back(Inbound::Error(NetworkErrorCode::DeserializeError,
+                                                          "Packet length " + std::to_string(header->GetPacketLength()) +
+                                                              " is over the limit."));
+                return Decoding::Broken;
             }
             if (!header || header->GetPacketLength() < 0) {
                 if (customErrorData.has_value()) {
-                    Push(session, Inbound::Custom(std::move(customErrorData)));
+                    session->Decoded.push_back(Inbound::Custom(std::move(customErrorData)));
                 }
-                Push(session, Inbound::Error(NetworkErrorCode::DeserializeError, "Packet header is invalid."));
-                return false;
+                session->Decoded.push_back(
+                    Inbound::Error(NetworkErrorCode::DeserializeError, "Packet header is invalid."));
+                return Decoding::Broken;
             }
             splitter.ExpectBody(static_cast<size_t>(header->GetPacketLength()));
             session->PendingHeader = std::move(header);
         }
         const std::optional<std::string_view> body = splitter.NextBody();
         if (!body) {
-            return true;
+            return Decoding::NeedBytes;
         }
         const std::shared_ptr<IPacketHeader> header = std::move(session->PendingHeader);
         std::shared_ptr<Packet> packet;
@@ -376,22 +409,22 @@ bool TcpNetworkChannel::SplitFrames(Session* session) {
                 ByteStream in(*body);
                 packet = m_Helper->DeserializePacket(*header, in, customErrorData);
             })) {
-            Push(session, Inbound::Error(NetworkErrorCode::DeserializeError, *failure));
-            return false;
+            session->Decoded.push_back(Inbound::Error(NetworkErrorCode::DeserializeError, *failure));
+            return Decoding::Broken;
         }
         const int size = headLength + header->GetPacketLength();
-        bool bRoom = true;
         if (packet) {
-            bRoom = PushFrame(session, Inbound::Received(std::move(packet)), size);
+            session->Decoded.push_back(Inbound::Received(std::move(packet)));
         } else if (customErrorData.has_value()) {
-            bRoom = PushFrame(session, Inbound::Custom(std::move(customErrorData)), size);
+            session->Decoded.push_back(Inbound::Custom(std::move(customErrorData)));
         } else {
             engine::Log::Warning("Channel '" + m_Name + "' helper returned no packet; frame dropped.");
+            continue;
         }
-        if (!bRoom) {
-            return false; // the main thread resumes once it has taken the inbox
-        }
+        ++packets;
+        session->DecodedBytes += size;
     }
+    return Decoding::Full;
 }
 
 void TcpNetworkChannel::OnSocketError(Session* session, NetworkErrorCode code, const std::error_code& ec) {
@@ -412,11 +445,17 @@ void TcpNetworkChannel::Push(Session* session, Inbound inbound) {
     session->Inbox.push_back(std::move(inbound));
 }
 
-bool TcpNetworkChannel::PushFrame(Session* session, Inbound inbound, int size) {
+bool TcpNetworkChannel::QueueDecoded(Session* session) {
+    int packets = 0;
+    for (const Inbound& inbound : session->Decoded) {
+        packets += inbound.What == Inbound::Kind::Packet || inbound.What == Inbound::Kind::CustomError ? 1 : 0;
+    }
     std::lock_guard lock(session->InboxMutex);
-    session->InboxBytes += size;
-    ++session->InboxPackets;
-    session->Inbox.push_back(std::move(inbound));
+    session->InboxBytes += session->DecodedBytes;
+    session->InboxPackets += packets;
+    std::move(session->Decoded.begin(), session->Decoded.end(), std::back_inserter(session->Inbox));
+    session->Decoded.clear();
+    session->DecodedBytes = 0;
     session->bReadPaused =
         session->InboxPackets >= session->InboxPacketLimit || session->InboxBytes >= session->InboxByteLimit;
     return !session->bReadPaused;
