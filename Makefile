@@ -3,7 +3,7 @@ PRESET ?= dev
 JOBS ?= $(shell nproc)
 BUILD := build/$(PRESET)
 
-.PHONY: all deps configure build run test bench fuzz format clean
+.PHONY: all deps configure build run test bench fuzz format lint clean
 
 all: build
 
@@ -44,6 +44,11 @@ fuzz: deps
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# clang-tidy (.clang-tidy) over every project source of the dev build, JOBS at a time; generated code is left out.
+lint: configure
+	run-clang-tidy -quiet -j $(JOBS) -p $(BUILD) -header-filter='^$(CURDIR)/(platform|client|server|tests|bench|fuzz)/' \
+		'^$(CURDIR)/(platform|client|server|tests|bench|fuzz)/'
 
 clean:
 	rm -rf build

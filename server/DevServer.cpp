@@ -75,7 +75,7 @@ bool DevServer::Start() {
     }
     m_Board = std::make_unique<Board>(std::move(*board));
     m_Storage = std::make_unique<Storage>();
-    if (!m_Storage->Open(m_Settings.DatabasePath, error)) {
+    if (!m_Storage->Open(m_Settings.DatabasePath, error, m_Settings.DatabaseBusyTimeoutMs)) {
         return fail(error);
     }
     m_Tokens = std::make_unique<TokenStore>(*m_Clock, m_Settings.TokenLifetimeMs);

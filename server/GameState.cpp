@@ -1,5 +1,7 @@
 #include "server/GameState.h"
 
+#include "server/Printable.h"
+
 #include "baseMsg.pb.h"
 #include "cmd.pb.h"
 #include "common.pb.h"
@@ -58,7 +60,8 @@ ptm::PVector3 NodePos(const Board& b, uint32_t node) {
 
 GameState::GameState(const ServerSettings& settings, const Board& board, Storage& storage, const IClock& clock,
                      IMessageSink& sink)
-    : m_Settings(settings), m_Board(board), m_Storage(storage), m_Clock(clock), m_Sink(sink), m_Rng(settings.Seed) {
+    : m_Settings(settings), m_Board(board), m_Storage(storage), m_Clock(clock), m_Sink(sink), m_Rng(settings.Seed),
+      m_AiTrader(settings.Seed + 1) {
     for (auto& rec : m_Storage.LoadPlayers()) {
         Player p;
         p.Rec = std::move(rec);
@@ -104,6 +107,9 @@ uint64_t GameState::NewPlayer(const std::string& userKey, bool ai) {
     Storage::Transaction tx(m_Storage);
     Player p;
     p.Rec.Id = m_Storage.InsertPlayer(userKey);
+    if (p.Rec.Id == 0) {
+        return 0;
+    }
     p.Rec.UserKey = userKey;
     p.Rec.IsAi = ai;
     p.Rec.Money = m_Settings.StartMoney;
@@ -113,6 +119,9 @@ uint64_t GameState::NewPlayer(const std::string& userKey, bool ai) {
     s.BasePrice = s.Price = m_Settings.StockBasePrice;
     s.Hours.fill(static_cast<float>(s.Price));
     SaveStock(s);
+    if (!tx.Ok()) {
+        return 0; // rolled back whole: a player without a row would lose everything on the next start
+    }
     m_Stocks[s.Id] = s;
     m_ByUserKey[userKey] = p.Rec.Id;
     const uint64_t id = p.Rec.Id;
@@ -120,10 +129,11 @@ uint64_t GameState::NewPlayer(const std::string& userKey, bool ai) {
     return id;
 }
 
-uint64_t GameState::RegisterUser(const std::string& userKey) {
+std::optional<uint64_t> GameState::RegisterUser(const std::string& userKey) {
     auto it = m_ByUserKey.find(userKey);
     if (it == m_ByUserKey.end()) {
-        return NewPlayer(userKey, false);
+        const uint64_t id = NewPlayer(userKey, false);
+        return id != 0 ? std::optional<uint64_t>(id) : std::nullopt;
     }
     // Computer players are played by the server; nobody logs in as one.
     return m_Players[it->second].Rec.IsAi ? 0 : it->second;
@@ -141,6 +151,10 @@ void GameState::AddAiPlayers(int count) {
         const std::string key = "ai:" + std::to_string(n);
         if (!m_ByUserKey.count(key)) {
             const uint64_t id = NewPlayer(key, true);
+            if (id == 0) {
+                spdlog::error("computer player {} cannot be stored; the cell has {} of them", n, m_Ai.size());
+                break;
+            }
             m_Ai.push_back(id);
         }
     }
@@ -322,9 +336,43 @@ void GameState::SaveStock(const StockRecord& s) {
 
 // ---- dispatch ----
 
-bool GameState::Handle(uint64_t pid, uint16_t id, const google::protobuf::Message& m) {
-    if (Find(pid) == nullptr) {
+namespace {
+
+// Requests that only read the game.
+bool IsQuery(uint16_t id) {
+    switch (id) {
+    case ptm::Cmd_HeartBeat:
+    case ptm::Cmd_StockPriceReq:
+    case ptm::Cmd_StockHourHistroyReq:
+    case ptm::Cmd_StockDayHistroyReq:
+    case ptm::Cmd_RankBoardReq:
+    case ptm::Cmd_MineRankReq:
+    case ptm::Cmd_SearchReq:
+    case ptm::Cmd_PlayerStockReq:
+    case ptm::Cmd_DebugAOIReq:
+        return true;
+    default:
         return false;
+    }
+}
+
+} // namespace
+
+bool GameState::Handle(uint64_t pid, uint16_t id, const google::protobuf::Message& m) {
+    Player* p = Find(pid);
+    if (p == nullptr) {
+        return false;
+    }
+    // Every change of a request goes into one transaction begun before the request changes anything, so a
+    // database that cannot be written refuses the request instead of answering it from memory alone.
+    std::optional<Storage::Transaction> tx;
+    if (!IsQuery(id)) {
+        tx.emplace(m_Storage);
+        if (!tx->Ok()) {
+            spdlog::error("request {} of player {} refused: the database cannot be written", id, pid);
+            SendError(*p, ptm::UnkownError);
+            return true;
+        }
     }
     switch (id) {
     case ptm::Cmd_HeartBeat:
@@ -1061,6 +1109,12 @@ void GameState::Debug(uint64_t pid, const ptm::DebugCmd& cmd) {
     if (p == nullptr) {
         return;
     }
+    // The token ships with every client, so it proves nothing; only a server started for debugging takes them.
+    if (!m_Settings.DebugCommands) {
+        spdlog::warn("debug command \"{}\" refused for player {} ({}): debug commands are disabled",
+                     Printable(cmd.cmd()), pid, Printable(p->Rec.Name));
+        return;
+    }
     // Compared in full whatever the mismatch, so timing does not reveal the token.
     const std::string& want = m_Settings.DebugToken;
     const std::string& got = cmd.token();
@@ -1171,6 +1225,26 @@ void GameState::AiTurn(Player& p) {
     // Keep a reserve so that a computer player does not spend itself into bankruptcy at once.
     if (node.Type == ptm::Build && !Owned(node.Id) && p.Rec.Money >= node.Price + 1000) {
         BuyHouse(pid, node.Id);
+    }
+    AiTrade(p);
+}
+
+void GameState::AiTrade(const Player& p) {
+    std::vector<AiTrader::Quote> quotes;
+    for (const auto& [id, s] : m_Stocks) {
+        if (s.Broken || NameOf(id).empty()) {
+            continue;
+        }
+        const auto held = m_Holdings.find({p.Rec.Id, id});
+        quotes.push_back({id, s.Price, held != m_Holdings.end() ? held->second.Count : 0,
+                          held != m_Holdings.end() ? held->second.BuyPrice : 0});
+    }
+    for (const AiTrader::Order& order : m_AiTrader.Turn(p.Rec.Id, p.Rec.Money, quotes)) {
+        if (order.Buy) {
+            BuyStock(p.Rec.Id, order.Stock, order.Count);
+        } else {
+            SellStock(p.Rec.Id, order.Stock, order.Count);
+        }
     }
 }
 

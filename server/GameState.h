@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/AiTrader.h"
 #include "server/Board.h"
 #include "server/Clock.h"
 #include "server/IMessageSink.h"
@@ -9,6 +10,7 @@
 
 #include <google/protobuf/message.h>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -31,15 +33,16 @@ public:
               IMessageSink& sink);
 
     // Login service: the stable player id of a user identifier, creating the player on first sight; 0 for the
-    // identifier of a computer player.
-    uint64_t RegisterUser(const std::string& userKey);
+    // identifier of a computer player; none when a new player cannot be stored.
+    std::optional<uint64_t> RegisterUser(const std::string& userKey);
     bool HasPlayer(uint64_t playerId) const { return m_Players.count(playerId) != 0; }
 
     // Gateway: a verified connection of the player; sends the verification answer, the player's full
     // properties and lobby-ready. Answers the entity id of this connection.
     uint64_t Connect(uint64_t playerId, uint32_t source);
     void Disconnect(uint64_t playerId);
-    // One request of a connected player; false when the id is not a request this server takes.
+    // One request of a connected player; false when the id is not a request this server takes. A request
+    // that changes the game is refused with an error, before anything changes, when it cannot be stored.
     bool Handle(uint64_t playerId, uint16_t id, const google::protobuf::Message& msg);
     // Timed rules: forced stops ending, houses expiring, hourly prices, computer players' turns.
     void Tick();
@@ -118,6 +121,8 @@ private:
     void AnswerDeal(const Player& p, uint64_t stockId, bool buy, int32_t count, int32_t err);
     const std::string& NameOf(uint64_t pid) const;
     void AiTurn(Player& p);
+    // A computer player's trades of its turn, as the trader decides them.
+    void AiTrade(const Player& p);
     int RollDie();
     uint64_t NewPlayer(const std::string& userKey, bool ai);
 
@@ -127,6 +132,7 @@ private:
     const IClock& m_Clock;
     IMessageSink& m_Sink;
     std::mt19937_64 m_Rng;
+    AiTrader m_AiTrader;
 
     std::map<uint64_t, Player> m_Players;
     std::unordered_map<std::string, uint64_t> m_ByUserKey;

@@ -11,7 +11,8 @@ namespace rb::server {
 
 namespace {
 constexpr auto kSweepInterval = std::chrono::milliseconds(100);
-}
+constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
+} // namespace
 
 Gateway::Gateway(const ServerSettings& settings, GameState& game, std::mutex& gameMutex, TokenStore& tokens,
                  const IClock& clock)
@@ -57,6 +58,7 @@ void Gateway::Stop() {
         std::error_code ec;
         m_Acceptor.close(ec);
         m_SweepTimer.cancel();
+        m_AcceptRetry.cancel();
         std::vector<std::shared_ptr<GatewaySession>> all;
         for (auto& [raw, s] : m_Sessions) {
             all.push_back(s);
@@ -71,10 +73,27 @@ void Gateway::Stop() {
 void Gateway::Accept() {
     m_Acceptor.async_accept([this](std::error_code ec, asio::ip::tcp::socket socket) {
         if (ec) {
-            if (m_Acceptor.is_open()) {
-                Accept();
+            if (!m_Acceptor.is_open() || m_Stopping) {
+                return;
             }
+            // Out of descriptors (or memory) the pending connection stays queued and the next accept fails at
+            // once: retrying straight away would spin. Waiting lets closing sessions free what is short.
+            if (!m_AcceptFailing) {
+                spdlog::error("gateway: accepting connections fails ({}); retrying every {} ms until it works",
+                              ec.message(), kAcceptRetry.count());
+                m_AcceptFailing = true;
+            }
+            m_AcceptRetry.expires_after(kAcceptRetry);
+            m_AcceptRetry.async_wait([this](std::error_code waitEc) {
+                if (!waitEc && !m_Stopping) {
+                    Accept();
+                }
+            });
             return;
+        }
+        if (m_AcceptFailing) {
+            spdlog::info("gateway: accepting connections again");
+            m_AcceptFailing = false;
         }
         if (m_Stopping) {
             // Accepted just before Stop closed the acceptor: a session now would keep the io thread alive.
@@ -103,13 +122,21 @@ void Gateway::Sweep() {
             m_Game.Tick();
         }
         std::vector<std::shared_ptr<GatewaySession>> silent;
+        std::vector<std::shared_ptr<GatewaySession>> unverified;
         for (auto& [raw, s] : m_Sessions) {
             if (now - s->LastReceiveMs() > m_Settings.HeartbeatTimeoutMs) {
                 silent.push_back(s);
+            } else if (!s->Verified() && now - s->OpenedMs() > m_Settings.VerifyTimeoutMs) {
+                // Heartbeats alone would keep it open for ever without it ever being a player.
+                unverified.push_back(s);
             }
         }
         for (auto& s : silent) {
             spdlog::info("gateway: player {} silent for {} ms; closing", s->PlayerId(), now - s->LastReceiveMs());
+            s->Close();
+        }
+        for (auto& s : unverified) {
+            spdlog::info("gateway: a connection not verified after {} ms; closing", now - s->OpenedMs());
             s->Close();
         }
         Sweep();
@@ -132,7 +159,9 @@ void Gateway::OnFrame(const std::shared_ptr<GatewaySession>& s, uint16_t id, std
     }
     if (!s->Verified()) {
         if (id != ptm::Cmd_ClientVertifyReq) {
-            spdlog::info("gateway: message {} before verification ignored", id);
+            if (s->MayLog()) {
+                spdlog::info("gateway: message {} before verification ignored", id);
+            }
             return;
         }
         const auto& req = static_cast<const ptm::ClientVertifyReq&>(*msg);
@@ -164,7 +193,7 @@ void Gateway::OnFrame(const std::shared_ptr<GatewaySession>& s, uint16_t id, std
         return;
     }
     std::lock_guard lock(m_GameMutex);
-    if (!m_Game.Handle(s->PlayerId(), id, *msg)) {
+    if (!m_Game.Handle(s->PlayerId(), id, *msg) && s->MayLog()) {
         spdlog::info("gateway: message {} is not a request; ignored", id);
     }
 }

@@ -18,7 +18,8 @@ class GatewaySession;
 
 // The game gateway: one TCP connection per client carrying gateway frames. A connection must verify with
 // its login token before anything else is taken; it is closed on garbage, on a second login of the same
-// player and after a silence longer than the heartbeat timeout. All game calls run on the gateway's one
+// player, when it has not verified within the verification timeout and after a silence longer than the
+// heartbeat timeout. All game calls run on the gateway's one
 // io thread, under the game mutex shared with the login service.
 class Gateway final : public IMessageSink {
 public:
@@ -50,11 +51,13 @@ private:
     asio::io_context m_Io;
     asio::ip::tcp::acceptor m_Acceptor{m_Io};
     asio::steady_timer m_SweepTimer{m_Io};
+    asio::steady_timer m_AcceptRetry{m_Io};
     std::thread m_Thread;
     uint16_t m_Port = 0;
 
     // io thread only
     bool m_Stopping = false;
+    bool m_AcceptFailing = false; // logged once per run of failures
     std::unordered_map<GatewaySession*, std::shared_ptr<GatewaySession>> m_Sessions;
     std::unordered_map<uint64_t, std::shared_ptr<GatewaySession>> m_ByPlayer;
 };

@@ -7,7 +7,22 @@
 namespace rb::server {
 
 GatewaySession::GatewaySession(Gateway& gateway, asio::ip::tcp::socket socket, int64_t nowMs)
-    : m_Gateway(gateway), m_Socket(std::move(socket)), m_LastReceiveMs(nowMs) {}
+    : m_Gateway(gateway), m_Socket(std::move(socket)), m_OpenedMs(nowMs), m_LastReceiveMs(nowMs) {}
+
+bool GatewaySession::MayLog() {
+    constexpr int64_t kWindowMs = 10 * 1000;
+    constexpr int kLinesPerWindow = 5;
+    const int64_t now = m_Gateway.m_Clock.NowMs();
+    if (now - m_LogWindowMs >= kWindowMs) {
+        m_LogWindowMs = now;
+        m_LoggedInWindow = 0;
+    }
+    if (++m_LoggedInWindow == kLinesPerWindow + 1) {
+        spdlog::warn("gateway: player {} keeps sending faults; its further warnings are dropped for {} s", m_PlayerId,
+                     kWindowMs / 1000);
+    }
+    return m_LoggedInWindow <= kLinesPerWindow;
+}
 
 void GatewaySession::Start() {
     ReadHeader();

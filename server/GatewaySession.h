@@ -29,6 +29,10 @@ public:
     uint64_t PlayerId() const { return m_PlayerId; }
     void SetPlayerId(uint64_t id) { m_PlayerId = id; }
     int64_t LastReceiveMs() const { return m_LastReceiveMs; }
+    int64_t OpenedMs() const { return m_OpenedMs; }
+    // Whether a warning about this peer may be logged now: a few per window, then one line saying the rest
+    // are dropped, so a peer repeating a fault cannot fill the log.
+    bool MayLog();
 
 private:
     void ReadHeader();
@@ -47,7 +51,10 @@ private:
     bool m_Closing = false;
     bool m_Closed = false;
     uint64_t m_PlayerId = 0;
+    int64_t m_OpenedMs = 0;
     int64_t m_LastReceiveMs = 0;
+    int64_t m_LogWindowMs = 0;
+    int m_LoggedInWindow = 0;
 };
 
 } // namespace rb::server

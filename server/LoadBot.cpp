@@ -71,6 +71,16 @@ public:
     }
 
 private:
+    // The connection failed before the run ended (reset, closed by the server, a write refused): one error
+    // for the connection, and the bot plays no more.
+    void Lost() {
+        if (m_Stopped) {
+            return;
+        }
+        ++m_Stats.Errors;
+        Stop();
+    }
+
     void Send(uint16_t id, const google::protobuf::Message& msg) {
         auto frame = Frame::Encode(id, msg);
         m_Pending.push_back(frame);
@@ -83,6 +93,7 @@ private:
         asio::async_write(m_Socket, asio::buffer(*m_Pending.front()),
                           [self = shared_from_this()](std::error_code ec, size_t) {
                               if (ec) {
+                                  self->Lost();
                                   return;
                               }
                               self->m_Pending.erase(self->m_Pending.begin());
@@ -97,6 +108,7 @@ private:
     void Read() {
         m_Socket.async_read_some(asio::buffer(m_Chunk), [self = shared_from_this()](std::error_code ec, size_t n) {
             if (ec) {
+                self->Lost();
                 return;
             }
             self->m_In.append(self->m_Chunk.data(), n);
@@ -105,7 +117,7 @@ private:
                 const auto* p = reinterpret_cast<const uint8_t*>(self->m_In.data() + at);
                 const uint32_t length = Frame::ReadLength(p);
                 if (length < Frame::IdLength) {
-                    ++self->m_Stats.Errors;
+                    self->Lost();
                     return;
                 }
                 if (self->m_In.size() - at < Frame::HeaderLength + length) {
@@ -154,9 +166,14 @@ private:
         });
     }
 
+    // A reply that does not decode is an error of the server's, counted like any other.
     template <typename T>
-    static bool Parse(std::string_view body, T& msg) {
-        return msg.ParseFromArray(body.data(), static_cast<int>(body.size()));
+    bool Parse(std::string_view body, T& msg) {
+        if (msg.ParseFromArray(body.data(), static_cast<int>(body.size()))) {
+            return true;
+        }
+        ++m_Stats.Errors;
+        return false;
     }
 
     void OnFrame(uint16_t id, std::string_view body) {

@@ -11,6 +11,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr size_t kMaxUserKey = 128;
+constexpr size_t kThreads = 32;
 
 bool SameSecret(const std::string& a, const std::string& b) {
     unsigned diff = a.size() != b.size() ? 1u : 0u;
@@ -85,11 +86,19 @@ int LoginService::Login(const std::string& body, std::string& reply) {
         reply = out.dump();
         return 200;
     }
-    uint64_t uid = 0;
+    std::optional<uint64_t> registered;
     {
         std::lock_guard lock(m_GameMutex);
-        uid = m_Game.RegisterUser(user);
+        registered = m_Game.RegisterUser(user);
     }
+    if (!registered) {
+        // A new player that is not stored would get another player's id, or lose everything on a restart.
+        out["Result"] = 2;
+        out["ResultMsg"] = "service unavailable";
+        reply = out.dump();
+        return 503;
+    }
+    const uint64_t uid = *registered;
     if (uid == 0) {
         out["Result"] = 2;
         out["ResultMsg"] = "not a player";
@@ -116,9 +125,12 @@ bool LoginService::Start(const std::string& host, uint16_t port, const std::stri
     m_Host = host;
     m_LobbyAddr = lobbyAddr;
     m_Http = std::make_unique<httplib::Server>();
+    // More threads than a handful of slow peers can hold; ConnectionDeadline frees the ones they do hold.
+    m_Http->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
     m_Http->set_payload_max_length(64 * 1024);
-    m_Http->set_read_timeout(5, 0);
-    m_Http->set_tcp_nodelay(true); // replies are small; do not hold them for an acknowledgement
+    m_Http->set_read_timeout(2, 0);
+    m_Http->set_keep_alive_max_count(1); // one request per connection, so the deadline is the request's
+    m_Http->set_tcp_nodelay(true);       // replies are small; do not hold them for an acknowledgement
     auto route = [this](auto handler) {
         return [this, handler](const httplib::Request& req, httplib::Response& res) {
             std::string reply;
@@ -142,6 +154,7 @@ bool LoginService::Start(const std::string& host, uint16_t port, const std::stri
         }
         m_Port = port;
     }
+    m_Deadline = std::make_unique<ConnectionDeadline>(m_Port, m_Settings.LoginConnectionTimeoutMs);
     m_Thread = std::thread([this] { m_Http->listen_after_bind(); });
     // stop() only takes effect once the loop runs, so do not hand the service out before that.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -158,6 +171,7 @@ void LoginService::Stop() {
     if (m_Thread.joinable()) {
         m_Thread.join();
     }
+    m_Deadline.reset();
     m_Http.reset();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ConnectionDeadline.h"
 #include "server/GameState.h"
 #include "server/Settings.h"
 #include "server/TokenStore.h"
@@ -39,6 +40,7 @@ private:
     std::mutex& m_GameMutex;
     TokenStore& m_Tokens;
     std::unique_ptr<httplib::Server> m_Http;
+    std::unique_ptr<ConnectionDeadline> m_Deadline;
     std::thread m_Thread;
     uint16_t m_Port = 0;
     std::string m_Host;

@@ -42,10 +42,14 @@ bool LoadSettingsFile(const std::string& path, ServerSettings& s, std::string& e
         Take(j, "AiPlayers", s.AiPlayers);
         Take(j, "LoginPassword", s.LoginPassword);
         Take(j, "DebugToken", s.DebugToken);
+        Take(j, "DebugCommands", s.DebugCommands);
         Take(j, "Versions", s.Versions);
         Take(j, "DownloadUrl", s.DownloadUrl);
         Take(j, "TokenLifetimeMs", s.TokenLifetimeMs);
         Take(j, "HeartbeatTimeoutMs", s.HeartbeatTimeoutMs);
+        Take(j, "VerifyTimeoutMs", s.VerifyTimeoutMs);
+        Take(j, "LoginConnectionTimeoutMs", s.LoginConnectionTimeoutMs);
+        Take(j, "DatabaseBusyTimeoutMs", s.DatabaseBusyTimeoutMs);
         Take(j, "MaxFrameLength", s.MaxFrameLength);
         Take(j, "StartMoney", s.StartMoney);
         Take(j, "StockBasePrice", s.StockBasePrice);

@@ -22,13 +22,20 @@ struct ServerSettings {
 
     std::string LoginPassword = "qwbnek319284";
     std::string DebugToken = "5731R^)%)!$wqzmcrt:ke";
+    // Debug commands change money and places; every client ships the token, so they are off unless a server
+    // is started for debugging (--debug-commands, or the client's embedded server of offline play).
+    bool DebugCommands = false;
     // Client versions served; empty serves every version.
     std::vector<std::string> Versions;
     std::string DownloadUrl = "http://127.0.0.1/ringboard/download";
 
     int64_t TokenLifetimeMs = 10 * 60 * 1000;
     int64_t HeartbeatTimeoutMs = 90 * 1000; // three missed 30-second heartbeats
-    uint32_t MaxFrameLength = 64 * 1024;    // requests are tiny; anything larger is garbage
+    int64_t VerifyTimeoutMs = 10 * 1000;    // a connection that has not verified by then is closed
+    // A login-service connection open longer than this is closed, however slowly it is still sending.
+    int64_t LoginConnectionTimeoutMs = 5 * 1000;
+    int DatabaseBusyTimeoutMs = 2000;    // how long a write waits for another connection's lock
+    uint32_t MaxFrameLength = 64 * 1024; // requests are tiny; anything larger is garbage
     size_t MaxPendingSendBytes = 16 * 1024 * 1024;
 
     double StartMoney = 5000;

@@ -77,12 +77,14 @@ Storage::~Storage() {
     }
 }
 
-bool Storage::Open(const std::string& path, std::string& error) {
+bool Storage::Open(const std::string& path, std::string& error, int busyTimeoutMs) {
     if (sqlite3_open_v2(path.c_str(), &m_Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         error = "cannot open database " + path + ": " + (m_Db ? sqlite3_errmsg(m_Db) : "out of memory");
         return false;
     }
+    // Without it a backup or an operator's query holding the lock for a moment fails every write at once.
+    sqlite3_busy_timeout(m_Db, busyTimeoutMs);
     try {
         // WAL with NORMAL sync: a commit survives the process being killed, and commits stay cheap.
         Exec("PRAGMA journal_mode=WAL");
@@ -118,25 +120,46 @@ sqlite3_stmt* Storage::Prepare(const char* sql) {
     return st;
 }
 
-void Storage::Step(sqlite3_stmt* st) {
+bool Storage::Step(sqlite3_stmt* st) {
     Reset r{st};
+    if (m_Depth > 0 && m_Failed) {
+        // The transaction is lost already; a write now would run outside it, or wait for the lock again.
+        return false;
+    }
     const int rc = sqlite3_step(st);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        // A failed write is a lost change: report it loudly; the caller's state stays in memory.
         spdlog::error("sqlite: {}", sqlite3_errmsg(m_Db));
+        if (m_Depth > 0) {
+            m_Failed = true;
+        }
+        return false;
     }
+    return true;
 }
 
 void Storage::Begin() {
     if (m_Depth++ == 0) {
-        Step(Prepare("BEGIN IMMEDIATE"));
+        m_Failed = false;
+        if (!Step(Prepare("BEGIN IMMEDIATE"))) {
+            m_Failed = true;
+        }
     }
 }
 
-void Storage::Commit() {
-    if (--m_Depth == 0) {
-        Step(Prepare("COMMIT"));
+bool Storage::Commit() {
+    if (--m_Depth != 0) {
+        return !m_Failed;
     }
+    if (!m_Failed && Step(Prepare("COMMIT"))) {
+        return true;
+    }
+    m_Failed = true;
+    // A failed COMMIT may leave the transaction open; without a rollback the next BEGIN would fail too.
+    if (!sqlite3_get_autocommit(m_Db)) {
+        sqlite3_exec(m_Db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    spdlog::error("sqlite: a transaction was not stored and is rolled back");
+    return false;
 }
 
 std::vector<PlayerRecord> Storage::LoadPlayers() {
@@ -239,8 +262,8 @@ int64_t Storage::LoadMeta(const std::string& key, int64_t fallback) {
 uint64_t Storage::InsertPlayer(const std::string& userKey) {
     auto* st = Prepare("INSERT INTO players (user_key) VALUES (?1)");
     sqlite3_bind_text(st, 1, userKey.c_str(), static_cast<int>(userKey.size()), SQLITE_TRANSIENT);
-    Step(st);
-    return static_cast<uint64_t>(sqlite3_last_insert_rowid(m_Db));
+    // The last insert id is that of an earlier row when this insert failed.
+    return Step(st) ? static_cast<uint64_t>(sqlite3_last_insert_rowid(m_Db)) : 0;
 }
 
 void Storage::SavePlayer(const PlayerRecord& p) {

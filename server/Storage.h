@@ -52,7 +52,8 @@ struct HoldingRecord {
 
 // The server's SQLite database. Every statement is prepared once with bound parameters; the game state
 // writes through on every change inside one transaction per request, so a killed process loses nothing
-// that was answered.
+// that was answered. A transaction that cannot begin, or whose write fails, is rolled back whole: the
+// caller asks Transaction::Ok() and refuses the request instead of answering it.
 class Storage {
 public:
     Storage() = default;
@@ -60,8 +61,9 @@ public:
     Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;
 
-    // path ":memory:" keeps everything in memory (tests).
-    bool Open(const std::string& path, std::string& error);
+    // path ":memory:" keeps everything in memory (tests). Another connection's lock is waited for up to
+    // busyTimeoutMs before a statement fails.
+    bool Open(const std::string& path, std::string& error, int busyTimeoutMs = 2000);
 
     std::vector<PlayerRecord> LoadPlayers();
     std::vector<StockRecord> LoadStocks();
@@ -69,7 +71,7 @@ public:
     std::vector<HoldingRecord> LoadHoldings();
     int64_t LoadMeta(const std::string& key, int64_t fallback);
 
-    // A new player row for the user key; its id is the player's database id.
+    // A new player row for the user key; its id is the player's database id, 0 when the row was not stored.
     uint64_t InsertPlayer(const std::string& userKey);
     void SavePlayer(const PlayerRecord& p);
     void SaveStock(const StockRecord& s);
@@ -80,14 +82,20 @@ public:
     void SaveMeta(const std::string& key, int64_t value);
 
     void Begin();
-    void Commit();
+    // Commits, or rolls back when anything of the outermost transaction failed; false then.
+    bool Commit();
+    // Nothing of the open transaction (or of the last one) has failed.
+    bool Ok() const { return !m_Failed; }
 
+    // Nests: only the outermost one begins and commits, and a failure anywhere inside fails all of it.
     class Transaction {
     public:
         explicit Transaction(Storage& s) : m_S(s) { m_S.Begin(); }
         ~Transaction() { m_S.Commit(); }
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;
+
+        bool Ok() const { return m_S.Ok(); }
 
     private:
         Storage& m_S;
@@ -96,11 +104,12 @@ public:
 private:
     sqlite3_stmt* Prepare(const char* sql);
     void Exec(const char* sql);
-    void Step(sqlite3_stmt* st);
+    bool Step(sqlite3_stmt* st);
 
     sqlite3* m_Db = nullptr;
     std::map<const char*, sqlite3_stmt*> m_Statements;
     int m_Depth = 0;
+    bool m_Failed = false;
 };
 
 } // namespace rb::server

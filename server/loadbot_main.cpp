@@ -4,7 +4,8 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
-int main(int argc, char** argv) {
+// An exception that escapes ends the process with its message, which is all a command-line tool can do.
+int main(int argc, char** argv) { // NOLINT(bugprone-exception-escape)
     rb::server::LoadBotOptions o;
     CLI::App app{"Ringboard load bot"};
     app.add_option("--host", o.Host, "login service host (loopback by default)");

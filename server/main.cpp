@@ -16,7 +16,8 @@ void OnSignal(int) {
 }
 } // namespace
 
-int main(int argc, char** argv) {
+// An exception that escapes ends the process with its message, which is all a command-line tool can do.
+int main(int argc, char** argv) { // NOLINT(bugprone-exception-escape)
     rb::server::ServerSettings s;
     std::string settingsFile;
     CLI::App app{"Ringboard development server"};
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     opts.add_option("--seed", s.Seed, "seed of the dice and every other random rule");
     opts.add_option("--ai-players", s.AiPlayers, "computer players that take turns");
     opts.add_option("--board", s.BoardPath, "scene file holding the board");
+    opts.add_flag("--debug-commands", s.DebugCommands, "take debug commands (money, places) from clients");
     try {
         opts.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -158,6 +158,8 @@ bool ClientApp::StartServer() {
     settings.LoginPort = 0;
     settings.GatewayPort = 0;
     settings.AiPlayers = m_Options.AiPlayers;
+    // Offline play on the player's own machine: the debug commands of the client's menu may change it.
+    settings.DebugCommands = true;
     // Beside the client's settings, so a player keeps the name and money of the last run.
     settings.DatabasePath = (std::filesystem::path(engine::Application::PersistentDataPath()) / "server.db").string();
     m_Server = std::make_unique<server::DevServer>(settings);

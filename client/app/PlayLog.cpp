@@ -167,18 +167,24 @@ std::string PlayLog::NodeEventLine(const ptm::IntoNodeResp& resp) {
     std::string line = "node " + std::to_string(resp.nodeid()) + " " +
                        name(ptm::EMapNode_Name(resp.nodetype()), resp.nodetype()) + ": " +
                        name(ptm::ENodeEvent_Name(resp.event()), resp.event());
-    if (!resp.content().empty())
+    if (!resp.content().empty()) {
         line += " \"" + resp.content() + "\"";
-    if (!resp.ownername().empty())
+    }
+    if (!resp.ownername().empty()) {
         line += " owner \"" + resp.ownername() + "\"";
-    if (resp.buyprice() != 0)
+    }
+    if (resp.buyprice() != 0) {
         line += " price " + TextFormat::Float(resp.buyprice());
-    if (resp.paymoney() != 0)
+    }
+    if (resp.paymoney() != 0) {
         line += " pay " + TextFormat::Float(resp.paymoney());
-    if (resp.reward() != 0)
+    }
+    if (resp.reward() != 0) {
         line += " reward " + TextFormat::Float(resp.reward());
-    if (resp.time() != 0)
+    }
+    if (resp.time() != 0) {
         line += " time " + std::to_string(resp.time());
+    }
     return line;
 }
 

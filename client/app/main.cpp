@@ -6,12 +6,14 @@
 #include "app/ClientApp.h"
 
 // libdbus, which SDL opens with a window, keeps a buffer for the life of the process; sanitizer builds would
-// report it at every exit.
+// report it at every exit. The sanitizer runtime looks the function up by this name.
+// NOLINTNEXTLINE(readability-identifier-naming)
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n";
 }
 
-int main(int argc, char** argv) {
+// An exception that escapes ends the process with its message, which is all a command-line tool can do.
+int main(int argc, char** argv) { // NOLINT(bugprone-exception-escape)
     rb::ClientApp::Options options;
     CLI::App cli{"Ringboard: the board game client (embeds the development server by default)"};
     cli.add_flag("--headless", options.bHeadless, "run without a window and print the play log");

@@ -118,8 +118,9 @@ std::vector<NodeWithPos> GridMap::GetNodePoints(int start, int steps) const {
 void GridMap::ShowOperateButton(const ptm::IntoNodeResp& data) const {
     const GridMapNode* node = GetNode(data.nodeid());
     UIFloatButton* button = UIFloatButton::Instance();
-    if (node != nullptr && node->Object && button != nullptr)
+    if (node != nullptr && node->Object && button != nullptr) {
         button->Show(*node, data);
+    }
 }
 
 engine::GameObject* GridMap::GetBuildObj(int nodeID) const {

@@ -15,7 +15,6 @@
 #include "shell/SoundComponentExt.h"
 #include "shell/TextFormat.h"
 #include "ui/MessageBox.h"
-#include "world/AnimeComponent.h"
 #include "world/CameraFollower.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -38,21 +37,24 @@ void PlayUISound(const std::string& name) {
 
 MessageBox* Boxes() {
     MessageBox* boxes = MessageBox::Instance();
-    if (boxes == nullptr)
+    if (boxes == nullptr) {
         engine::Log::Error("PlayerEntity: no message box in the scene");
+    }
     return boxes;
 }
 
 void ShowOkBox(const std::string& text, std::function<bool()> ok = nullptr) {
-    if (MessageBox* boxes = Boxes())
+    if (MessageBox* boxes = Boxes()) {
         boxes->ShowOkBox(text, std::move(ok));
+    }
 }
 
 template <class T>
 std::shared_ptr<T> Message(const framework::GameEventArgs& e) {
     auto msg = EventHelper::GetUserData<T>(e);
-    if (msg == nullptr)
+    if (msg == nullptr) {
         engine::Log::Error("PlayerEntity: event " + std::to_string(e.Id()) + " without its message");
+    }
     return msg;
 }
 
@@ -62,8 +64,9 @@ void PlayerEntity::OnShow(const std::any& userData) {
     PawnEntity::OnShow(userData);
     bLive = true;
     if (engine::GameObject* camera = engine::GameObject::FindWithTag("GameCamera")) {
-        if (auto* follower = camera->GetComponent<CameraFollower>())
+        if (auto* follower = camera->GetComponent<CameraFollower>()) {
             follower->SetPlayerTransform(GetGameObject());
+        }
     }
     if (GameEntry::Event != nullptr) {
         GameEntry::Event->Fire(this, std::make_shared<EventArgs>(Constant::EventDef::PlayerEntityShow, this));
@@ -83,24 +86,28 @@ void PlayerEntity::OnShow(const std::any& userData) {
     subscribe(ptm::Cmd_BrokenNotify, &PlayerEntity::OnBrokenResp);
     subscribe(ptm::Cmd_PlayerRentResp, &PlayerEntity::OnRentResp);
 
-    if (PlayerData* player = PlayerData::Instance())
+    if (PlayerData* player = PlayerData::Instance()) {
         player->Entity = this;
+    }
     canMove = true;
     waitNodeInfo = currentNodeID;
     // The server has not yet run the event of the node the player stands on.
-    if (Property != nullptr && !Property->IsIntoNode)
+    if (Property != nullptr && !Property->IsIntoNode) {
         ClientAPI::Instance().RequestIntoNode(currentNodeID);
+    }
     // The rent earned while the player was away.
     ClientAPI::Instance().ReuqestPlayerRent();
 }
 
 void PlayerEntity::OnHide(bool isShutdown, const std::any& userData) {
     PawnEntity::OnHide(isShutdown, userData);
-    if (engine::AudioListener* ear = listener.Get())
+    if (engine::AudioListener* ear = listener.Get()) {
         engine::Object::Destroy(ear);
+    }
     listener.Reset();
-    if (eventHelper != nullptr)
+    if (eventHelper != nullptr) {
         eventHelper->Destroy();
+    }
     CancelInvoke();
     if (PlayerData* player = PlayerData::Instance(); player != nullptr && player->Entity == this) {
         player->Entity = nullptr;
@@ -131,8 +138,7 @@ void PlayerEntity::OnMoveDone(std::int32_t nodeID) {
 }
 
 void PlayerEntity::SetLive() {
-    if (auto* ani = GetGameObject()->GetComponent<AnimeComponent>())
-        ani->Relive();
+    PawnEntity::SetLive();
     bLive = true;
 }
 
@@ -143,8 +149,9 @@ bool PlayerEntity::IsLive() const {
 void PlayerEntity::PayRentAni(int nodeID) {
     const GridMap* board = GridMap::Instance();
     engine::GameObject* build = board != nullptr ? board->GetBuildObj(nodeID) : nullptr;
-    if (build == nullptr)
+    if (build == nullptr) {
         return;
+    }
     HudShowFlyMoney(build->GetTransform()->Position());
 }
 
@@ -166,8 +173,9 @@ void PlayerEntity::ShowPath(int targetNodeID) {
 }
 
 void PlayerEntity::Broken() {
-    if (const GridMap* board = GridMap::Instance())
+    if (const GridMap* board = GridMap::Instance()) {
         GetTransform()->SetPosition(board->GetNodePosition(0));
+    }
 }
 
 void PlayerEntity::DisposeNodeEvent(const ptm::IntoNodeResp& data) {
@@ -175,15 +183,18 @@ void PlayerEntity::DisposeNodeEvent(const ptm::IntoNodeResp& data) {
     switch (data.event()) {
     case ptm::ForSaleBuild:
     case ptm::ShowBtn:
-        if (board != nullptr)
+        if (board != nullptr) {
             board->ShowOperateButton(data);
+        }
         break;
     case ptm::PayRent: {
-        if (board != nullptr)
+        if (board != nullptr) {
             board->ShowOperateButton(data);
+        }
         const PlayerData* player = PlayerData::Instance();
-        if (player != nullptr && data.owner() != player->EntityDBID)
+        if (player != nullptr && data.owner() != player->EntityDBID) {
             PayRentAni(data.nodeid());
+        }
         break;
     }
     case ptm::ForceStop:
@@ -193,8 +204,9 @@ void PlayerEntity::DisposeNodeEvent(const ptm::IntoNodeResp& data) {
         engine::Ref<PlayerEntity> self(this);
         const int nodeID = data.nodeid();
         ShowOkBox(TextFormat::Format(data.content(), TextFormat::TruncateToInt(data.paymoney())), [self, nodeID] {
-            if (PlayerEntity* entity = self.Get())
+            if (PlayerEntity* entity = self.Get()) {
                 entity->PayRentAni(nodeID);
+            }
             return true;
         });
         break;
@@ -210,16 +222,18 @@ void PlayerEntity::DisposeNodeEvent(const ptm::IntoNodeResp& data) {
 
 void PlayerEntity::OnIntoNodeResp(const framework::GameEventArgs& e) {
     const auto resp = Message<ptm::IntoNodeResp>(e);
-    if (resp == nullptr || resp->nodeid() != waitNodeInfo)
+    if (resp == nullptr || resp->nodeid() != waitNodeInfo) {
         return;
+    }
     waitNodeInfo = 0;
     DisposeNodeEvent(*resp);
 }
 
 void PlayerEntity::OnMoneyFromOther(const framework::GameEventArgs& e) {
     const auto notify = Message<ptm::MoneyFromOtherNotify>(e);
-    if (notify == nullptr)
+    if (notify == nullptr) {
         return;
+    }
     if (MessageBox* boxes = Boxes()) {
         boxes->ShowAlert(TextFormat::Format("获得{0}交的房租{1}", notify->othername(), notify->money()));
     }
@@ -228,23 +242,27 @@ void PlayerEntity::OnMoneyFromOther(const framework::GameEventArgs& e) {
 
 void PlayerEntity::OnEventDone(const framework::GameEventArgs& e) {
     const auto notify = Message<ptm::EventDoneNotify>(e);
-    if (notify != nullptr && notify->event() == ptm::ForceStop)
+    if (notify != nullptr && notify->event() == ptm::ForceStop) {
         canMove = true;
+    }
 }
 
 void PlayerEntity::OnBuyHouseResp(const framework::GameEventArgs& e) {
     const auto resp = Message<ptm::BuyHouseResp>(e);
-    if (resp == nullptr || resp->err() != ptm::NoneError)
+    if (resp == nullptr || resp->err() != ptm::NoneError) {
         return;
+    }
     PlayUISound(RewardSound);
-    if (UIFloatButton* button = UIFloatButton::Instance())
+    if (UIFloatButton* button = UIFloatButton::Instance()) {
         button->UpdateMineHouseBtn(*resp);
+    }
 }
 
 void PlayerEntity::OnAdRewardResp(const framework::GameEventArgs& e) {
     const auto resp = Message<ptm::AdRewardResp>(e);
-    if (resp == nullptr)
+    if (resp == nullptr) {
         return;
+    }
     PlayUISound(RewardSound);
     ShowOkBox(resp->err() != ptm::NoneError ? "今日奖励已到上限" : TextFormat::Format("获得{0}资金", resp->money()));
 }
@@ -256,20 +274,23 @@ void PlayerEntity::OnBrokenResp(const framework::GameEventArgs&) {
 void PlayerEntity::DelayBroken() {
     PlayUISound("broken");
     MessageBox* boxes = Boxes();
-    if (boxes == nullptr)
+    if (boxes == nullptr) {
         return;
+    }
     engine::Ref<PlayerEntity> self(this);
     boxes->ShowBroken("你已破产，请重新开始", [self] {
-        if (PlayerEntity* entity = self.Get())
+        if (PlayerEntity* entity = self.Get()) {
             entity->Broken();
+        }
         return true;
     });
 }
 
 void PlayerEntity::OnRentResp(const framework::GameEventArgs& e) {
     const auto resp = Message<ptm::PlayerRentResp>(e);
-    if (resp != nullptr)
+    if (resp != nullptr) {
         ShowOkBox(TextFormat::Format("获得房租收入{0}", resp->money()));
+    }
 }
 
 } // namespace rb

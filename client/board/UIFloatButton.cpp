@@ -31,8 +31,9 @@ void PlayClick() {
 
 MessageBox* Boxes() {
     MessageBox* boxes = MessageBox::Instance();
-    if (boxes == nullptr)
+    if (boxes == nullptr) {
         engine::Log::Error("UIFloatButton: no message box in the scene");
+    }
     return boxes;
 }
 
@@ -43,8 +44,9 @@ void UIFloatButton::Awake() {
     if (engine::GameObject* camera = engine::GameObject::FindWithTag("GameCamera")) {
         gameCamera = camera->GetComponent<engine::Camera>();
     }
-    if (gameCamera == nullptr)
+    if (gameCamera == nullptr) {
         engine::Log::Error("UIFloatButton: no camera tagged GameCamera");
+    }
     if (floatBtn == nullptr) {
         engine::Log::Error("UIFloatButton: no button set");
         return;
@@ -54,14 +56,16 @@ void UIFloatButton::Awake() {
 }
 
 void UIFloatButton::OnDestroy() {
-    if (instance == this)
+    if (instance == this) {
         instance = nullptr;
+    }
 }
 
 void UIFloatButton::FixedUpdate() {
     engine::GameObject* target = targetObj.Get();
-    if (target == nullptr || gameCamera == nullptr || floatBtn == nullptr)
+    if (target == nullptr || gameCamera == nullptr || floatBtn == nullptr) {
         return;
+    }
     glm::vec3 screen = gameCamera->WorldToScreenPoint(target->GetTransform()->Position() + offset);
     screen.z = 0;
     floatBtn->GetTransform()->SetPosition(screen);
@@ -71,8 +75,9 @@ void UIFloatButton::Show(const GridMapNode& node, const ptm::IntoNodeResp& data)
     mapNode = &node;
     nodeInfo = data;
     targetObj = node.Object;
-    if (floatBtn == nullptr)
+    if (floatBtn == nullptr) {
         return;
+    }
     floatBtn->OnClick().RemoveAllListeners();
     floatBtn->GetGameObject()->SetActive(true);
     SetButton(data);
@@ -89,8 +94,9 @@ void UIFloatButton::SetButton(const ptm::IntoNodeResp& data) {
     } else if (data.nodetype() == ptm::Casino) {
         floatBtn->OnClick().AddListener([] {
             PlayClick();
-            if (MessageBox* boxes = Boxes())
+            if (MessageBox* boxes = Boxes()) {
                 boxes->ShowCasino();
+            }
         });
     }
     curBtn = floatBtn->GetGameObject();
@@ -98,23 +104,27 @@ void UIFloatButton::SetButton(const ptm::IntoNodeResp& data) {
 }
 
 void UIFloatButton::Hide() {
-    if (floatBtn != nullptr)
+    if (floatBtn != nullptr) {
         floatBtn->GetGameObject()->SetActive(false);
+    }
 }
 
 void UIFloatButton::UpdateMineHouseBtn(const ptm::BuyHouseResp& data) {
     SetCaption(data.ownername() + "\n" + TextFormat::Fixed(data.rent(), 2));
-    if (floatBtn != nullptr)
+    if (floatBtn != nullptr) {
         floatBtn->OnClick().RemoveAllListeners();
+    }
 }
 
 void UIFloatButton::OnClickBtn() {
-    if (mapNode == nullptr || !nodeInfo)
+    if (mapNode == nullptr || !nodeInfo) {
         return;
+    }
     PlayerData* player = PlayerData::Instance();
     MessageBox* boxes = Boxes();
-    if (player == nullptr || boxes == nullptr)
+    if (player == nullptr || boxes == nullptr) {
         return;
+    }
     const float price = nodeInfo->buyprice();
     if (player->HasEnoughMoney(price)) {
         const int nodeID = nodeInfo->nodeid();
@@ -133,24 +143,29 @@ void UIFloatButton::OnClickBtn() {
 }
 
 std::string UIFloatButton::GetButtonName(const ptm::IntoNodeResp& data) {
-    if (data.nodetype() == ptm::Casino)
+    if (data.nodetype() == ptm::Casino) {
         return "赌  场";
-    if (data.event() == ptm::PayRent)
+    }
+    if (data.event() == ptm::PayRent) {
         return data.ownername() + "\n" + TextFormat::Float(data.paymoney());
-    if (data.event() == ptm::ForSaleBuild)
+    }
+    if (data.event() == ptm::ForSaleBuild) {
         return "购  买";
+    }
     return "";
 }
 
 std::string UIFloatButton::GetMsgContent() const {
-    if (!nodeInfo || nodeInfo->event() != ptm::ForSaleBuild)
+    if (!nodeInfo || nodeInfo->event() != ptm::ForSaleBuild) {
         return "";
+    }
     return TextFormat::Format("是否花费{0}购买房产\n(产权10分钟)?", nodeInfo->buyprice());
 }
 
 void UIFloatButton::SetCaption(const std::string& text) {
-    if (btnText != nullptr)
+    if (btnText != nullptr) {
         btnText->SetText(text);
+    }
 }
 
 } // namespace rb

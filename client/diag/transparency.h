@@ -10,6 +10,7 @@ class Transform;
 namespace rb {
 
 // The cloud scene's density and darkness sliders; every cloud follows the values they set.
+// NOLINTNEXTLINE(readability-identifier-naming): named as the scenes author it
 class transparency : public engine::GuiBehaviour {
 public:
     engine::Ref<engine::Transform> cl1;

@@ -9,6 +9,7 @@ namespace rb {
 
 // On each cloud ("cloud1" ... "cloud6"): a button that selects it as the one cloud shown, and the density and
 // darkness of the cloud controls applied to its particles.
+// NOLINTNEXTLINE(readability-identifier-naming): named as the scenes author it
 class visibility : public engine::GuiBehaviour {
 public:
     // Button labels of clouds 1 to 6: "x" marks the one shown.

@@ -24,6 +24,15 @@ struct DebugValue {
         Object,    // public properties, then public fields
     };
 
+    // Out of line, after the struct: made inside it, they would need the pairs of DebugValue it holds while
+    // DebugValue is not whole yet, which clang refuses.
+    DebugValue();
+    DebugValue(const DebugValue& other);
+    DebugValue(DebugValue&& other) noexcept;
+    DebugValue& operator=(const DebugValue& other);
+    DebugValue& operator=(DebugValue&& other) noexcept;
+    ~DebugValue();
+
     Shape shape = Shape::Null;
     // As the debugger names types: "int", "uint", "long", "float", "bool", "string", "PawnProperty", ...
     std::string typeName;
@@ -42,7 +51,7 @@ struct DebugValue {
     static DebugValue Of(float value);
     static DebugValue Of(double value);
     static DebugValue Of(const std::string& value);
-    static DebugValue Of(const char* value) { return Of(std::string(value)); }
+    static DebugValue Of(const char* value);
     static DebugValue OfEnum(std::string typeName, std::string valueName);
     static DebugValue OfObject(std::string typeName);
     static DebugValue OfSequence(std::string typeName, std::vector<DebugValue> elements);
@@ -50,13 +59,27 @@ struct DebugValue {
     static DebugValue OfMessage(const google::protobuf::Message& message);
 
     template <typename T>
-    static DebugValue OfSequence(std::string typeName, const std::vector<T>& values) {
-        std::vector<DebugValue> elements;
-        for (const T& value : values) {
-            elements.push_back(Of(value));
-        }
-        return OfSequence(std::move(typeName), std::move(elements));
-    }
+    static DebugValue OfSequence(std::string typeName, const std::vector<T>& values);
 };
+
+inline DebugValue::DebugValue() = default;
+inline DebugValue::DebugValue(const DebugValue& other) = default;
+inline DebugValue::DebugValue(DebugValue&& other) noexcept = default;
+inline DebugValue& DebugValue::operator=(const DebugValue& other) = default;
+inline DebugValue& DebugValue::operator=(DebugValue&& other) noexcept = default;
+inline DebugValue::~DebugValue() = default;
+
+inline DebugValue DebugValue::Of(const char* value) {
+    return Of(std::string(value));
+}
+
+template <typename T>
+DebugValue DebugValue::OfSequence(std::string typeName, const std::vector<T>& values) {
+    std::vector<DebugValue> elements;
+    for (const T& value : values) {
+        elements.push_back(Of(value));
+    }
+    return OfSequence(std::move(typeName), std::move(elements));
+}
 
 } // namespace rb

@@ -40,7 +40,7 @@ int GetUserDataInfo(lua_State* state) {
         lua_setfield(state, -2, "valueStr");
         lua_pushboolean(state, records[i].isValue);
         lua_setfield(state, -2, "isValue");
-        lua_rawseti(state, -2, static_cast<lua_Integer>(i + 1));
+        lua_rawseti(state, -2, static_cast<lua_Integer>(i) + 1);
     }
     return 1;
 }

@@ -14,9 +14,11 @@ namespace rb {
 // Lets a Lua-side debugger look inside client objects: the members or elements of a value, one record each.
 class LuaDebugTool {
 public:
-    static std::vector<LuaValueInfo> getUserDataInfo(const DebugValue& obj);
+    // Named as the Lua side calls them.
+    static std::vector<LuaValueInfo> getUserDataInfo(const DebugValue& obj); // NOLINT(readability-identifier-naming)
     // False for the simple types and for enumerations: nothing inside them to open.
-    static bool checkIsValue(const std::string& valueType, bool isEnumeration = false);
+    static bool checkIsValue(const std::string& valueType, // NOLINT(readability-identifier-naming)
+                             bool isEnumeration = false);
 
     // The client objects a script can name, each described afresh when asked.
     using Root = std::function<DebugValue()>;

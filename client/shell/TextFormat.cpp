@@ -24,8 +24,9 @@ Digits ToDigits(double value) {
     std::snprintf(text, sizeof text, "%.40e", std::fabs(value));
     Digits d;
     for (const char* p = text; *p != 'e'; ++p) {
-        if (*p != '.')
+        if (*p != '.') {
             d.digits.push_back(*p);
+        }
     }
     d.point = std::atoi(std::strchr(text, 'e') + 1) + 1;
     return d;
@@ -43,11 +44,13 @@ void RoundTo(Digits& d, int keep) {
     }
     const bool up = d.digits[keep] >= '5';
     d.digits.resize(keep);
-    if (!up)
+    if (!up) {
         return;
+    }
     int i = keep - 1;
-    for (; i >= 0 && d.digits[i] == '9'; --i)
+    for (; i >= 0 && d.digits[i] == '9'; --i) {
         d.digits[i] = '0';
+    }
     if (i >= 0) {
         ++d.digits[i];
     } else {
@@ -61,8 +64,9 @@ bool AllZero(std::string_view digits) {
 }
 
 std::string NonFinite(double value) {
-    if (std::isnan(value))
+    if (std::isnan(value)) {
         return "NaN";
+    }
     return value < 0 ? "-Infinity" : "Infinity";
 }
 
@@ -77,21 +81,24 @@ std::pair<std::string, std::string> FixedParts(double value, int decimals, int s
     RoundTo(d, d.point + decimals);
     std::string integer = d.digits.substr(0, d.point);
     const std::string fraction = d.digits.substr(d.point, decimals);
-    if (integer.empty())
+    if (integer.empty()) {
         integer = "0";
+    }
     const auto firstDigit = integer.find_first_not_of('0');
     integer.erase(0, firstDigit == std::string::npos ? integer.size() - 1 : firstDigit);
     return {integer, fraction};
 }
 
 std::string FixedText(double value, int decimals, int shift) {
-    if (!std::isfinite(value))
+    if (!std::isfinite(value)) {
         return NonFinite(value);
+    }
     auto [integer, fraction] = FixedParts(value, decimals, shift);
     std::string text = fraction.empty() ? integer : integer + "." + fraction;
     // A value that rounds to zero shows no sign.
-    if (std::signbit(value) && !AllZero(text))
+    if (std::signbit(value) && !AllZero(text)) {
         text.insert(0, "-");
+    }
     return text;
 }
 
@@ -115,14 +122,17 @@ std::string TextFormat::FormatList(std::string_view pattern, const std::vector<s
             return Malformed(pattern);
         } else {
             const auto close = pattern.find('}', i);
-            if (close == std::string_view::npos)
+            if (close == std::string_view::npos) {
                 return Malformed(pattern);
+            }
             const std::string_view index = pattern.substr(i + 1, close - i - 1);
-            if (index.empty() || index.size() > 9 || index.find_first_not_of("0123456789") != std::string_view::npos)
+            if (index.empty() || index.size() > 9 || index.find_first_not_of("0123456789") != std::string_view::npos) {
                 return Malformed(pattern);
+            }
             const auto n = static_cast<std::size_t>(std::stoul(std::string(index)));
-            if (n >= args.size())
+            if (n >= args.size()) {
                 return Malformed(pattern);
+            }
             out += args[n];
             i = close;
         }
@@ -131,10 +141,12 @@ std::string TextFormat::FormatList(std::string_view pattern, const std::vector<s
 }
 
 std::string TextFormat::Float(double value) {
-    if (!std::isfinite(value))
+    if (!std::isfinite(value)) {
         return NonFinite(value);
-    if (value == 0)
+    }
+    if (value == 0) {
         return "0";
+    }
     constexpr int kPrecision = 7;
     Digits d = ToDigits(value);
     RoundTo(d, kPrecision);
@@ -143,16 +155,19 @@ std::string TextFormat::Float(double value) {
     std::string text = value < 0 ? "-" : "";
     if (exponent >= kPrecision || exponent < -4) {
         text += d.digits.substr(0, 1);
-        if (d.digits.size() > 1)
+        if (d.digits.size() > 1) {
             text += "." + d.digits.substr(1);
+        }
         char e[16];
         std::snprintf(e, sizeof e, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
         return text + e;
     }
-    if (d.point <= 0)
+    if (d.point <= 0) {
         return text + "0." + std::string(-d.point, '0') + d.digits;
-    if (static_cast<int>(d.digits.size()) <= d.point)
+    }
+    if (static_cast<int>(d.digits.size()) <= d.point) {
         return text + d.digits + std::string(d.point - d.digits.size(), '0');
+    }
     return text + d.digits.substr(0, d.point) + "." + d.digits.substr(d.point);
 }
 
@@ -168,11 +183,13 @@ std::string TextFormat::Percent(double value) {
 
 std::string TextFormat::Thousands(double value) {
     std::string text = FixedText(value, 0, 0);
-    if (!std::isfinite(value))
+    if (!std::isfinite(value)) {
         return text;
+    }
     const std::size_t start = text[0] == '-' ? 1 : 0;
-    for (int i = static_cast<int>(text.size()) - 3; i > static_cast<int>(start); i -= 3)
+    for (int i = static_cast<int>(text.size()) - 3; i > static_cast<int>(start); i -= 3) {
         text.insert(i, ",");
+    }
     return text;
 }
 
@@ -180,18 +197,22 @@ std::string TextFormat::ZeroPadded(std::int64_t value, int digits) {
     // Through the unsigned magnitude, so the most negative value has one too.
     const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : value;
     std::string text = std::to_string(magnitude);
-    if (static_cast<int>(text.size()) < digits)
+    if (static_cast<int>(text.size()) < digits) {
         text.insert(0, digits - text.size(), '0');
+    }
     return value < 0 ? "-" + text : text;
 }
 
 std::int32_t TextFormat::TruncateToInt(double value) {
-    if (std::isnan(value))
+    if (std::isnan(value)) {
         return 0;
-    if (value <= std::numeric_limits<std::int32_t>::min())
+    }
+    if (value <= std::numeric_limits<std::int32_t>::min()) {
         return std::numeric_limits<std::int32_t>::min();
-    if (value >= std::numeric_limits<std::int32_t>::max())
+    }
+    if (value >= std::numeric_limits<std::int32_t>::max()) {
         return std::numeric_limits<std::int32_t>::max();
+    }
     return static_cast<std::int32_t>(value);
 }
 

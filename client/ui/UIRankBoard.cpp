@@ -40,7 +40,7 @@ void UIRankBoard::Awake() {
     };
     for (const auto& [button, action] : bindings) {
         if (button != nullptr) {
-            button->OnClick().AddListener([this, action] { (this->*action)(); });
+            button->OnClick().AddListener([this, action = action] { (this->*action)(); });
         }
     }
 }

@@ -27,8 +27,9 @@ public:
     engine::Ref<engine::AudioSource> customSource;
 
     void OnAttackEffect();
-    void OnSkillEffect_1();
-    void OnSkillEffect_2();
+    // Named as the animation events call them.
+    void OnSkillEffect_1(); // NOLINT(readability-identifier-naming)
+    void OnSkillEffect_2(); // NOLINT(readability-identifier-naming)
     void OnAttackSound();
     void PlaySound();
     void OnWalkEnd() {}

@@ -33,7 +33,8 @@ public:
     bool bAttack = false;
     // The pawn on the same object: it lives as long as this component.
     PawnEntity* owner = nullptr;
-    std::vector<engine::ParticleSystem*> particles;
+    // Not used by the logic; kept for what effects and scripts author.
+    std::vector<engine::Ref<engine::ParticleSystem>> particles;
     std::vector<std::string> aniParams;
 
     // Finds the model's animator (an inactive one too) and the names of its parameters.

@@ -148,12 +148,13 @@ void BaseProperty::UpdateData(std::uint32_t num, std::string_view data, const Pr
             if (type != nullptr) {
                 type->Read(parser);
             }
-            engine::Log::Error("don't exist field " + fieldName);
+            engine::Log::Error("don't exist field " + engine::Log::Printable(fieldName));
             continue;
         }
         if (type == nullptr) {
             // The value's size cannot be told, so the next record is read from right after the type name.
-            engine::Log::Error(fmt::format("don't exist type name {}, propName:{}", typeName, fieldName));
+            engine::Log::Error(fmt::format("don't exist type name {}, propName:{}", engine::Log::Printable(typeName),
+                                           engine::Log::Printable(fieldName)));
             continue;
         }
         UpdateFieldValue(*field, type->Read(parser));

@@ -15,7 +15,7 @@ class Component : public Object {
 public:
     Component() = default;
     Component(const Component& other) : Object(other) {}
-    Component& operator=(const Component&) { return *this; }
+    Component& operator=(const Component&) { return *this; } // NOLINT(bugprone-unhandled-self-assignment)
     ~Component() override = default;
 
     GameObject* GetGameObject() const { return m_GameObject; }

@@ -41,6 +41,37 @@ void Log::Info(std::string_view text) {
 void Log::Warning(std::string_view text) {
     Write(LogLevel::Warning, text);
 }
+std::string Log::Printable(std::string_view text, size_t maxBytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    size_t i = 0;
+    while (i < text.size() && i < maxBytes) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        for (size_t k = 1; k < n; ++k) {
+            if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                n = 0;
+            }
+        }
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (n == 0 || c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
+            continue;
+        }
+        ++i;
+    }
+    if (i < text.size()) {
+        out += "...";
+    }
+    return out;
+}
+
 void Log::Error(std::string_view text) {
     Write(LogLevel::Error, text);
 }

@@ -27,6 +27,10 @@ public:
 
     // Lines below this level are not printed to the console; sinks still receive them.
     static void SetConsoleLevel(LogLevel level);
+
+    // Text from a peer or a file made safe inside one line: control bytes, DEL and bytes that are not UTF-8
+    // become \xNN and a backslash \\; whole UTF-8 characters stay. Longer text is cut at maxBytes ("...").
+    static std::string Printable(std::string_view text, size_t maxBytes = 256);
 };
 
 // Records every log line while it lives, so tests can assert exact texts.

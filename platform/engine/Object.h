@@ -19,7 +19,8 @@ public:
     Object();
     // A copy is a new object: it gets its own token, never the original's.
     Object(const Object&);
-    Object& operator=(const Object&) { return *this; }
+    // Assignment keeps each object's own identity and token, so it copies nothing, itself included.
+    Object& operator=(const Object&) { return *this; } // NOLINT(bugprone-unhandled-self-assignment)
     virtual ~Object();
 
     std::weak_ptr<const void> LifeToken() const { return m_Life; }

@@ -32,14 +32,6 @@ void RectTransform::KeepChildrenAnchored(const std::function<void()>& change) {
     }
 }
 
-void RectTransform::KeepAnchored(const std::function<void()>& change) {
-    const glm::vec2 anchored = AnchoredPosition();
-    KeepChildrenAnchored([&] {
-        change();
-        SetAnchoredPosition(anchored);
-    });
-}
-
 void RectTransform::SetAnchorMin(const glm::vec2& value) {
     if (value == m_AnchorMin) {
         return;

@@ -73,10 +73,6 @@ public:
     // Whether a world point (x, y; z ignored) falls inside the rectangle, rotations and scales included.
     bool ContainsWorldPoint(const glm::vec2& point) const;
 
-    // Runs `change` and restores the anchored position of this rectangle and of every rect transform below:
-    // moved under another parent, a UI piece lays itself out in the new rectangle.
-    void KeepAnchored(const std::function<void()>& change);
-
 private:
     // Runs `change` and restores the anchored positions of every rect transform below.
     void KeepChildrenAnchored(const std::function<void()>& change);

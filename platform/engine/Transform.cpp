@@ -3,7 +3,6 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Maths.h"
-#include "engine/RectTransform.h"
 #include "engine/World.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -45,19 +44,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         // A new root stays in the scene it was in.
         object->m_SceneHandle = object->SceneHandle();
     }
-    const auto relink = [&] {
-        Unlink();
-        if (parent != nullptr) {
-            m_Parent = parent;
-            parent->m_Children.push_back(this);
-        }
-    };
-    // Keeping the local pose, a UI rectangle keeps its place relative to its anchors, as a copy of a template
-    // placed under an object must: its positions were laid out against the template's own, unsized root.
-    if (auto* rect = worldPositionStays ? nullptr : dynamic_cast<RectTransform*>(this)) {
-        rect->KeepAnchored(relink);
-    } else {
-        relink();
+    Unlink();
+    if (parent != nullptr) {
+        m_Parent = parent;
+        parent->m_Children.push_back(this);
     }
     if (worldPositionStays) {
         SetPosition(position);

@@ -27,6 +27,21 @@ std::vector<std::function<void()>>& ResetListeners() {
     return listeners;
 }
 
+// Gives the copies of the original's UI rectangles the original's places against their anchors, so a copy
+// under another parent lays itself out there instead of keeping local positions that were worked out against
+// the original's parent (a template's are against its unsized root).
+void KeepAnchored(const Transform& original, const std::unordered_map<const Object*, Object*>& map) {
+    if (const auto* from = dynamic_cast<const RectTransform*>(&original)) {
+        const auto it = map.find(from);
+        if (auto* to = it != map.end() ? dynamic_cast<RectTransform*>(it->second) : nullptr) {
+            to->SetAnchoredPosition(from->AnchoredPosition());
+        }
+    }
+    for (const Transform* child : original.Children()) {
+        KeepAnchored(*child, map);
+    }
+}
+
 } // namespace
 
 World& World::Get() {
@@ -313,6 +328,7 @@ GameObject* World::Instantiate(const GameObject* original, Transform* parent, co
     ComponentRegistry::RemapReferences(map);
     if (parent != nullptr) {
         clone->GetTransform()->SetParent(parent, false);
+        KeepAnchored(*original->GetTransform(), map);
     }
     // Posed before it goes live, so Awake already sees the final place.
     if (position != nullptr) {

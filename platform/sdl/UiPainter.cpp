@@ -254,8 +254,34 @@ void UiPainter::DrawChart(const LineChart& chart) {
         if (line.Texture != nullptr) {
             SDL_SetTextureColorMod(line.Texture, axis.r, axis.g, axis.b);
             SDL_SetTextureAlphaMod(line.Texture, axis.a);
-            const SDL_FRect where{at.x + 2.0f, at.y - static_cast<float>(line.Height), static_cast<float>(line.Width),
-                                  static_cast<float>(line.Height)};
+            // Above its tick, but below the top one so that it stays on the chart.
+            const float top =
+                at.y - static_cast<float>(line.Height) < box.y ? at.y : at.y - static_cast<float>(line.Height);
+            const SDL_FRect where{at.x + 2.0f, top, static_cast<float>(line.Width), static_cast<float>(line.Height)};
+            SDL_RenderCopyF(m_Renderer, line.Texture, nullptr, &where);
+        }
+    }
+    // The categories under the x axis, every n-th one where all of them would not fit side by side.
+    const std::vector<std::string>& categories = chart.Categories();
+    if (!categories.empty()) {
+        const std::size_t slots = std::max(categories.size(), chart.GetSeries(0).Data.size());
+        int widest = 0;
+        for (const std::string& category : categories) {
+            widest = std::max(widest, m_Texts.Get("", labelSize, category, 0, TextCache::Align::Center).Width);
+        }
+        const float room = box.w / static_cast<float>(slots);
+        const std::size_t every = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil((widest + 4) / room)));
+        for (std::size_t i = 0; i < categories.size(); i += every) {
+            const float x = area.X + (static_cast<float>(i) + 0.5f) / static_cast<float>(slots) * area.Width;
+            SDL_FPoint at;
+            const TextCache::Line line = m_Texts.Get("", labelSize, categories[i], 0, TextCache::Align::Center);
+            if (line.Texture == nullptr || !Project(chart, rect->TransformPoint({x, area.Y, 0.0f}), at)) {
+                continue;
+            }
+            SDL_SetTextureColorMod(line.Texture, axis.r, axis.g, axis.b);
+            SDL_SetTextureAlphaMod(line.Texture, axis.a);
+            const SDL_FRect where{at.x - static_cast<float>(line.Width) * 0.5f, at.y + 2.0f,
+                                  static_cast<float>(line.Width), static_cast<float>(line.Height)};
             SDL_RenderCopyF(m_Renderer, line.Texture, nullptr, &where);
         }
     }

@@ -74,6 +74,8 @@ server::ServerSettings LoginFixture::Settings() {
     server::ServerSettings settings;
     settings.LoginPort = 0;
     settings.GatewayPort = 0;
+    // As the client's embedded server: the tests place pawns through debug commands.
+    settings.DebugCommands = true;
     return settings;
 }
 

@@ -65,6 +65,13 @@ protected:
         return std::string(RB_RINGBOARD) + " --data-dir " + m_Data.string() + " --device-id e2e-" +
                std::to_string(::getpid()) + " " + arguments;
     }
+    // In a real X window (Xvfb), on the software renderer: Xvfb's GL is a slow software one anyway, and this
+    // way the picture is the one the headless runs draw.
+    Outcome RunInWindow(const std::string& arguments) const {
+        return RunCommand("SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 xvfb-run -a -s "
+                          "'-screen 0 1280x1280x24' " +
+                          Client(arguments));
+    }
 
     fs::path m_Data;
 };
@@ -136,6 +143,19 @@ struct Rgb {
     int R, G, B;
 };
 
+using Picture = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
+
+// A saved frame as RGBA pixels; null when it cannot be read.
+Picture LoadPicture(const fs::path& path) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (loaded == nullptr) {
+        return {nullptr, &SDL_FreeSurface};
+    }
+    Picture picture(SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0), &SDL_FreeSurface);
+    SDL_FreeSurface(loaded);
+    return picture;
+}
+
 Rgb At(SDL_Surface* surface, int x, int y) {
     const auto* p = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4;
     return {p[0], p[1], p[2]};
@@ -150,21 +170,23 @@ int Distance(Rgb a, Rgb b) {
 int InkGroups(SDL_Surface* frame, int x0, int y0, int x1, int y1, Rgb paper) {
     const int w = x1 - x0;
     const int h = y1 - y0;
-    std::vector<char> ink(static_cast<std::size_t>(w * h), 0);
+    const int cells = w * h;
+    std::vector<char> ink(static_cast<std::size_t>(cells), 0);
+    auto inkAt = [&ink](int cell) -> char& { return ink[static_cast<std::size_t>(cell)]; };
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            ink[static_cast<std::size_t>(y * w + x)] = Distance(At(frame, x0 + x, y0 + y), paper) > 200;
+            inkAt(y * w + x) = Distance(At(frame, x0 + x, y0 + y), paper) > 200;
         }
     }
     int groups = 0;
     std::vector<int> stack;
-    for (int start = 0; start < w * h; ++start) {
-        if (!ink[static_cast<std::size_t>(start)]) {
+    for (int start = 0; start < cells; ++start) {
+        if (!inkAt(start)) {
             continue;
         }
         ++groups;
         stack.push_back(start);
-        ink[static_cast<std::size_t>(start)] = 0;
+        inkAt(start) = 0;
         while (!stack.empty()) {
             const int at = stack.back();
             stack.pop_back();
@@ -172,8 +194,8 @@ int InkGroups(SDL_Surface* frame, int x0, int y0, int x1, int y1, Rgb paper) {
                 for (int dx = -1; dx <= 1; ++dx) {
                     const int x = at % w + dx;
                     const int y = at / w + dy;
-                    if (x >= 0 && y >= 0 && x < w && y < h && ink[static_cast<std::size_t>(y * w + x)]) {
-                        ink[static_cast<std::size_t>(y * w + x)] = 0;
+                    if (x >= 0 && y >= 0 && x < w && y < h && inkAt(y * w + x)) {
+                        inkAt(y * w + x) = 0;
                         stack.push_back(y * w + x);
                     }
                 }
@@ -188,12 +210,8 @@ TEST_F(RingboardTest, WindowUnderXvfbShowsTheNamingPanel) {
     ASSERT_EQ(RunCommand("command -v xvfb-run").Status, 0) << "xvfb-run is missing: scripts/install-deps installs it";
     const fs::path shot = fs::path(RB_E2E_OUTPUT) / "naming-panel.png";
     fs::remove(shot);
-    // The software renderer: Xvfb's GL is a slow software one anyway, and this way the picture is the one the
-    // headless runs draw.
     const Outcome run =
-        RunCommand("SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 xvfb-run -a -s "
-                   "'-screen 0 1280x1280x24' " +
-                   Client("--language ChineseSimplified --screenshot " + shot.string() + " --after 4 --quit-after 5"));
+        RunInWindow("--language ChineseSimplified --screenshot " + shot.string() + " --after 4 --quit-after 5");
     ASSERT_EQ(run.Status, 0) << run.Output;
     EXPECT_NE(run.Output.find("ringboard window"), std::string::npos) << run.Output;
     ExpectInOrder(run.Output, ExpectedPlay());
@@ -201,11 +219,8 @@ TEST_F(RingboardTest, WindowUnderXvfbShowsTheNamingPanel) {
     EXPECT_EQ(run.Output.find("naming panel hidden"), std::string::npos) << run.Output;
     EXPECT_NE(run.Output.find("screenshot " + shot.string() + "\n"), std::string::npos) << run.Output;
 
-    SDL_Surface* loaded = IMG_Load(shot.c_str());
-    ASSERT_NE(loaded, nullptr) << IMG_GetError();
-    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> picture(
-        SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0), &SDL_FreeSurface);
-    SDL_FreeSurface(loaded);
+    const Picture picture = LoadPicture(shot);
+    ASSERT_NE(picture, nullptr) << IMG_GetError();
     SDL_Surface* frame = picture.get();
     ASSERT_EQ(frame->w, 540);
     ASSERT_EQ(frame->h, 960);
@@ -262,20 +277,14 @@ TEST_F(RingboardTest, WindowUnderXvfbShowsTheBoardAroundThePlayersPawn) {
     }
     const fs::path shot = fs::path(RB_E2E_OUTPUT) / "board.png";
     fs::remove(shot);
-    const Outcome run =
-        RunCommand("SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 xvfb-run -a -s "
-                   "'-screen 0 1280x1280x24' " +
-                   Client("--ai-players 0 --screenshot " + shot.string() + " --after 4 --quit-after 5"));
+    const Outcome run = RunInWindow("--ai-players 0 --screenshot " + shot.string() + " --after 4 --quit-after 5");
     ASSERT_EQ(run.Status, 0) << run.Output;
     ASSERT_NE(run.Output.find("pawn shown Player"), std::string::npos) << run.Output;
     ASSERT_NE(run.Output.find("(mine) on node 0"), std::string::npos) << run.Output;
     ASSERT_NE(run.Output.find("screenshot " + shot.string() + "\n"), std::string::npos) << run.Output;
 
-    SDL_Surface* loaded = IMG_Load(shot.c_str());
-    ASSERT_NE(loaded, nullptr) << IMG_GetError();
-    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> picture(
-        SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0), &SDL_FreeSurface);
-    SDL_FreeSurface(loaded);
+    const Picture picture = LoadPicture(shot);
+    ASSERT_NE(picture, nullptr) << IMG_GetError();
     SDL_Surface* frame = picture.get();
     // Hues, not exact colours: faces are lit by their slant, and a message box may dim the scene.
     auto red = [](Rgb c) { return c.R > 50 && c.R > 2 * c.G && c.R > 2 * c.B; };

@@ -33,7 +33,8 @@ public:
         // A file, not a pipe: nobody has to keep reading what the server logs.
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, m_Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         std::string exe = RB_SERVER_EXE;
-        std::vector<std::string> args = {exe, "--login-port", "0", "--gateway-port", "0", "--db", db};
+        std::vector<std::string> args = {exe, "--login-port", "0", "--gateway-port",
+                                         "0", "--db",         db,  "--debug-commands"};
         std::vector<char*> argv;
         for (auto& a : args) {
             argv.push_back(a.data());
@@ -237,8 +238,8 @@ TEST(ServerCommandLine, HelpListsEveryOption) {
         text.append(buf, n);
     }
     EXPECT_EQ(pclose(out), 0);
-    for (const char* option :
-         {"--settings", "--host", "--login-port", "--gateway-port", "--db", "--seed", "--ai-players", "--board"}) {
+    for (const char* option : {"--settings", "--host", "--login-port", "--gateway-port", "--db", "--seed",
+                               "--ai-players", "--board", "--debug-commands"}) {
         EXPECT_NE(text.find(option), std::string::npos) << option << " missing from:\n" << text;
     }
 }

@@ -13,6 +13,7 @@ void ServerFixture::SetUp() {
     Settings.GatewayPort = 0;
     Settings.DatabasePath = ":memory:";
     Settings.Seed = 7;
+    Settings.DebugCommands = true; // the helpers place players and give money through them
     Settings.BoardPath = std::string(RB_ASSET_ROOT) + "/Scenes/Main.stage";
     Settings.Versions = {"1.0.0"};
     std::string error;

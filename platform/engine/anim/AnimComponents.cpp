@@ -3,6 +3,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/anim/Animator.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace rb::engine {
@@ -69,7 +70,8 @@ bool ReadParameters(Animator& animator, const json& value) {
     return true;
 }
 
-// {"name": "Jump", "length": 0.8, "loop": false, "speed": 1, "events": [{"time": 0.3, "function": "OnAttackEffect"}]}
+// {"name": "Jump", "length": 0.8, "loop": false, "speed": 1, "events": [{"time": 0.3, "function": "OnAttackEffect"}],
+//  "keys": [{"time": 0.4, "position": [0, 0.5, 0], "rotation": [0, 0, 0]}]}
 bool ReadStates(Animator& animator, const json& value) {
     if (!value.is_array()) {
         return false;
@@ -89,6 +91,17 @@ bool ReadStates(Animator& animator, const json& value) {
             }
             state.Events.push_back({event.value("time", 0.0f), event["function"].get<std::string>()});
         }
+        for (const auto& key : item.value("keys", json::array())) {
+            AnimationKey read;
+            if (!key.is_object() || !ComponentRegistry::ReadValue(read.Time, key.value("time", json(0.0)), nullptr) ||
+                !ComponentRegistry::ReadValue(read.Position, key.value("position", json::array({0, 0, 0})), nullptr) ||
+                !ComponentRegistry::ReadValue(read.Rotation, key.value("rotation", json::array({0, 0, 0})), nullptr)) {
+                return false;
+            }
+            state.Keys.push_back(read);
+        }
+        std::sort(state.Keys.begin(), state.Keys.end(),
+                  [](const AnimationKey& a, const AnimationKey& b) { return a.Time < b.Time; });
         animator.AddState(state);
     }
     return true;

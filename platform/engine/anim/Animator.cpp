@@ -4,7 +4,9 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Maths.h"
 #include "engine/Time.h"
+#include "engine/Transform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,6 +122,7 @@ bool Animator::GetTrigger(const std::string& name) const {
 
 void Animator::AddState(const AnimatorState& state) {
     m_States.push_back(state);
+    m_bPoses = m_bPoses || !state.Keys.empty();
     if (m_DefaultState.empty()) {
         m_DefaultState = state.Name;
     }
@@ -287,12 +290,47 @@ void Animator::Step(float seconds) {
                 }
             }
             Enter(target);
+            Pose();
             return;
         }
     }
+    Pose();
+}
+
+void Animator::Pose() {
+    if (!m_bPoses || m_Current < 0) {
+        return;
+    }
+    const AnimatorState& state = m_States[m_Current];
+    glm::vec3 position{0.0f};
+    glm::vec3 rotation{0.0f};
+    const std::vector<AnimationKey>& keys = state.Keys;
+    if (!keys.empty()) {
+        float t = m_StateTime;
+        if (state.bLoop && state.Length > 0.0f) {
+            t = std::fmod(t, state.Length);
+        }
+        const auto next = std::find_if(keys.begin(), keys.end(), [t](const AnimationKey& k) { return k.Time >= t; });
+        if (next == keys.begin() || next == keys.end()) {
+            const AnimationKey& held = next == keys.end() ? keys.back() : keys.front();
+            position = held.Position;
+            rotation = held.Rotation;
+        } else {
+            const AnimationKey& before = *(next - 1);
+            const float span = next->Time - before.Time;
+            const float share = span > 0.0f ? (t - before.Time) / span : 1.0f;
+            position = Maths::Lerp(before.Position, next->Position, share);
+            rotation = Maths::Lerp(before.Rotation, next->Rotation, share);
+        }
+    }
+    Transform* transform = GetTransform();
+    transform->SetLocalPosition(m_RestPosition + position);
+    transform->SetLocalRotation(m_RestRotation * Maths::Euler(rotation));
 }
 
 void Animator::Awake() {
+    m_RestPosition = GetTransform()->LocalPosition();
+    m_RestRotation = GetTransform()->LocalRotation();
     // Authored fields arrive in any order; by now the default state is known.
     if (!m_States.empty() && m_StateTime == 0.0f) {
         const int start = StateIndex(m_DefaultState);

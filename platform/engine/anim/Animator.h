@@ -59,6 +59,8 @@ private:
     bool Holds(const AnimatorCondition& condition) const;
     void Enter(int state);
     void FireEvents(const AnimatorState& state, float from, float to);
+    // Places the object as the current state's keys say at its time.
+    void Pose();
 
     std::vector<AnimatorParameter> m_Parameters;
     std::vector<AnimatorState> m_States;
@@ -67,6 +69,10 @@ private:
     float m_Speed = 1.0f;
     int m_Current = -1;
     float m_StateTime = 0.0f;
+    // Only animators with keyed states move their object, from its pose at Awake.
+    bool m_bPoses = false;
+    glm::vec3 m_RestPosition{0.0f};
+    glm::quat m_RestRotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 } // namespace rb::engine

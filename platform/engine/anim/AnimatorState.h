@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glm/vec3.hpp>
+
 #include <string>
 #include <vector>
 
@@ -11,6 +13,14 @@ struct AnimationEvent {
     std::string Function;
 };
 
+// Where a state's clip holds the animator's object at a time: offsets from the pose the object had when the
+// animator woke (position, and Euler degrees turned after the rest rotation).
+struct AnimationKey {
+    float Time = 0.0f;
+    glm::vec3 Position{0.0f};
+    glm::vec3 Rotation{0.0f};
+};
+
 struct AnimatorState {
     std::string Name;
     // Seconds of the state's clip at speed 1.
@@ -18,6 +28,8 @@ struct AnimatorState {
     bool bLoop = true;
     float Speed = 1.0f;
     std::vector<AnimationEvent> Events;
+    // In rising time, interpolated between; none leaves the object at rest.
+    std::vector<AnimationKey> Keys;
 };
 
 } // namespace rb::engine

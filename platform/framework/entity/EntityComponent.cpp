@@ -353,7 +353,8 @@ int EntityComponent::GetParentEntityId(int childEntityId) const {
 }
 
 void EntityComponent::FrameworkUpdate(float elapseSeconds, float realElapseSeconds) {
-    for (auto& [name, group] : m_Groups) {
+    for (auto& entry : m_Groups) {
+        EntityGroup& group = entry.second;
         for (EntityInstance& instance : group.Instances) {
             instance.IdleSeconds += realElapseSeconds;
         }
@@ -362,9 +363,11 @@ void EntityComponent::FrameworkUpdate(float elapseSeconds, float realElapseSecon
             continue;
         }
         group.AutoReleaseElapsed = 0.0f;
-        std::erase_if(group.Instances, [&group](const EntityInstance& instance) {
+        // Copied out: clang 14 cannot capture a structured binding.
+        const float expireTime = group.InstanceExpireTime;
+        std::erase_if(group.Instances, [expireTime](const EntityInstance& instance) {
             // An instance whose object went with its scene is dropped as well.
-            if (instance.Handle && instance.IdleSeconds < group.InstanceExpireTime) {
+            if (instance.Handle && instance.IdleSeconds < expireTime) {
                 return false;
             }
             Release(instance);

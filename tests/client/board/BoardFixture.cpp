@@ -94,10 +94,12 @@ void BoardFixture::SetUp() {
 
 void BoardFixture::TearDown() {
     // As the framework shuts down: entities leave while the components they reach are still there.
-    if (GameEntry::Entity != nullptr)
+    if (GameEntry::Entity != nullptr) {
         GameEntry::Entity->Shutdown();
-    if (GameEntry::Network != nullptr)
+    }
+    if (GameEntry::Network != nullptr) {
         GameEntry::Network->Shutdown();
+    }
     m_Peer.reset();
     ClientAPI::Reset();
     engine::Resources::ClearOverrides();
@@ -118,8 +120,9 @@ void BoardFixture::Deliver(int id, std::shared_ptr<google::protobuf::Message> ms
 std::vector<std::string> BoardFixture::SentBodies(int id) {
     std::vector<std::string> bodies;
     for (const WireFrame& frame : SplitFrames(m_Peer->Received())) {
-        if (frame.Id == id)
+        if (frame.Id == id) {
             bodies.push_back(frame.Body);
+        }
     }
     return bodies;
 }

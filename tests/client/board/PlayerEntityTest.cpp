@@ -63,8 +63,9 @@ protected:
         BoardFixture::SetUp();
         engine::GameObject* board = MakeBoard(8)->GetGameObject();
         for (engine::Transform* node : board->GetTransform()->Children()) {
-            if (node->Name() == "砖块-6")
+            if (node->Name() == "砖块-6") {
                 continue;
+            }
             engine::GameObject* house = engine::GameObject::Create("House", node);
             house->GetTransform()->SetLocalPosition({0.0f, 0.5f, -1.0f});
             house->AddComponent<MapNode>()->Type = ptm::Build;
@@ -108,8 +109,9 @@ protected:
     std::vector<std::string> Alerts() const {
         std::vector<std::string> texts;
         for (const auto& line : m_Boxes->redAlert->itemList) {
-            if (line)
+            if (line) {
                 texts.push_back(line->GetComponentInChildren<engine::Text>()->GetText());
+            }
         }
         return texts;
     }
@@ -209,15 +211,18 @@ TEST_F(PlayerEntityTest, EachNodeEvent) {
         Answer(c.Resp);
         EXPECT_EQ(pawn->waitNodeInfo, 0);
         EXPECT_EQ(ButtonShown(), c.Caption != nullptr);
-        if (c.Caption != nullptr)
+        if (c.Caption != nullptr) {
             EXPECT_EQ(Caption(), c.Caption);
+        }
         EXPECT_EQ(BoxText(), c.Box != nullptr ? c.Box : "");
         EXPECT_EQ(CoinsFlew(log), c.Coins);
         EXPECT_EQ(pawn->CanMove(), c.CanMove);
-        if (c.Sound != nullptr)
+        if (c.Sound != nullptr) {
             EXPECT_TRUE(Sounded(log, c.Sound));
-        if (BoxShown())
+        }
+        if (BoxShown()) {
             ASSERT_TRUE(ClickOk());
+        }
     }
 }
 
@@ -312,8 +317,9 @@ TEST_F(PlayerEntityTest, RentPurchaseAndAdvertisementNotices) {
         Deliver(c.Id, c.Msg);
         EXPECT_EQ(BoxText(), c.Box != nullptr ? c.Box : "");
         EXPECT_EQ(Sounded(log, "reward.mp3"), c.Sound != nullptr);
-        if (BoxShown())
+        if (BoxShown()) {
             ASSERT_TRUE(ClickOk());
+        }
     }
 
     // A purchase that went through turns the purchase button into the owner's label.
@@ -377,8 +383,9 @@ TEST_F(PlayerEntityTest, PathMarkersStandOnTheNodesAheadUpToTheTarget) {
     const auto markers = [marker] {
         std::vector<glm::vec3> at;
         engine::GameObject::ForEachLive(true, [&](engine::GameObject& o) {
-            if (o.Name() == "PathMarker" && &o != marker)
+            if (o.Name() == "PathMarker" && &o != marker) {
                 at.push_back(o.GetTransform()->Position());
+            }
             return true;
         });
         return at;

@@ -94,10 +94,12 @@ TEST_F(UIFloatButtonTest, CaptionAndClickActionByNodeKindAndEvent) {
         ASSERT_TRUE(Press());
         EXPECT_EQ(log.Contains(LogLevel::Warning, "no sound component for click"), !press.empty());
         EXPECT_EQ(BoxShown(), press == "box");
-        if (press != "box" && !press.empty())
+        if (press != "box" && !press.empty()) {
             EXPECT_TRUE(log.Contains(LogLevel::Error, press));
-        if (BoxShown())
+        }
+        if (BoxShown()) {
             ASSERT_TRUE(ClickClose());
+        }
     }
 }
 
@@ -122,8 +124,9 @@ TEST_F(UIFloatButtonTest, PurchaseBoxesByMoneyAndAdvertisementsUsed) {
         EXPECT_EQ(BoxText(), c.Text);
         ASSERT_TRUE(ClickOk());
         EXPECT_FALSE(BoxShown());
-        if (c.Buys)
+        if (c.Buys) {
             ++bought;
+        }
     }
     ASSERT_TRUE(AwaitSent(ptm::Cmd_BuyHouseReq, 1));
     engine::Engine::RunFrames(5);

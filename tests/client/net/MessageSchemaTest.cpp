@@ -54,8 +54,8 @@ TEST(MessageSchema, IdsFollowDeclarationOrderAcrossFiles) {
             EXPECT_EQ(ecmd->value(expected - 10000 + 1), value) << "ECmd out of declaration order at " << name;
         }
     }
-    EXPECT_EQ(expected, 10099);
-    EXPECT_EQ(ecmd->value_count(), 100);
+    // Cmd_None and one id for each message of those files: none left over, none missing.
+    EXPECT_EQ(ecmd->value_count(), 1 + (expected - 10000));
 
     const std::vector<std::pair<int, std::string>> landmarks = {
         {10000, "ClientVertifyReq"},   {10019, "DebugCmd"},       {10020, "PVector3"},

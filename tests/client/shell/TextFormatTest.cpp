@@ -70,8 +70,9 @@ TEST(TextFormatTest, NumbersAsThePlayerSeesThem) {
         {"#,0", TextFormat::Thousands, -999, "-999"},
         {"#,0", TextFormat::Thousands, 100000, "100,000"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(c.Format(c.Value), c.Expected) << c.Name << " of " << c.Value;
+    }
 }
 
 TEST(TextFormatTest, ZeroPaddedAndTruncated) {

@@ -9,6 +9,7 @@
 
 #include "WorldFxFixture.h"
 #include "engine/Log.h"
+#include "engine/Maths.h"
 #include "engine/Transform.h"
 #include "engine/anim/Animator.h"
 #include "engine/render/ParticleSystem.h"
@@ -146,6 +147,13 @@ TEST_F(AnimeComponentTest, TheWalkAnimationFollowsThePawnUnlessTheModelIsInactiv
     Engine::RunFrames(2);
     EXPECT_TRUE(Model()->GetBool("IsMove"));
     EXPECT_EQ(Model()->CurrentStateName(), "Walk");
+    // The walking figure bobs.
+    float highest = 0.0f;
+    for (int i = 0; i < 40; ++i) {
+        Engine::RunFrames(1);
+        highest = std::max(highest, Model()->GetTransform()->LocalPosition().y);
+    }
+    EXPECT_GT(highest, 0.08f);
     pawn->IsMoving = false;
     Engine::RunFrames(2);
     EXPECT_FALSE(Model()->GetBool("IsMove"));
@@ -164,14 +172,17 @@ TEST_F(AnimeComponentTest, TheFigureDiesAndRevivesThroughItsStateMachine) {
     m_Anime->Dead();
     Engine::RunFrames(1);
     EXPECT_EQ(Model()->CurrentStateName(), "Dead");
-    // Death holds until revival.
+    // Death holds until revival, the figure lying down.
+    const glm::quat upright = Model()->GetTransform()->LocalRotation();
     Engine::RunFor(3.0);
     EXPECT_EQ(Model()->CurrentStateName(), "Dead");
+    EXPECT_GT(engine::Maths::Angle(Model()->GetTransform()->LocalRotation(), upright), 80.0f);
     m_Anime->Relive();
     Engine::RunFrames(1);
     EXPECT_EQ(Model()->CurrentStateName(), "Relive");
     Engine::RunFor(1.0);
     EXPECT_EQ(Model()->CurrentStateName(), "Idle");
+    EXPECT_LT(engine::Maths::Angle(Model()->GetTransform()->LocalRotation(), upright), 0.01f);
 }
 
 TEST_F(AnimeComponentTest, ALoadedEffectIsClonedAtThePositionAndPlayed) {

@@ -142,6 +142,38 @@ TEST_F(EffectsTest, SoundsStartAfterTheirDelaysAndStopWithTheEffect) {
     EXPECT_FLOAT_EQ(effect.Fx->PlaySound(), 0.0f);
 }
 
+// Authored in a template, the sound list and the particles name parts of the effect; a copy plays its own.
+TEST_F(EffectsTest, ACopiedTemplatePlaysItsOwnSoundsAndParticles) {
+    GameObject* original = engine::StageLoader::TemplateFromText(R"({"objects": [{
+        "name": "Boom",
+        "components": [{"type": "ParticleEffect", "fields": {"delayDestroy": 0.5,
+            "soundList": [{"ref": "Boom/Bang", "component": "AudioWithDelay"}],
+            "particle": {"ref": "Boom/Sparks"}}}],
+        "children": [
+            {"name": "Sparks", "components": [{"type": "ParticleSystem",
+                "fields": {"Duration": 1, "Looping": false, "PlayOnAwake": false}}]},
+            {"name": "Bang", "components": [
+                {"type": "AudioSource", "fields": {"Clip": "Assets/ProjectRes/Sounds/click.wav", "ClipLength": 0.4}},
+                {"type": "AudioWithDelay", "fields": {"ASource": {"ref": "Boom/Bang"}, "DelayTime": 1.5}}]}]}]})",
+                                                                 "Boom");
+    ASSERT_NE(original, nullptr);
+    GameObject* copy = engine::Object::Instantiate(original);
+    auto* effect = copy->GetComponent<ParticleEffect>();
+    ASSERT_NE(effect, nullptr);
+    ASSERT_EQ(effect->soundList.size(), 1u);
+    ASSERT_TRUE(effect->soundList[0]);
+    EXPECT_EQ(effect->soundList[0]->GetGameObject()->GetTransform()->Parent(), copy->GetTransform());
+    EXPECT_EQ(effect->soundList[0]->ASource->GetGameObject(), effect->soundList[0]->GetGameObject());
+    ASSERT_TRUE(effect->particle);
+    EXPECT_EQ(effect->particle->GetTransform()->Parent(), copy->GetTransform());
+
+    EXPECT_FLOAT_EQ(effect->Play(), 1.9f);
+    EXPECT_TRUE(effect->soundList[0]->ASource->IsPlaying());
+    EXPECT_TRUE(AliveAfter(copy, 1.8));
+    EXPECT_FALSE(AliveAfter(copy, 0.2));
+    engine::Object::Destroy(original);
+}
+
 TEST_F(EffectsTest, PlayFindsItsOwnParticlesFirstAndTriggersTheSubEffect) {
     Effect effect = MakeEffect(1.0f, true);
     auto* own = effect.Object->AddComponent<ParticleSystem>();

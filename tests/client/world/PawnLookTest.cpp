@@ -60,7 +60,7 @@ TEST_F(PawnLookTest, EachPlayerHasItsOwnColourAndOnlyTheLocalPawnIsMarked) {
     EXPECT_TRUE(Marked(*mine));
     EXPECT_FALSE(Marked(*other));
     EXPECT_FALSE(Marked(*computer));
-    EXPECT_FLOAT_EQ(mine->Height, 1.95f);
+    EXPECT_FLOAT_EQ(mine->Height, 2.34f);
     ASSERT_NE(mine->RotaAbleRoot, nullptr);
     EXPECT_EQ(mine->RotaAbleRoot->Name(), "RotaAble");
 }

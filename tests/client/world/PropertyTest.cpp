@@ -147,6 +147,15 @@ TEST(Property, UnknownTypeNameConsumesNoValue) {
     EXPECT_EQ(w.Property.Money, 0.0f);
 }
 
+TEST(Property, NamesFromTheBlobAreLoggedWithTheirControlBytesEscaped) {
+    Watched w;
+    LogCapture log;
+    w.Property.UpdateData(2, Record("Lv\x1b[2J\n", "uint8", Bytes({1})) + Record("Money", "dou\rble\xff", ""));
+    EXPECT_EQ(log.Texts(LogLevel::Error),
+              (std::vector<std::string>{"don't exist field Lv\\x1b[2J\\x0a",
+                                        "don't exist type name dou\\x0dble\\xff, propName:Money"}));
+}
+
 TEST(Property, EveryAcceptedRecordCallsBackInOrderEvenWhenUnchanged) {
     Watched w;
     w.Property.UpdateData(3, Record("GridNode", "uint32", Bytes({4, 0, 0, 0})) +
@@ -208,7 +217,8 @@ TEST(Property, CountBeyondTheRecordsStopsWhenTheDataIsUsedUp) {
 TEST(Property, PropPropertyHasOnlyPropID) {
     rb::PropProperty property;
     LogCapture log;
-    property.UpdateData(2, Record("PropID", "uint32", Bytes({3, 0, 0, 0})) + Record("Money", "float32", "\0\0\0\0"));
+    property.UpdateData(2, Record("PropID", "uint32", Bytes({3, 0, 0, 0})) +
+                               Record("Money", "float32", Bytes({0, 0, 0, 0})));
     EXPECT_EQ(property.PropID, 3u);
     EXPECT_EQ(log.Texts(LogLevel::Error), std::vector<std::string>{"don't exist field Money"});
 }

@@ -41,7 +41,7 @@ TEST_F(WorldContentTest, TheRoleFigureHasEveryPartThePawnUses) {
 
     auto* pawn = role->AddComponent<PawnEntity>();
     pawn->CalcHeight();
-    EXPECT_FLOAT_EQ(pawn->Height, 1.95f);
+    EXPECT_FLOAT_EQ(pawn->Height, 2.34f);
 
     engine::Transform* turning = role->GetTransform()->Find("RotaAble");
     ASSERT_NE(turning, nullptr);

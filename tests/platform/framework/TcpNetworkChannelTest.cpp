@@ -387,7 +387,9 @@ TEST_F(TcpNetworkChannelTest, AConnectThatNeverCompletesEndsInOneErrorAfterTheTi
         fillers.back().non_blocking(true);
         // The system call itself: asio's own connect waits for the outcome even on a non-blocking socket.
         asio::ip::tcp::endpoint endpoint = m_Acceptor.local_endpoint();
-        ::connect(fillers.back().native_handle(), endpoint.data(), static_cast<socklen_t>(endpoint.size()));
+        // Its answer is "in progress"; the backlog it fills is what counts.
+        static_cast<void>(
+            ::connect(fillers.back().native_handle(), endpoint.data(), static_cast<socklen_t>(endpoint.size())));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     auto* channel = dynamic_cast<TcpNetworkChannel*>(m_Channel);

@@ -449,8 +449,10 @@ TEST_F(FrontEndTest, SpritesKeepTheirOrientationAndFieldsShowTheCaret) {
     EXPECT_EQ(At(shot, 265, 35), (Rgb{0, 0, 255})) << "tiny bottom left";
     EXPECT_EQ(At(shot, 295, 35), (Rgb{255, 255, 255})) << "tiny bottom right";
     const Rgb half = At(shot, 160, 100);
+    // NOLINTBEGIN(bugprone-integer-division): whole channel values, the mean rounded down
     EXPECT_NEAR(half.R, (255 + 30) / 2, 2) << "half-transparent over the background";
     EXPECT_NEAR(half.G, 34 / 2, 2);
+    // NOLINTEND(bugprone-integer-division)
 
     // The caret: a dark column just right of the two glyphs, none further right.
     TextCache cache;

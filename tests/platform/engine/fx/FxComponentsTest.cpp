@@ -64,6 +64,49 @@ TEST_F(FxComponentsTest, AuthoredAnimatorTableDrivesItsStates) {
     EXPECT_EQ(animator->CurrentStateName(), "Die");
 }
 
+// A state's keys move the animator's object from where it rested, between keys in time and round again for a
+// loop; a state without keys puts it back.
+TEST_F(FxComponentsTest, KeyedStatesMoveTheirObjectFromItsRestPose) {
+    GameObject* model = GameObject::Create("Model");
+    model->GetTransform()->SetLocalPosition({1, 0, 0});
+    auto* animator = static_cast<Animator*>(ComponentRegistry::Add(*model, "Animator"));
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(Set(*animator, "Animator", "Parameters", nlohmann::json::parse(R"([{"name":"IsMove","type":"Bool"}])")),
+              Result::Ok);
+    EXPECT_EQ(Set(*animator, "Animator", "States", nlohmann::json::parse(R"([{"name":"Idle"},
+        {"name":"Walk","length":0.4,"keys":[{"time":0.2,"position":[0,0.2,0],"rotation":[0,0,10]},
+                                             {"time":0,"position":[0,0,0]},{"time":0.4}]}])")),
+              Result::Ok);
+    EXPECT_EQ(Set(*animator, "Animator", "Transitions", nlohmann::json::parse(R"([
+        {"from":"Idle","to":"Walk","conditions":[{"parameter":"IsMove"}]},
+        {"from":"Walk","to":"Idle","conditions":[{"parameter":"IsMove","mode":"IfNot"}]}])")),
+              Result::Ok);
+    EXPECT_EQ(Set(*animator, "Animator", "States", nlohmann::json::parse(R"([{"name":"Odd","keys":[{"time":"x"}]}])")),
+              Result::BadValue);
+    Engine::RunFor(0.5);
+    EXPECT_EQ(model->GetTransform()->LocalPosition(), glm::vec3(1, 0, 0));
+
+    animator->SetBool("IsMove", true);
+    Engine::Frame();
+    ASSERT_EQ(animator->CurrentStateName(), "Walk");
+    // 0.1 into the clip is halfway up.
+    Engine::RunFor(0.1);
+    EXPECT_NEAR(model->GetTransform()->LocalPosition().y, 0.1f, 1e-4f);
+    Engine::RunFor(0.1);
+    EXPECT_NEAR(model->GetTransform()->LocalPosition().y, 0.2f, 1e-4f);
+    EXPECT_NEAR(model->GetTransform()->LocalEulerAngles().z, 10.0f, 1e-2f);
+    EXPECT_EQ(model->GetTransform()->LocalPosition().x, 1.0f);
+    // Round again: 0.5 into the looping clip is where 0.1 was.
+    Engine::RunFor(0.3);
+    EXPECT_NEAR(model->GetTransform()->LocalPosition().y, 0.1f, 1e-4f);
+
+    animator->SetBool("IsMove", false);
+    Engine::Frame();
+    EXPECT_EQ(animator->CurrentStateName(), "Idle");
+    EXPECT_EQ(model->GetTransform()->LocalPosition(), glm::vec3(1, 0, 0));
+    EXPECT_LT(Maths::Angle(model->GetTransform()->LocalRotation(), glm::quat(1, 0, 0, 0)), 1e-3f);
+}
+
 TEST_F(FxComponentsTest, AudioSourceTakesItsLengthFromTheResolverUnlessAuthored) {
     AudioSource::SetClipLengthResolver(
         [](const std::string& clip) { return clip == "Assets/Sounds/cost.wav" ? 1.5f : 0.0f; });

@@ -120,6 +120,13 @@ TEST_F(RectTransformTest, ATemplatePlacedUnderAnObjectLaysItselfOutInThatRectang
     EXPECT_EQ(placedBar->GetTransform()->Find("Button")->GetGameObject()->GetRectTransform()->WorldRect(),
               (Rect{430, 625, 50, 50}));
     Object::Destroy(original);
+
+    // A copy of a laid-out piece under a wider parent: its parts keep their places against its own corners.
+    GameObject* wide = MakeBox("Wide", canvas, {0, 0}, {800, 500});
+    GameObject* again = Object::Instantiate(placedBar->GetGameObject(), wide->GetTransform());
+    EXPECT_EQ(again->GetRectTransform()->WorldRect(), (Rect{10, 400, 780, 100}));
+    EXPECT_EQ(again->GetTransform()->Find("Button")->GetGameObject()->GetRectTransform()->WorldRect(),
+              (Rect{730, 425, 50, 50}));
 }
 
 TEST_F(RectTransformTest, RotatedAndScaledElementsHitOnlyTheirOwnArea) {
