@@ -24,6 +24,7 @@ namespace AudioClip {
 inline const std::string Click = "click";
 inline const std::string Dice = "dice";
 inline const std::string Chip = "chip";
+inline const std::string Cost = "cost";
 inline const std::string Fail = "fail";
 inline const std::string StockDeal = "stockdeal";
 inline const std::string Reward = "reward.mp3";

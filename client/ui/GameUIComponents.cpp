@@ -7,6 +7,7 @@
 #include "engine/ui/LineChart.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "ui/HudComponents.h"
 #include "ui/InfiniteLoopScroll.h"
 #include "ui/MessageBox.h"
 #include "ui/TemplateInstance.h"
@@ -103,6 +104,7 @@ void RegisterGameUIComponents() {
         .Field("itemTemplate", &Utility::UI::InfiniteLoopScroll::itemTemplate)
         .Field("spawnCount", &Utility::UI::InfiniteLoopScroll::spawnCount)
         .Field("content", &Utility::UI::InfiniteLoopScroll::content);
+    RegisterHudComponents();
     RegisterMarketComponents();
 }
 

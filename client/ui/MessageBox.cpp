@@ -3,6 +3,7 @@
 #include "common.pb.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "ui/UICasino.h"
 #include "ui/UIRedAlert.h"
 
 namespace rb {
@@ -68,11 +69,11 @@ void MessageBox::ShowErrorInfo(int errCode) {
 }
 
 void MessageBox::ShowCasino() {
-    if (casino == nullptr || !OpenCasino) {
+    if (casino == nullptr) {
         engine::Log::Error("MessageBox: no casino panel");
         return;
     }
-    OpenCasino(*casino);
+    casino->Show();
 }
 
 void MessageBox::ShowBroken(const std::string& content, std::function<bool()> okCallback) {

@@ -18,14 +18,11 @@ public:
     // The single instance, or null while no scene carries one.
     static MessageBox* Instance() { return instance; }
 
-    // Assigned in the scene (by the casino panel's module, which knows the type).
+    // The casino panel offers itself when the HUD's form is made: the form is no part of this scene.
     UICasino* casino = nullptr;
     // Found below the service object when it is created.
     UIMsgBox* msgBox = nullptr;
     UIRedAlert* redAlert = nullptr;
-
-    // How ShowCasino opens the panel (UICasino::Show); set by the casino panel's module.
-    inline static std::function<void(UICasino&)> OpenCasino;
 
     void Awake() override;
     void OnDestroy() override;

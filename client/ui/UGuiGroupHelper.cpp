@@ -49,6 +49,8 @@ void UGuiGroupHelper::EnsureCanvas() {
     if (m_CachedCanvas == nullptr) {
         m_CachedCanvas = object.AddComponent<engine::Canvas>();
     }
+    m_CachedCanvas->SetReferenceResolution({ReferenceWidth, ReferenceHeight});
+    m_CachedCanvas->SetMatchWidthOrHeight(MatchWidthOrHeight);
     if (object.GetComponent<engine::GraphicRaycaster>() == nullptr) {
         object.AddComponent<engine::GraphicRaycaster>();
     }

@@ -23,6 +23,10 @@ public:
     static constexpr const char* TypeName = "UGuiGroupHelper";
     // Order step per group depth.
     static constexpr int DepthFactor = 10000;
+    // Forms are laid out for a portrait phone, as the scenes' own canvases are, and scaled to the window.
+    static constexpr float ReferenceWidth = 1080.0f;
+    static constexpr float ReferenceHeight = 1920.0f;
+    static constexpr float MatchWidthOrHeight = 0.5f;
 
     void Awake() override;
     void Start() override;

@@ -228,7 +228,7 @@ bool UIComponent::CloseUIForm(const UIForm* uiForm, std::any userData) {
     return uiForm && CloseUIForm(uiForm->SerialId(), std::move(userData));
 }
 
-void UIComponent::Close(UIGroup& group, const std::shared_ptr<UIForm>& form, bool isShutdown, std::any userData,
+void UIComponent::Close(UIGroup& group, std::shared_ptr<UIForm> form, bool isShutdown, std::any userData,
                         bool fireEvent) {
     std::erase(group.Forms, form);
     if (UIFormLogic* logic = form->Logic()) {

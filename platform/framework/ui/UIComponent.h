@@ -80,7 +80,8 @@ private:
     void OnAssetLoaded(int serialId, Loading& loading, engine::GameObject* original, float duration);
     void FireFailure(int serialId, const Loading& loading, const std::string& error);
     void Refresh(UIGroup& group);
-    void Close(UIGroup& group, const std::shared_ptr<UIForm>& form, bool isShutdown, std::any userData, bool fireEvent);
+    // Takes the form by value: callers pass the group's own entry, which closing erases.
+    void Close(UIGroup& group, std::shared_ptr<UIForm> form, bool isShutdown, std::any userData, bool fireEvent);
     std::pair<UIGroup*, std::shared_ptr<UIForm>> Find(int serialId);
 
     std::map<std::string, UIGroup> m_Groups;

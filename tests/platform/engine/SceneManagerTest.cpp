@@ -153,7 +153,7 @@ TEST_F(SceneManagerTest, TheShippedStartUpSceneLoads) {
     EXPECT_EQ(SceneManager::BuildScenes()[1], "Assets/Scenes/Main.stage");
     const Scene start = SceneManager::LoadScene(0);
     EXPECT_EQ(start.Name(), "Init");
-    EXPECT_NE(GameObject::Find("GameFramework"), nullptr);
+    EXPECT_NE(GameObject::Find("Framework"), nullptr);
     // The scene carries framework and client components, which this engine-only binary does not register.
     for (const std::string& error : log.Texts(LogLevel::Error)) {
         EXPECT_NE(error.find("unknown component type"), std::string::npos) << error;

@@ -130,6 +130,17 @@ TEST_F(UIComponentTest, GroupDepthChangesReachEveryFormAndCloseAllEmptiesTheGrou
     EXPECT_EQ(m_Calls, (std::vector<std::string>{"A close", "B close"}));
 }
 
+TEST_F(UIComponentTest, ShutdownClosesEveryOpenForm) {
+    Open("A");
+    Open("B", false, "Dialog");
+    // Until the open events are delivered they share the forms; the groups are then their only owners.
+    Frame(3);
+    m_Calls.clear();
+    m_UI->Shutdown();
+    EXPECT_EQ(m_Calls, (std::vector<std::string>{"B close", "A close"}));
+    EXPECT_EQ(m_UI->UIGroupCount(), 0);
+}
+
 TEST_F(UIComponentTest, FormsWithoutLogicOrAGroupFail) {
     Open("NoLogic");
     Open("A", false, "Nowhere");

@@ -1,0 +1,404 @@
+#include "ui/UIGame.h"
+
+#include <charconv>
+#include <random>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/RectTransform.h"
+#include "engine/anim/Animator.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Texture.h"
+#include "login/PlayerData.h"
+#include "net/ClientAPI.h"
+#include "net/EventDef.h"
+#include "net/EventHelper.h"
+#include "shell/Constant.h"
+#include "shell/DeploymentSettings.h"
+#include "shell/GameEntry.h"
+#include "shell/SoundComponentExt.h"
+#include "shell/TextFormat.h"
+#include "ui/MessageBox.h"
+#include "ui/UICasino.h"
+#include "ui/UIRankBoard.h"
+#include "ui/UIStockDetail.h"
+
+namespace rb {
+
+namespace {
+
+void PlayUI(const std::string& sound) {
+    SoundComponentExt::PlayUI(GameEntry::Sound, sound);
+}
+
+void SetActive(engine::Component* component, bool value) {
+    if (component != nullptr) {
+        component->GetGameObject()->SetActive(value);
+    }
+}
+
+void ShowOkBox(const std::string& content, std::function<bool()> ok, std::function<void()> close = nullptr) {
+    MessageBox* boxes = MessageBox::Instance();
+    if (boxes == nullptr) {
+        engine::Log::Error("UIGame: no message box for \"" + content + "\"");
+        return;
+    }
+    boxes->ShowOkBox(content, std::move(ok), std::move(close));
+}
+
+float RandomCoinGap() {
+    static std::mt19937 generator{std::random_device{}()};
+    return std::uniform_real_distribution<float>(0.05f, 0.2f)(generator);
+}
+
+bool IsSwitchedOn(const std::string& setting) {
+    return setting == "1" || setting == "true";
+}
+
+} // namespace
+
+UIGame::UIGame(const UIGame& other)
+    : Behaviour(other), cdComp(other.cdComp), defaultImage(other.defaultImage), diceAni(other.diceAni),
+      diceNums(other.diceNums), rankBoard(other.rankBoard), stockDetail(other.stockDetail), moneyLab(other.moneyLab),
+      casino(other.casino), moneyTemplate(other.moneyTemplate), MoneyIconPos(other.MoneyIconPos), UIRect(other.UIRect),
+      diceBtn(other.diceBtn), addMoneyBtn(other.addMoneyBtn), rankBoardBtn(other.rankBoardBtn),
+      gameCamera(other.gameCamera) {}
+
+UIGame::UIGame() = default;
+UIGame::~UIGame() = default;
+
+void UIGame::Awake() {
+    instance = this;
+    eventHelper = std::make_unique<EventHelper>();
+    SubscribeRelays();
+    const std::pair<engine::Button*, void (UIGame::*)()> bindings[] = {
+        {diceBtn, &UIGame::OnClickThrowDice},
+        {addMoneyBtn, &UIGame::OnClickAddMoney},
+        {rankBoardBtn, &UIGame::OnClickRankBoard},
+    };
+    for (const auto& [button, action] : bindings) {
+        if (button != nullptr) {
+            button->OnClick().AddListener([this, action] { (this->*action)(); });
+        }
+    }
+}
+
+template <class T>
+void UIGame::Relay(int id, std::function<void(const T&)> to) {
+    eventHelper->Subscribe(id, [to = std::move(to)](const void*, const framework::GameEventArgs& e) {
+        if (std::shared_ptr<T> data = EventHelper::GetUserData<T>(e)) {
+            to(*data);
+        }
+    });
+}
+
+void UIGame::SubscribeRelays() {
+    Relay<ptm::RankBoardResp>(ptm::Cmd_RankBoardResp, [this](const auto& resp) {
+        if (UIRankBoard* board = RankBoard()) {
+            board->RefreshItems(resp);
+        }
+    });
+    Relay<ptm::MineRankResp>(ptm::Cmd_MineRankResp, [this](const auto& resp) {
+        if (UIRankBoard* board = RankBoard()) {
+            board->RefreshMineRank(resp.data());
+        }
+    });
+    // The price answer serves whichever of the two is open, both when both are.
+    Relay<ptm::StockPriceResp>(ptm::Cmd_StockPriceResp, [this](const auto& resp) {
+        UIRankBoard* board = RankBoard();
+        if (board != nullptr && board->GetGameObject()->ActiveSelf()) {
+            board->UpdatePrices(resp);
+        }
+        UIStockDetail* detail = StockDetail();
+        if (detail != nullptr && detail->GetGameObject()->ActiveSelf()) {
+            detail->UpdatePrices(resp);
+        }
+    });
+    Relay<UIStockDetail::ShowParam>(Constant::UIEventDef::ShowStockDetail, [this](const auto& param) {
+        if (UIRankBoard* board = RankBoard()) {
+            board->Hide();
+        }
+        if (UIStockDetail* detail = StockDetail()) {
+            detail->Show(param);
+        }
+    });
+    Relay<ptm::StockHourHistroyResp>(ptm::Cmd_StockHourHistroyResp, [this](const auto& resp) {
+        if (UIStockDetail* detail = StockDetail()) {
+            detail->RefreshHourHistroy(resp);
+        }
+    });
+    Relay<ptm::StockDayHistroyResp>(ptm::Cmd_StockDayHistroyResp, [this](const auto& resp) {
+        if (UIStockDetail* detail = StockDetail()) {
+            detail->RefreshDayHistroy(resp);
+        }
+    });
+    Relay<ptm::BetResp>(ptm::Cmd_BetResp, [this](const auto& resp) {
+        if (casino != nullptr) {
+            casino->OnBetResp(resp);
+        } else {
+            engine::Log::Error("UIGame: no casino panel below " + Name());
+        }
+    });
+    Relay<ptm::DealStockResp>(Constant::EventDef::DealStockResp, [this](const auto& resp) {
+        if (UIStockDetail* detail = StockDetail()) {
+            detail->OnDealStock(resp);
+        }
+    });
+    Relay<ptm::SearchResp>(ptm::Cmd_SearchResp, [this](const auto& resp) {
+        if (UIRankBoard* board = RankBoard()) {
+            board->RefreshItems(resp);
+        }
+    });
+}
+
+UIRankBoard* UIGame::RankBoard() {
+    if (rankBoard == nullptr) {
+        rankBoard = GetComponentInChildren<UIRankBoard>(true);
+        if (rankBoard == nullptr) {
+            engine::Log::Error("UIGame: no rank board panel below " + Name());
+        }
+    }
+    return rankBoard;
+}
+
+UIStockDetail* UIGame::StockDetail() {
+    if (stockDetail == nullptr) {
+        stockDetail = GetComponentInChildren<UIStockDetail>(true);
+        if (stockDetail == nullptr) {
+            engine::Log::Error("UIGame: no stock detail panel below " + Name());
+        }
+    }
+    return stockDetail;
+}
+
+void UIGame::Start() {
+    if (diceAni != nullptr) {
+        diceAni->SetEnabled(false);
+    }
+    SetActive(cdComp, false);
+    if (defaultImage != nullptr) {
+        defaultImage->SetSprite(GetNumSprite(5));
+        SetActive(defaultImage, true);
+    }
+    if (moneyTemplate != nullptr) {
+        moneyTemplate->SetActive(false);
+    }
+    if (UIRankBoard* board = RankBoard()) {
+        board->Hide();
+    }
+    if (UIStockDetail* detail = StockDetail()) {
+        detail->Hide();
+    }
+    UpdateMoney();
+    if (engine::GameObject* camera = engine::GameObject::FindWithTag("GameCamera")) {
+        gameCamera = camera->GetComponent<engine::Camera>();
+    }
+    m_bDebugKeys = IsSwitchedOn(DeploymentSettings::Get(DebugKeysSetting, ""));
+}
+
+void UIGame::Update() {
+    if (m_bDebugKeys) {
+        CheckDebugKeys();
+    }
+}
+
+void UIGame::OnDestroy() {
+    eventHelper.reset();
+    if (instance == this) {
+        instance = nullptr;
+    }
+}
+
+void UIGame::OnClickThrowDice() {
+    PlayerData* data = PlayerData::Instance();
+    if (data == nullptr) {
+        engine::Log::Error("UIGame: no player data");
+        return;
+    }
+    if (data->Propertys.Money >= ThrowCost) {
+        if (diceAni == nullptr || diceAni->Enabled()) {
+            return;
+        }
+        PlayUI(Constant::AudioClip::Dice);
+        SetActive(defaultImage, false);
+        diceAni->SetEnabled(true);
+        Invoke(ThrowTimer, ThrowDelay, [this] { DelayRequest(); });
+    } else if (data->Propertys.AdRewardTimes > DailyAdRewards) {
+        ShowOkBox("资金不足,今日已无法获得广告,\n是否申请破产？", [] {
+            ClientAPI::Instance().RequestBroken();
+            return true;
+        });
+    } else {
+        ShowOkBox(
+            "资金不足,是否通过查看广告获得？",
+            [this] {
+                ShowAd();
+                return true;
+            },
+            [] { ClientAPI::Instance().RequestBroken(); });
+    }
+}
+
+void UIGame::DelayRequest() {
+    ClientAPI::Instance().RequestThrowDice();
+}
+
+void UIGame::OnClickAddMoney() {
+    ShowAd();
+    PlayUI(Constant::AudioClip::Click);
+}
+
+void UIGame::OnClickRankBoard() {
+    if (UIRankBoard* board = RankBoard()) {
+        board->Show();
+    }
+    PlayUI(Constant::AudioClip::Click);
+}
+
+void UIGame::HideStockDetail() {
+    if (UIRankBoard* board = RankBoard()) {
+        board->Show();
+    }
+    if (UIStockDetail* detail = StockDetail()) {
+        detail->Hide();
+    }
+}
+
+void UIGame::OnDiceDataResp(const ptm::ThrowDiceResp& data) {
+    if (defaultImage != nullptr) {
+        std::shared_ptr<const engine::Sprite> face = GetNumSprite(data.steps() - 1);
+        defaultImage->SetSprite(face);
+        SetActive(defaultImage, face != nullptr);
+    }
+    if (diceAni != nullptr) {
+        diceAni->SetEnabled(false);
+    }
+    if (cdComp == nullptr) {
+        return;
+    }
+    cdComp->SetFillAmount(1.0f);
+    SetActive(cdComp, true);
+    m_CoolDownLeft = CoolDownTicks;
+    // A result during the ring starts it over instead of ticking twice as fast.
+    CancelInvoke(CoolDownTimer);
+    InvokeRepeating(CoolDownTimer, 0.0f, CoolDownTick, [this] { CoolDown(); });
+}
+
+void UIGame::CoolDown() {
+    // Counted in whole ticks so the ring reaches exactly 0 on the tenth.
+    m_CoolDownLeft = std::max(0, m_CoolDownLeft - 1);
+    cdComp->SetFillAmount(static_cast<float>(m_CoolDownLeft) / CoolDownTicks);
+    if (m_CoolDownLeft == 0) {
+        SetActive(cdComp, false);
+        CancelInvoke(CoolDownTimer);
+    }
+}
+
+void UIGame::ShowAd() {
+    // This client has no advertising service to play a video, so the advertisement can never start. The box
+    // waits a frame: asked from a box's OK, it would be shown into that box and closed with it.
+    RunNextFrame([] { ShowOkBox("广告初始化失败,请稍后重试", [] { return true; }); });
+}
+
+std::optional<double> UIGame::ReadLabelNumber(std::string_view text) {
+    std::string digits;
+    for (char c : text) {
+        if (c != ',' && c != ' ') {
+            digits.push_back(c);
+        }
+    }
+    double value = 0.0;
+    const char* end = digits.data() + digits.size();
+    const auto [at, error] = std::from_chars(digits.data(), end, value);
+    if (digits.empty() || error != std::errc() || at != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+void UIGame::UpdateMoney() {
+    const PlayerData* data = PlayerData::Instance();
+    if (moneyLab == nullptr || data == nullptr) {
+        return;
+    }
+    const std::optional<double> shown = ReadLabelNumber(moneyLab->GetText());
+    if (!shown.has_value()) {
+        engine::Log::Warning("UIGame: the money label shows no number: " + moneyLab->GetText());
+    }
+    const float money = data->Propertys.Money;
+    const long long from = TextFormat::TruncateToInt(shown.value_or(0.0));
+    const long long to = TextFormat::TruncateToInt(money);
+    // A change while counting counts on from what the label shows now.
+    engine::Tweens::Kill(moneyLab);
+    engine::Text* label = moneyLab;
+    engine::Tweens::Counter(label, from, to, MoneyCountSeconds).OnComplete([label, money] {
+        label->SetText(TextFormat::Fixed(money, 0));
+    });
+}
+
+void UIGame::ClearMoney() {
+    if (moneyLab != nullptr) {
+        engine::Tweens::Kill(moneyLab);
+        moneyLab->SetText("0");
+    }
+}
+
+void UIGame::ShowFlyMoney(const glm::vec3& worldPoint) {
+    if (moneyTemplate == nullptr || MoneyIconPos == nullptr || gameCamera == nullptr) {
+        engine::Log::Error("UIGame: no coin, money icon or game camera for the coins");
+        return;
+    }
+    PlayUI(Constant::AudioClip::Cost);
+    const glm::vec3 screen = gameCamera->WorldToScreenPoint(worldPoint + glm::vec3(0.0f, 1.5f, 0.0f));
+    const glm::vec3 target(screen.x, screen.y, 0.0f);
+    engine::Sequence& coins = engine::Tweens::NewSequence();
+    // Closing the form stops the coins; a HUD that is gone spawns none.
+    coins.SetTarget(GetGameObject());
+    coins.LinkTo(LifeToken());
+    for (int i = 0; i < FlyingCoins; ++i) {
+        coins.AppendCallback([this, target] {
+            moneyTemplate->SetActive(true);
+            engine::GameObject* coin = engine::Object::Instantiate(moneyTemplate, GetTransform());
+            coin->GetTransform()->SetPosition(MoneyIconPos->Position());
+            engine::Tweens::Move(coin->GetTransform(), target, CoinFlightSeconds).OnComplete([coin] {
+                engine::Object::Destroy(coin);
+            });
+            moneyTemplate->SetActive(false);
+        });
+        coins.AppendInterval(RandomCoinGap());
+    }
+}
+
+std::shared_ptr<const engine::Sprite> UIGame::GetNumSprite(int num) const {
+    // Faces come from the server, which may send one the die does not have.
+    if (num < 0 || num >= 6 || num >= static_cast<int>(diceNums.size()) || diceNums[num] == nullptr) {
+        engine::Log::Warning("UIGame: no die face " + std::to_string(num + 1));
+        return nullptr;
+    }
+    return engine::Sprite::FromTexture(diceNums[num]);
+}
+
+void UIGame::CheckDebugKeys() {
+    using engine::Input;
+    using engine::KeyCode;
+    if (Input::GetKeyDown(KeyCode::M)) {
+        ClientAPI::Instance().RequestDebugCmd("Money");
+    } else if (Input::GetKeyDown(KeyCode::P)) {
+        ptm::DebugCmd cmd;
+        cmd.set_cmd("SetPos");
+        cmd.set_val(5);
+        cmd.set_val1(0);
+        ClientAPI::Instance().RequestDebugCmd(cmd);
+    } else if (Input::GetKeyDown(KeyCode::G)) {
+    } else if (Input::GetKeyDown(KeyCode::A)) {
+        ClientAPI::Instance().RequestDebugCmd("GetMoney");
+    }
+}
+
+} // namespace rb
