@@ -4,22 +4,16 @@
 #include <cstdint>
 #include <string>
 
+#include "FuzzClient.h"
 #include "FuzzLog.h"
 #include "engine/Engine.h"
 #include "engine/StageLoader.h"
-#include "framework/FrameworkComponents.h"
-#include "login/LoginComponents.h"
-#include "shell/ShellComponents.h"
-#include "ui/GameUIComponents.h"
 #include <nlohmann/json.hpp>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     rb::fuzz::SilenceConsole();
     rb::engine::Engine::Reset();
-    rb::framework::RegisterFrameworkComponents();
-    rb::RegisterShellComponents();
-    rb::RegisterGameUIComponents();
-    rb::RegisterLoginComponents();
+    rb::fuzz::RegisterClientComponents();
     return 0;
 }
 

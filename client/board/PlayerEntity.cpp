@@ -133,7 +133,7 @@ void PlayerEntity::OnPropertyChange(const std::string& propName, const PropertyV
 
 void PlayerEntity::OnMoveDone(std::int32_t nodeID) {
     waitNodeInfo = nodeID;
-    IsMoving = false;
+    PawnEntity::OnMoveDone(nodeID);
     ClientAPI::Instance().RequestIntoNode(nodeID);
 }
 

@@ -56,6 +56,16 @@ void TestClient::SendRaw(const std::string& bytes) {
     }
 }
 
+void TestClient::Reset(const std::string& partial) {
+    SendRaw(partial);
+    if (m_Fd >= 0) {
+        const linger abort{1, 0};
+        ::setsockopt(m_Fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        ::close(m_Fd);
+        m_Fd = -1;
+    }
+}
+
 bool TestClient::ReadExact(char* p, size_t n, std::chrono::steady_clock::time_point deadline) {
     size_t done = 0;
     while (done < n) {

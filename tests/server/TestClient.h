@@ -31,6 +31,8 @@ public:
     bool Connected() const { return m_Fd >= 0; }
     void Send(uint16_t id, const google::protobuf::Message& msg);
     void SendRaw(const std::string& bytes);
+    // Sends the bytes, then drops the connection with a reset instead of an orderly close.
+    void Reset(const std::string& partial);
 
     // The first frame with the id (and matching the predicate) from the backlog or the socket; none after
     // the deadline or when the connection closes.

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ads/AdsComponents.h"
+#include "board/BoardComponents.h"
+#include "diag/DiagComponents.h"
+#include "framework/FrameworkComponents.h"
+#include "login/LoginComponents.h"
+#include "lua/LuaComponents.h"
+#include "shell/ShellComponents.h"
+#include "ui/GameUIComponents.h"
+#include "world/WorldComponents.h"
+
+namespace rb::fuzz {
+
+// Every component type a shipped scene or template may name, as the client registers them at start-up.
+inline void RegisterClientComponents() {
+    framework::RegisterFrameworkComponents();
+    RegisterShellComponents();
+    RegisterGameUIComponents();
+    RegisterLoginComponents();
+    RegisterLuaComponents();
+    RegisterAdsComponents();
+    RegisterDiagComponents();
+    RegisterBoardComponents();
+    RegisterWorldComponents();
+}
+
+} // namespace rb::fuzz
