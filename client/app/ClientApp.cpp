@@ -23,6 +23,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/RealClock.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/Clock.h"
+// Tests drive the loop on a manual clock; they reach it through GetManualClock.
+#include "engine/ManualClock.h"
 
 #include <functional>
 #include <memory>

@@ -4,6 +4,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/RealClock.h"
 #include "engine/RectTransform.h"
 #include "engine/SceneManager.h"
 

@@ -4,6 +4,7 @@
 #include "framework/FrameworkRegistry.h"
 #include "framework/event/EventComponent.h"
 #include "framework/resource/RequestLoad.h"
+#include "framework/sound/HeadlessSoundBackend.h"
 
 namespace rb::framework {
 

@@ -12,7 +12,7 @@
 #include "engine/audio/AudioSource.h"
 #include "framework/FrameworkRegistry.h"
 #include "framework/resource/ResourceComponent.h"
-#include "framework/sound/SoundBackend.h"
+#include "framework/sound/HeadlessSoundBackend.h"
 #include "framework/sound/SoundComponent.h"
 #include "shell/SoundConfigs.h"
 

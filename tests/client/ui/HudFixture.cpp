@@ -9,7 +9,7 @@
 #include "engine/ui/Text.h"
 #include "framework/network/TcpNetworkChannel.h"
 #include "framework/resource/ResourceComponent.h"
-#include "framework/sound/SoundBackend.h"
+#include "framework/sound/HeadlessSoundBackend.h"
 #include "framework/sound/SoundComponent.h"
 #include "login/PlayerData.h"
 #include "net/EventArgs.h"

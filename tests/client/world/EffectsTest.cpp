@@ -13,7 +13,7 @@
 #include "engine/tween/Tweens.h"
 #include "framework/FrameworkRegistry.h"
 #include "framework/resource/ResourceComponent.h"
-#include "framework/sound/SoundBackend.h"
+#include "framework/sound/HeadlessSoundBackend.h"
 #include "framework/sound/SoundComponent.h"
 #include "shell/GameEntry.h"
 #include "world/AniFrameEvent.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FrameworkFixture.h"
+#include "framework/sound/HeadlessSoundBackend.h"
 #include "framework/sound/SoundComponent.h"
 
 namespace rb::framework::testing {

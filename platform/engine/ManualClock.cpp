@@ -1,12 +1,8 @@
-#include "engine/Clock.h"
+#include "engine/ManualClock.h"
 
 #include <algorithm>
 
 namespace rb::engine {
-
-double RealClock::Now() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Origin).count();
-}
 
 void ManualClock::BeginFrame(double maxAdvance) {
     // The last frame of RunFor is shortened so that time lands exactly on the requested span.

@@ -1,4 +1,4 @@
-#include "framework/sound/SoundBackend.h"
+#include "framework/sound/HeadlessSoundBackend.h"
 
 #include <algorithm>
 
