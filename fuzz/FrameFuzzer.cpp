@@ -42,14 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t at = 0;
     while (size - at >= static_cast<std::size_t>(helper.PacketHeaderLength())) {
         std::any customError;
-        std::istringstream head(stream.substr(at, helper.PacketHeaderLength()));
+        rb::framework::ByteStream head(std::string_view(stream).substr(at, helper.PacketHeaderLength()));
         const auto header = helper.DeserializePacketHeader(head, customError);
         at += helper.PacketHeaderLength();
         const auto length = static_cast<std::size_t>(header->GetPacketLength());
         if (length > size - at) {
             break;
         }
-        std::istringstream body(stream.substr(at, length));
+        rb::framework::ByteStream body(std::string_view(stream).substr(at, length));
         at += length;
         try {
             const auto packet =
@@ -66,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
             }
             const std::string again = out.str();
-            std::istringstream againHead(again.substr(0, 4));
+            rb::framework::ByteStream againHead(std::string_view(again).substr(0, 4));
             const auto againHeader = helper.DeserializePacketHeader(againHead, customError);
-            std::istringstream againBody(again.substr(4));
+            rb::framework::ByteStream againBody(std::string_view(again).substr(4));
             const auto reread = std::dynamic_pointer_cast<rb::ProtoPacket>(
                 helper.DeserializePacket(*againHeader, againBody, customError));
             if (reread == nullptr || reread->Id != packet->Id) {

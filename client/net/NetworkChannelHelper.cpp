@@ -20,20 +20,6 @@
 
 namespace rb {
 
-namespace {
-
-std::string ReadExactly(std::istream& source, std::size_t size) {
-    std::string bytes(size, '\0');
-    source.read(bytes.data(), static_cast<std::streamsize>(size));
-    if (static_cast<std::size_t>(source.gcount()) != size) {
-        throw std::runtime_error("frame ended after " + std::to_string(source.gcount()) + " of " +
-                                 std::to_string(size) + " bytes");
-    }
-    return bytes;
-}
-
-} // namespace
-
 NetworkChannelHelper::NetworkChannelHelper() : m_EventManager(GameEntry::Event) {}
 
 void NetworkChannelHelper::Initialize(framework::INetworkChannel* networkChannel) {
@@ -113,10 +99,10 @@ bool NetworkChannelHelper::Serialize(std::shared_ptr<framework::Packet> packet, 
     return true;
 }
 
-std::shared_ptr<framework::IPacketHeader> NetworkChannelHelper::DeserializePacketHeader(std::istream& source,
+std::shared_ptr<framework::IPacketHeader> NetworkChannelHelper::DeserializePacketHeader(framework::ByteStream& source,
                                                                                         std::any& customErrorData) {
     customErrorData.reset();
-    const std::string head = ReadExactly(source, kPacketHeaderLength);
+    const std::string_view head = source.Read(kPacketHeaderLength);
     int length = 0;
     for (int i = 0; i < packetSizeBit; ++i) {
         length |= static_cast<unsigned char>(head[i]) << (8 * i);
@@ -125,7 +111,7 @@ std::shared_ptr<framework::IPacketHeader> NetworkChannelHelper::DeserializePacke
 }
 
 std::shared_ptr<framework::Packet> NetworkChannelHelper::DeserializePacket(const framework::IPacketHeader& header,
-                                                                           std::istream& source,
+                                                                           framework::ByteStream& source,
                                                                            std::any& customErrorData) {
     customErrorData.reset();
     try {
@@ -135,7 +121,7 @@ std::shared_ptr<framework::Packet> NetworkChannelHelper::DeserializePacket(const
             throw std::runtime_error("frame length " + std::to_string(header.GetPacketLength()) +
                                      " leaves no room for a message id");
         }
-        const std::string idBytes = ReadExactly(source, msgIDSize);
+        const std::string_view idBytes = source.Read(msgIDSize);
         const int id = static_cast<unsigned char>(idBytes[0]) | static_cast<unsigned char>(idBytes[1]) << 8;
         const auto* type = MsgDef::Instance().GetMsgType(id);
         if (type == nullptr) {
@@ -146,8 +132,9 @@ std::shared_ptr<framework::Packet> NetworkChannelHelper::DeserializePacket(const
         }
         std::shared_ptr<google::protobuf::Message> msg(
             google::protobuf::MessageFactory::generated_factory()->GetPrototype(type)->New());
-        const std::string body = ReadExactly(source, static_cast<std::size_t>(header.GetPacketLength() - msgIDSize));
-        if (!msg->MergeFromString(body)) {
+        // Parsed in place: the view lasts as long as the channel's receive buffer holds the frame.
+        const std::string_view body = source.Read(static_cast<std::size_t>(header.GetPacketLength() - msgIDSize));
+        if (!msg->ParseFromArray(body.data(), static_cast<int>(body.size()))) {
             throw std::runtime_error("message " + std::to_string(id) + " body of " + std::to_string(body.size()) +
                                      " bytes is not a valid " + type->name());
         }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <any>
-#include <istream>
 #include <memory>
 #include <ostream>
 #include <utility>
@@ -39,9 +38,10 @@ public:
     void PrepareForConnecting() override;
     bool SendHeartBeat() override;
     bool Serialize(std::shared_ptr<framework::Packet> packet, std::ostream& destination) override;
-    std::shared_ptr<framework::IPacketHeader> DeserializePacketHeader(std::istream& source,
+    std::shared_ptr<framework::IPacketHeader> DeserializePacketHeader(framework::ByteStream& source,
                                                                       std::any& customErrorData) override;
-    std::shared_ptr<framework::Packet> DeserializePacket(const framework::IPacketHeader& header, std::istream& source,
+    std::shared_ptr<framework::Packet> DeserializePacket(const framework::IPacketHeader& header,
+                                                         framework::ByteStream& source,
                                                          std::any& customErrorData) override;
 
     // Fires the packet's message as a queued event whose id is the message id.

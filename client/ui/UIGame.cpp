@@ -3,6 +3,7 @@
 #include <charconv>
 #include <random>
 
+#include "ads/MonetizatioUtility.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
@@ -301,9 +302,14 @@ void UIGame::CoolDown() {
 }
 
 void UIGame::ShowAd() {
-    // This client has no advertising service to play a video, so the advertisement can never start. The box
-    // waits a frame: asked from a box's OK, it would be shown into that box and closed with it.
-    RunNextFrame([] { ShowOkBox("广告初始化失败,请稍后重试", [] { return true; }); });
+    MonetizatioUtility* ads = MonetizatioUtility::Instance();
+    if (ads != nullptr) {
+        ads->SetRewardVideoCallback([] { ClientAPI::Instance().RequestAdReward(); });
+    }
+    if (ads == nullptr || !ads->ShowRewardedVideo()) {
+        // The box waits a frame: asked from a box's OK, it would be shown into that box and closed with it.
+        RunNextFrame([] { ShowOkBox("广告初始化失败,请稍后重试", [] { return true; }); });
+    }
 }
 
 std::optional<double> UIGame::ReadLabelNumber(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "ads/AdsComponents.h"
 #include "board/BoardComponents.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -47,6 +48,7 @@ void LoginFixture::SetUp() {
     RegisterLoginComponents();
     RegisterLuaComponents();
     RegisterBoardComponents();
+    RegisterAdsComponents();
     ConfigData::VersionInfo::Reset();
     ClientAPI::Reset();
 }

@@ -65,14 +65,21 @@ void EventComponent::FireNow(const void* sender, const GameEventArgs& e) {
 }
 
 void EventComponent::FrameworkUpdate(float, float) {
-    std::deque<Queued> batch;
+    // Most frames have nothing queued; they allocate nothing for it.
+    std::vector<Queued> batch = std::move(m_SpareQueue);
     {
         std::lock_guard lock(m_QueueMutex);
+        if (m_Queue.empty()) {
+            m_SpareQueue = std::move(batch);
+            return;
+        }
         batch.swap(m_Queue);
     }
     for (const Queued& queued : batch) {
         Deliver(queued.Sender, *queued.Event);
     }
+    batch.clear();
+    m_SpareQueue = std::move(batch);
 }
 
 void EventComponent::Shutdown() {
@@ -91,8 +98,22 @@ void EventComponent::Deliver(const void* sender, const GameEventArgs& e) {
     if (found == m_Subscriptions.end()) {
         return;
     }
-    // Handlers may subscribe or unsubscribe while they run.
-    std::vector<std::shared_ptr<Subscription>> snapshot = found->second;
+    // Handlers may subscribe or unsubscribe while they run, so they run from a copy of the list.
+    if (m_Snapshots.size() <= m_DeliveryDepth) {
+        m_Snapshots.resize(m_DeliveryDepth + 1);
+    }
+    Snapshot snapshot = std::move(m_Snapshots[m_DeliveryDepth]);
+    snapshot.assign(found->second.begin(), found->second.end());
+    ++m_DeliveryDepth;
+    struct Leave {
+        EventComponent& Events;
+        Snapshot& Copy;
+        ~Leave() {
+            --Events.m_DeliveryDepth;
+            Copy.clear();
+            Events.m_Snapshots[Events.m_DeliveryDepth] = std::move(Copy);
+        }
+    } leave{*this, snapshot};
     for (const auto& subscription : snapshot) {
         if (subscription->Active) {
             subscription->Handler(sender, e);

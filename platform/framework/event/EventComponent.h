@@ -1,6 +1,5 @@
 #pragma once
 
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -55,10 +54,18 @@ private:
 
     void Deliver(const void* sender, const GameEventArgs& e);
 
+    using Snapshot = std::vector<std::shared_ptr<Subscription>>;
+
     std::map<int, std::vector<std::shared_ptr<Subscription>>> m_Subscriptions;
     EventHandle m_NextHandle = 1;
+    // One snapshot buffer per depth of delivery (a handler may fire at once), kept so that delivering allocates
+    // nothing once they have grown.
+    std::vector<Snapshot> m_Snapshots;
+    size_t m_DeliveryDepth = 0;
     mutable std::mutex m_QueueMutex;
-    std::deque<Queued> m_Queue;
+    std::vector<Queued> m_Queue;
+    // The buffer the queue swaps with at each update, kept for its capacity.
+    std::vector<Queued> m_SpareQueue;
 };
 
 } // namespace rb::framework

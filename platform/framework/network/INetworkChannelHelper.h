@@ -1,10 +1,10 @@
 #pragma once
 
 #include <any>
-#include <istream>
 #include <memory>
 #include <ostream>
 
+#include "framework/network/ByteStream.h"
 #include "framework/network/IPacketHeader.h"
 #include "framework/network/Packet.h"
 
@@ -27,11 +27,11 @@ public:
     virtual bool SendHeartBeat() = 0;
     virtual bool Serialize(std::shared_ptr<Packet> packet, std::ostream& destination) = 0;
     // source holds exactly PacketHeaderLength() bytes.
-    virtual std::shared_ptr<IPacketHeader> DeserializePacketHeader(std::istream& source, std::any& customErrorData) = 0;
+    virtual std::shared_ptr<IPacketHeader> DeserializePacketHeader(ByteStream& source, std::any& customErrorData) = 0;
     // source holds exactly header.GetPacketLength() bytes. A null result with customErrorData set raises the
     // custom-error event and the channel goes on with the next frame; an exception raises the error event and
     // closes the channel.
-    virtual std::shared_ptr<Packet> DeserializePacket(const IPacketHeader& header, std::istream& source,
+    virtual std::shared_ptr<Packet> DeserializePacket(const IPacketHeader& header, ByteStream& source,
                                                       std::any& customErrorData) = 0;
 };
 

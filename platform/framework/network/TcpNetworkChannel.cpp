@@ -2,24 +2,17 @@
 
 #include <algorithm>
 #include <asio.hpp>
-#include <istream>
 #include <optional>
 #include <sstream>
-#include <streambuf>
 #include <thread>
 
 #include "engine/Log.h"
 #include "framework/event/EventComponent.h"
+#include "framework/network/FrameSplitter.h"
 
 namespace rb::framework {
 
 namespace {
-
-// Lets the helper read a frame's bytes in place.
-class ByteReader : public std::streambuf {
-public:
-    explicit ByteReader(std::vector<char>& bytes) { setg(bytes.data(), bytes.data(), bytes.data() + bytes.size()); }
-};
 
 // Runs one helper call and answers the text of what it threw. Nothing may escape: on the io thread an escaped
 // exception would end the process.
@@ -43,13 +36,17 @@ struct TcpNetworkChannel::Session {
     asio::steady_timer ConnectTimer{Io};
     asio::executor_work_guard<asio::io_context::executor_type> Guard{Io.get_executor()};
     std::thread Thread;
-    std::vector<char> Header;
-    std::vector<char> Body;
+    // io thread: the received bytes, and the head of the frame whose body is awaited.
+    std::optional<FrameSplitter> Splitter;
+    std::shared_ptr<IPacketHeader> PendingHeader;
     std::deque<std::string> Writes;
     // io thread: set once the main thread ended the session, so nothing more is reported.
     bool Stopped = false;
+    // io thread: what one read decoded, queued into the inbox under one lock.
+    std::vector<Inbound> Decoded;
+    int DecodedBytes = 0;
     std::mutex InboxMutex;
-    std::deque<Inbound> Inbox;
+    std::vector<Inbound> Inbox;
     // The channel's inbox limits when the session began.
     int InboxPacketLimit = 0;
     int InboxByteLimit = 0;
@@ -102,7 +99,7 @@ void TcpNetworkChannel::Connect(const std::string& ipAddress, int port, std::any
     Session* session = m_Session.get();
     session->InboxPacketLimit = m_InboxPacketLimit;
     session->InboxByteLimit = m_InboxByteLimit;
-    session->Header.resize(static_cast<size_t>(std::max(0, m_Helper->PacketHeaderLength())));
+    session->Splitter.emplace(static_cast<size_t>(std::max(0, m_Helper->PacketHeaderLength())));
     asio::ip::tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
     if (m_ConnectTimeout > 0) {
         session->ConnectTimer.expires_after(
@@ -131,7 +128,7 @@ void TcpNetworkChannel::Connect(const std::string& ipAddress, int port, std::any
         std::error_code ignored;
         session->Socket.set_option(asio::ip::tcp::no_delay(true), ignored);
         Push(session, Inbound::Of(Inbound::Kind::Connected));
-        ReadHeader(session);
+        ReadSome(session);
     });
     session->Thread = std::thread([session] { session->Io.run(); });
 }
@@ -195,7 +192,8 @@ void TcpNetworkChannel::Update(float, float realElapseSeconds) {
     // One batch a frame: a peer that never stops sending must not hold the main thread here.
     if (m_Session) {
         Session* session = m_Session.get();
-        std::deque<Inbound> batch;
+        // The buffers trade places, so an idle frame allocates nothing and a busy one reuses the last one's room.
+        std::vector<Inbound> batch = std::move(m_SpareInbox);
         {
             std::lock_guard lock(session->InboxMutex);
             batch.swap(session->Inbox);
@@ -203,9 +201,10 @@ void TcpNetworkChannel::Update(float, float realElapseSeconds) {
             session->InboxBytes = 0;
             if (session->bReadPaused) {
                 session->bReadPaused = false;
+                // Frames already received come first: the socket may have nothing more to say.
                 asio::post(session->Io, [this, session] {
-                    if (!session->Stopped) {
-                        ReadHeader(session);
+                    if (!session->Stopped && SplitFrames(session)) {
+                        ReadSome(session);
                     }
                 });
             }
@@ -246,6 +245,8 @@ void TcpNetworkChannel::Update(float, float realElapseSeconds) {
                 break;
             }
         }
+        batch.clear();
+        m_SpareInbox = std::move(batch);
     }
 
     if (m_State == State::Connected && m_HeartBeatInterval > 0) {
@@ -271,6 +272,9 @@ void TcpNetworkChannel::FlushSends() {
     std::deque<std::shared_ptr<Packet>> batch;
     {
         std::lock_guard lock(m_SendMutex);
+        if (m_SendQueue.empty()) {
+            return;
+        }
         batch.swap(m_SendQueue);
     }
     for (auto& packet : batch) {
@@ -317,78 +321,110 @@ void TcpNetworkChannel::DoWrite(Session* session) {
                       });
 }
 
-void TcpNetworkChannel::ReadHeader(Session* session) {
-    asio::async_read(
-        session->Socket, asio::buffer(session->Header), [this, session](const std::error_code& error, size_t) {
-            if (session->Stopped) {
-                return;
-            }
-            if (error) {
-                OnSocketError(session, NetworkErrorCode::ReceiveError, error);
-                return;
+void TcpNetworkChannel::ReadSome(Session* session) {
+    const std::span<char> space = session->Splitter->FreeSpace();
+    session->Socket.async_read_some(asio::buffer(space.data(), space.size()),
+                                    [this, session](const std::error_code& error, size_t received) {
+                                        if (session->Stopped) {
+                                            return;
+                                        }
+                                        if (error) {
+                                            OnSocketError(session, NetworkErrorCode::ReceiveError, error);
+                                            return;
+                                        }
+                                        session->Splitter->Received(received);
+                                        if (SplitFrames(session)) {
+                                            ReadSome(session);
+                                        }
+                                    });
+}
+
+bool TcpNetworkChannel::SplitFrames(Session* session) {
+    while (true) {
+        int packetRoom = 0;
+        int byteRoom = 0;
+        {
+            // The main thread only ever empties the inbox, so the room can only grow while this decodes.
+            std::lock_guard lock(session->InboxMutex);
+            packetRoom = session->InboxPacketLimit - session->InboxPackets;
+            byteRoom = session->InboxByteLimit - session->InboxBytes;
+        }
+        const Decoding decoding = DecodeFrames(session, packetRoom, byteRoom);
+        const bool bRoom = QueueDecoded(session);
+        if (decoding == Decoding::Broken || !bRoom) {
+            return false;
+        }
+        if (decoding == Decoding::NeedBytes) {
+            return true;
+        }
+        // The room ran out, but the main thread took the inbox meanwhile: there is room again.
+    }
+}
+
+TcpNetworkChannel::Decoding TcpNetworkChannel::DecodeFrames(Session* session, int packetRoom, int byteRoom) {
+    FrameSplitter& splitter = *session->Splitter;
+    const int headLength = m_Helper->PacketHeaderLength();
+    int packets = 0;
+    while (packets < packetRoom && session->DecodedBytes < byteRoom) {
+        if (!session->PendingHeader) {
+            const std::optional<std::string_view> head = splitter.NextHead();
+            if (!head) {
+                return Decoding::NeedBytes;
             }
             std::shared_ptr<IPacketHeader> header;
             std::any customErrorData;
             if (auto failure = Failure([&] {
-                    ByteReader reader(session->Header);
-                    std::istream in(&reader);
+                    ByteStream in(*head);
                     header = m_Helper->DeserializePacketHeader(in, customErrorData);
                 })) {
-                Push(session, Inbound::Error(NetworkErrorCode::DeserializeError, *failure));
-                return;
+                session->Decoded.push_back(Inbound::Error(NetworkErrorCode::DeserializeError, *failure));
+                return Decoding::Broken;
             }
             // Without a length the stream cannot be framed any further.
             if (header && header->GetPacketLength() > MaxPacketLength) {
-                Push(session, Inbound::Error(NetworkErrorCode::DeserializeError,
-                                             "Packet length " + std::to_string(header->GetPacketLength()) +
-                                                 " is over the limit."));
-                return;
+                session->Decoded.push_back(Inbound::Error(NetworkErrorCode::DeserializeError,
+                                                          "Packet length " + std::to_string(header->GetPacketLength()) +
+                                                              " is over the limit."));
+                return Decoding::Broken;
             }
             if (!header || header->GetPacketLength() < 0) {
                 if (customErrorData.has_value()) {
-                    Push(session, Inbound::Custom(std::move(customErrorData)));
+                    session->Decoded.push_back(Inbound::Custom(std::move(customErrorData)));
                 }
-                Push(session, Inbound::Error(NetworkErrorCode::DeserializeError, "Packet header is invalid."));
-                return;
+                session->Decoded.push_back(
+                    Inbound::Error(NetworkErrorCode::DeserializeError, "Packet header is invalid."));
+                return Decoding::Broken;
             }
-            ReadBody(session, std::move(header));
-        });
-}
-
-void TcpNetworkChannel::ReadBody(Session* session, std::shared_ptr<IPacketHeader> header) {
-    session->Body.resize(static_cast<size_t>(header->GetPacketLength()));
-    asio::async_read(session->Socket, asio::buffer(session->Body),
-                     [this, session, header](const std::error_code& error, size_t) {
-                         if (session->Stopped) {
-                             return;
-                         }
-                         if (error) {
-                             OnSocketError(session, NetworkErrorCode::ReceiveError, error);
-                             return;
-                         }
-                         std::shared_ptr<Packet> packet;
-                         std::any customErrorData;
-                         if (auto failure = Failure([&] {
-                                 ByteReader reader(session->Body);
-                                 std::istream in(&reader);
-                                 packet = m_Helper->DeserializePacket(*header, in, customErrorData);
-                             })) {
-                             Push(session, Inbound::Error(NetworkErrorCode::DeserializeError, *failure));
-                             return;
-                         }
-                         const int size = static_cast<int>(session->Header.size()) + header->GetPacketLength();
-                         bool bRoom = true;
-                         if (packet) {
-                             bRoom = PushFrame(session, Inbound::Received(std::move(packet)), size);
-                         } else if (customErrorData.has_value()) {
-                             bRoom = PushFrame(session, Inbound::Custom(std::move(customErrorData)), size);
-                         } else {
-                             engine::Log::Warning("Channel '" + m_Name + "' helper returned no packet; frame dropped.");
-                         }
-                         if (bRoom) {
-                             ReadHeader(session);
-                         } // else the main thread resumes reading once it has taken the inbox
-                     });
+            splitter.ExpectBody(static_cast<size_t>(header->GetPacketLength()));
+            session->PendingHeader = std::move(header);
+        }
+        const std::optional<std::string_view> body = splitter.NextBody();
+        if (!body) {
+            return Decoding::NeedBytes;
+        }
+        const std::shared_ptr<IPacketHeader> header = std::move(session->PendingHeader);
+        std::shared_ptr<Packet> packet;
+        std::any customErrorData;
+        if (auto failure = Failure([&] {
+                ByteStream in(*body);
+                packet = m_Helper->DeserializePacket(*header, in, customErrorData);
+            })) {
+            session->Decoded.push_back(Inbound::Error(NetworkErrorCode::DeserializeError, *failure));
+            return Decoding::Broken;
+        }
+        const int size = headLength + header->GetPacketLength();
+        if (packet) {
+            session->Decoded.push_back(Inbound::Received(std::move(packet)));
+        } else if (customErrorData.has_value()) {
+            session->Decoded.push_back(Inbound::Custom(std::move(customErrorData)));
+        } else {
+            engine::Log::Warning("Channel '" + m_Name + "' helper returned no packet; frame dropped.");
+            continue;
+        }
+        ++packets;
+        session->DecodedBytes += size;
+    }
+    return Decoding::Full;
 }
 
 void TcpNetworkChannel::OnSocketError(Session* session, NetworkErrorCode code, const std::error_code& ec) {
@@ -409,11 +445,17 @@ void TcpNetworkChannel::Push(Session* session, Inbound inbound) {
     session->Inbox.push_back(std::move(inbound));
 }
 
-bool TcpNetworkChannel::PushFrame(Session* session, Inbound inbound, int size) {
+bool TcpNetworkChannel::QueueDecoded(Session* session) {
+    int packets = 0;
+    for (const Inbound& inbound : session->Decoded) {
+        packets += inbound.What == Inbound::Kind::Packet || inbound.What == Inbound::Kind::CustomError ? 1 : 0;
+    }
     std::lock_guard lock(session->InboxMutex);
-    session->InboxBytes += size;
-    ++session->InboxPackets;
-    session->Inbox.push_back(std::move(inbound));
+    session->InboxBytes += session->DecodedBytes;
+    session->InboxPackets += packets;
+    std::move(session->Decoded.begin(), session->Decoded.end(), std::back_inserter(session->Inbox));
+    session->Decoded.clear();
+    session->DecodedBytes = 0;
     session->bReadPaused =
         session->InboxPackets >= session->InboxPacketLimit || session->InboxBytes >= session->InboxByteLimit;
     return !session->bReadPaused;

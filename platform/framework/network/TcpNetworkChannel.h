@@ -101,14 +101,18 @@ private:
     };
 
     // io thread
-    void ReadHeader(Session* session);
-    void ReadBody(Session* session, std::shared_ptr<IPacketHeader> header);
+    void ReadSome(Session* session);
+    // Decodes and queues the whole frames received; false when reading must stop (an error, or a full inbox).
+    bool SplitFrames(Session* session);
     void DoWrite(Session* session);
     void OnSocketError(Session* session, NetworkErrorCode code, const std::error_code& ec);
     void Push(Session* session, Inbound inbound);
-    // Queues what a received frame of `size` bytes gave (a packet or a custom error); false when the inbox is
-    // full, and then reading waits for the main thread.
-    bool PushFrame(Session* session, Inbound inbound, int size);
+    enum class Decoding { NeedBytes, Full, Broken };
+    // Decodes whole frames into the session's decoded list while the inbox has room for them.
+    Decoding DecodeFrames(Session* session, int packetRoom, int byteRoom);
+    // Moves the decoded list into the inbox under one lock; false when the inbox is now full, and then reading
+    // waits for the main thread.
+    bool QueueDecoded(Session* session);
 
     // main thread
     void EndSession();
@@ -136,6 +140,8 @@ private:
     int m_ReceivedPacketCount = 0;
 
     std::unique_ptr<Session> m_Session;
+    // The inbox buffer taken at the last update, kept for its capacity.
+    std::vector<Inbound> m_SpareInbox;
     std::mutex m_SendMutex;
     std::deque<std::shared_ptr<Packet>> m_SendQueue;
 };

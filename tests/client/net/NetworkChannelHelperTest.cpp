@@ -41,9 +41,9 @@ protected:
     void TearDown() override { MsgDef::Instance().MsgDict.clear(); }
 
     std::shared_ptr<rb::framework::Packet> Decode(const std::string& frame, std::any& customError) {
-        std::istringstream head(frame.substr(0, 4));
+        rb::framework::ByteStream head(std::string_view(frame).substr(0, 4));
         const auto header = helper.DeserializePacketHeader(head, customError);
-        std::istringstream rest(frame.substr(4));
+        rb::framework::ByteStream rest(std::string_view(frame).substr(4));
         return helper.DeserializePacket(*header, rest, customError);
     }
 
@@ -109,11 +109,13 @@ TEST_F(FrameCodec, DecodeReadsLengthIgnoresFlagAndParsesTheRegisteredType) {
     }
 
     std::any customError;
-    std::istringstream head(Bytes({0x2C, 0x01, 0x00, 0xAB}));
+    const std::string headBytes = Bytes({0x2C, 0x01, 0x00, 0xAB});
+    rb::framework::ByteStream head(headBytes);
     const auto header = std::dynamic_pointer_cast<PacketHeader>(helper.DeserializePacketHeader(head, customError));
     EXPECT_EQ(header->PacketLength, 300);
     EXPECT_EQ(header->Flag, 0xAB);
-    std::istringstream maxHead(Bytes({0xFF, 0xFF, 0xFF, 0x00}));
+    const std::string maxHeadBytes = Bytes({0xFF, 0xFF, 0xFF, 0x00});
+    rb::framework::ByteStream maxHead(maxHeadBytes);
     EXPECT_EQ(helper.DeserializePacketHeader(maxHead, customError)->GetPacketLength(), 0xFFFFFF);
 }
 

@@ -76,19 +76,17 @@ struct TestHelper : INetworkChannelHelper {
         destination << WireFrame(p.PacketId, p.Payload);
         return true;
     }
-    std::shared_ptr<IPacketHeader> DeserializePacketHeader(std::istream& source, std::any&) override {
-        unsigned char b[2];
-        source.read(reinterpret_cast<char*>(b), 2);
-        const int length = b[0] | b[1] << 8;
+    std::shared_ptr<IPacketHeader> DeserializePacketHeader(ByteStream& source, std::any&) override {
+        const std::string_view b = source.Read(2);
+        const int length = static_cast<unsigned char>(b[0]) | static_cast<unsigned char>(b[1]) << 8;
         return std::make_shared<TestHeader>(length == 0xffff ? std::numeric_limits<int>::max() : length);
     }
-    std::shared_ptr<Packet> DeserializePacket(const IPacketHeader& header, std::istream& source,
+    std::shared_ptr<Packet> DeserializePacket(const IPacketHeader& header, ByteStream& source,
                                               std::any& customErrorData) override {
-        std::string body(static_cast<size_t>(header.GetPacketLength()), '\0');
-        source.read(body.data(), static_cast<std::streamsize>(body.size()));
-        if (source.gcount() != header.GetPacketLength() || source.peek() != std::char_traits<char>::eof()) {
+        if (source.Remaining() != static_cast<size_t>(header.GetPacketLength())) {
             throw std::runtime_error("stream does not hold exactly the frame");
         }
+        const std::string body(source.Read(source.Remaining()));
         int id = static_cast<unsigned char>(body[0]);
         if (id == 98) {
             throw std::runtime_error("bad body");

@@ -1,0 +1,56 @@
+#include "framework/network/FrameSplitter.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace rb::framework {
+
+FrameSplitter::FrameSplitter(std::size_t headLength, std::size_t readSize)
+    : m_HeadLength(headLength), m_ReadSize(std::max<std::size_t>(readSize, 1)), m_Buffer(m_ReadSize) {}
+
+std::span<char> FrameSplitter::FreeSpace() {
+    // What is left is at most one partial frame, so moving it to the front is cheap next to the read.
+    if (m_Begin > 0) {
+        std::memmove(m_Buffer.data(), m_Buffer.data() + m_Begin, Buffered());
+        m_End -= m_Begin;
+        m_Begin = 0;
+    }
+    // A body longer than the buffer gets room for all of it, so it arrives in as few reads as it can.
+    const std::size_t wanted = std::max(m_End + m_ReadSize / 4, m_BodyLength.value_or(0));
+    if (m_Buffer.size() < wanted) {
+        m_Buffer.resize(std::max(wanted, m_Buffer.size() * 2));
+    } else if (m_End == 0 && m_Buffer.size() > m_ReadSize && wanted <= m_ReadSize) {
+        // The large frame is gone: give its memory back.
+        m_Buffer.resize(m_ReadSize);
+        m_Buffer.shrink_to_fit();
+    }
+    return {m_Buffer.data() + m_End, m_Buffer.size() - m_End};
+}
+
+void FrameSplitter::Received(std::size_t count) {
+    m_End = std::min(m_End + count, m_Buffer.size());
+}
+
+std::optional<std::string_view> FrameSplitter::NextHead() const {
+    if (m_BodyLength || Buffered() < m_HeadLength) {
+        return std::nullopt;
+    }
+    return std::string_view(m_Buffer.data() + m_Begin, m_HeadLength);
+}
+
+void FrameSplitter::ExpectBody(std::size_t length) {
+    m_Begin += m_HeadLength;
+    m_BodyLength = length;
+}
+
+std::optional<std::string_view> FrameSplitter::NextBody() {
+    if (!m_BodyLength || Buffered() < *m_BodyLength) {
+        return std::nullopt;
+    }
+    const std::string_view body(m_Buffer.data() + m_Begin, *m_BodyLength);
+    m_Begin += *m_BodyLength;
+    m_BodyLength.reset();
+    return body;
+}
+
+} // namespace rb::framework

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace rb::framework {
+
+// Cuts the bytes received on a connection into frames, each a head of fixed length, which tells the length of
+// the body, and that body. The socket reads as much as it has into FreeSpace, so one read serves many small
+// frames where reading each head and body on its own cost two reads a frame.
+class FrameSplitter {
+public:
+    explicit FrameSplitter(std::size_t headLength, std::size_t readSize = 64 * 1024);
+
+    // Where the next read lands; never empty. Views handed out before are void afterwards.
+    std::span<char> FreeSpace();
+    void Received(std::size_t count);
+
+    // The next head, once whole, while no body is awaited.
+    std::optional<std::string_view> NextHead() const;
+    // The head just seen is taken; the next `length` bytes are its body.
+    void ExpectBody(std::size_t length);
+    // The awaited body, once whole; taken, so the next head follows.
+    std::optional<std::string_view> NextBody();
+
+    std::size_t Buffered() const { return m_End - m_Begin; }
+
+private:
+    std::size_t m_HeadLength;
+    std::size_t m_ReadSize;
+    std::vector<char> m_Buffer;
+    std::size_t m_Begin = 0;
+    std::size_t m_End = 0;
+    std::optional<std::size_t> m_BodyLength;
+};
+
+} // namespace rb::framework

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "LoginFixture.h"
+#include "ads/AdService.h"
+#include "ads/MonetizatioUtility.h"
+#include "board/PlayerEntity.h"
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "login/PlayerData.h"
+#include "shell/DeploymentSettings.h"
+#include "ui/MessageBox.h"
+#include "ui/UIGame.h"
+#include "ui/UIMsgBox.h"
+#include "world/WorldComponents.h"
+
+namespace rb::test {
+namespace {
+
+// A player who starts with too little to throw watches rewarded videos (the stand-in service, headless: each
+// ends watched at once) and the server pays for each until the day's limit.
+class AdRewardE2E : public LoginFixture {
+protected:
+    void SetUp() override {
+        LoginFixture::SetUp();
+        RegisterWorldComponents();
+        ads::AdService::Reset();
+        ads::AdService::Configure({0.0f, 5.0f, true});
+        DeploymentSettings::Set(MonetizatioUtility::GameIdSetting, "1000001");
+        server::ServerSettings settings = Settings();
+        settings.StartMoney = 50;
+        StartServer(settings);
+    }
+    void TearDown() override {
+        LoginFixture::TearDown();
+        ads::AdService::Reset();
+    }
+
+    static UIMsgBox* Box() { return MessageBox::Instance() != nullptr ? MessageBox::Instance()->msgBox : nullptr; }
+    static bool BoxSays(const std::string& text) {
+        return Box() != nullptr && Box()->IsShow() && Box()->content->GetText() == text;
+    }
+    static float Money() { return PlayerData::Instance()->Propertys.Money; }
+};
+
+TEST_F(AdRewardE2E, ABrokePlayerWatchesAdsForMoneyUntilTheDailyLimit) {
+    engine::Application::SetDeviceUniqueIdentifier("ad-watcher");
+    StartClient();
+    ASSERT_TRUE(RunUntil([] { return PanelShown(); }, 20.0));
+    EnterName("看广告");
+    ASSERT_TRUE(
+        RunUntil([] { return PlayerData::Instance()->Entity != nullptr && UIGame::Instance() != nullptr; }, 20.0));
+    ASSERT_TRUE(RunUntil([] { return BoxSays("获得房租收入0"); }));
+    Box()->okBtn->Press();
+
+    // Too little to throw: the die offers an advertisement, and its OK plays one.
+    UIGame::Instance()->diceBtn->Press();
+    ASSERT_TRUE(RunUntil([] { return BoxSays("资金不足,是否通过查看广告获得？"); }));
+    Box()->okBtn->Press();
+    ASSERT_TRUE(RunUntil([] { return BoxSays("获得500资金"); }));
+    ASSERT_TRUE(RunUntil([] { return Money() == 550.0f; }));
+    Box()->okBtn->Press();
+
+    // The add-money button plays one each time; the server pays six a day.
+    for (int ad = 2; ad <= 6; ++ad) {
+        UIGame::Instance()->addMoneyBtn->Press();
+        ASSERT_TRUE(RunUntil([] { return BoxSays("获得500资金"); })) << "ad " << ad;
+        Box()->okBtn->Press();
+    }
+    ASSERT_TRUE(RunUntil([] { return PlayerData::Instance()->Propertys.AdRewardTimes == 6; }));
+    UIGame::Instance()->addMoneyBtn->Press();
+    ASSERT_TRUE(RunUntil([] { return BoxSays("今日奖励已到上限"); }));
+    EXPECT_EQ(Money(), 3050.0f);
+}
+
+} // namespace
+} // namespace rb::test
