@@ -36,6 +36,9 @@ protected:
         server::ServerSettings settings = Settings();
         settings.StartMoney = 50;
         StartServer(settings);
+    }
+    // Drawing every frame slows the frames; only the part a person looks at needs it.
+    void OpenFrontEnd() {
         sdl::FrontEnd::Options options;
         options.bHeadless = std::getenv("DISPLAY") == nullptr;
         options.bAudio = false;
@@ -88,13 +91,14 @@ TEST_F(AdRewardE2E, ABrokePlayerWatchesAdsForMoneyUntilTheDailyLimit) {
     Box()->okBtn->Press();
 
     // With a screen, a video plays for its length with the banner below; a person can look at both.
+    OpenFrontEnd();
     ads::AdService::Configure({0.0f, 5.0f, false});
     MonetizatioUtility::Instance()->ShowBanner();
     UIGame::Instance()->addMoneyBtn->Press();
     engine::Engine::RunFor(1.0);
     EXPECT_TRUE(ads::AdService::ShownBanner());
     EXPECT_TRUE(m_FrontEnd->SaveScreenshot(std::string(RB_E2E_OUTPUT) + "/ad-video.png"));
-    ASSERT_TRUE(RunUntil([] { return BoxSays("今日奖励已到上限"); }));
+    ASSERT_TRUE(RunUntil([] { return BoxSays("今日奖励已到上限"); }, 20.0));
 }
 
 } // namespace
