@@ -8,6 +8,7 @@
 #include "engine/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "login/PlayerData.h"
+#include "ui/UIPawnTop.h"
 #include "world/AnimeComponent.h"
 #include "world/EntityIDMap.h"
 #include "world/PawnInitParam.h"
@@ -46,6 +47,10 @@ void PawnEntity::OnShow(const std::any& userData) {
     CalcHeight();
     EntityLogic::OnShow(userData);
     SetTag();
+    topPanel = GetGameObject()->GetComponentInChildren<UIPawnTop>(true);
+    if (UIPawnTop* top = topPanel.Get()) {
+        top->RefreshName(Property->Name);
+    }
     aniComp = GetGameObject()->GetComponent<AnimeComponent>();
     if (aniComp == nullptr) {
         aniComp = GetGameObject()->AddComponent<AnimeComponent>();

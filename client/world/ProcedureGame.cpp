@@ -22,6 +22,7 @@
 #include "shell/GameEntry.h"
 #include "shell/SoundComponentExt.h"
 #include "ui/MessageBox.h"
+#include "ui/UIGame.h"
 #include "world/EntityAOIMgr.h"
 #include "world/EntityIDMap.h"
 #include "world/PawnEntity.h"
@@ -168,6 +169,12 @@ void ProcedureGame::OnDiceDataResp(const framework::GameEventArgs& e) {
     const auto message = EventHelper::GetUserData<ptm::ThrowDiceResp>(e);
     if (message == nullptr) {
         return;
+    }
+    // The HUD shows the local player's face before the pawn starts walking.
+    const PlayerData* data = PlayerData::Instance();
+    UIGame* hud = UIGame::Instance();
+    if (data != nullptr && hud != nullptr && message->entityid() == data->EntityId) {
+        hud->OnDiceDataResp(*message);
     }
     if (entityMgr != nullptr) {
         entityMgr->OnDiceResp(*message);
