@@ -15,6 +15,7 @@
 #include "shell/SoundComponentExt.h"
 #include "shell/TextFormat.h"
 #include "ui/MessageBox.h"
+#include "ui/UIGame.h"
 #include "world/CameraFollower.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -24,12 +25,6 @@ namespace rb {
 namespace {
 
 constexpr const char* RewardSound = "reward.mp3";
-
-// The HUD counts the money display and flies the coins.
-void HudUpdateMoney() {}
-void HudShowFlyMoney(const glm::vec3&) {
-    engine::Log::Error("PlayerEntity: no HUD for the coin animation");
-}
 
 void PlayUISound(const std::string& name) {
     SoundComponentExt::PlayUI(GameEntry::Sound, name);
@@ -127,7 +122,9 @@ void PlayerEntity::OnPropertyChange(const std::string& propName, const PropertyV
         }
     } else if (propName == "Money") {
         // A HUD made later counts to the current money by itself when it starts.
-        HudUpdateMoney();
+        if (UIGame* hud = UIGame::Instance()) {
+            hud->UpdateMoney();
+        }
     }
 }
 
@@ -152,7 +149,9 @@ void PlayerEntity::PayRentAni(int nodeID) {
     if (build == nullptr) {
         return;
     }
-    HudShowFlyMoney(build->GetTransform()->Position());
+    if (UIGame* hud = UIGame::Instance()) {
+        hud->ShowFlyMoney(build->GetTransform()->Position());
+    }
 }
 
 void PlayerEntity::ShowPath(int targetNodeID) {

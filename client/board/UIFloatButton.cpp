@@ -12,6 +12,7 @@
 #include "shell/SoundComponentExt.h"
 #include "shell/TextFormat.h"
 #include "ui/MessageBox.h"
+#include "ui/UIGame.h"
 
 namespace rb {
 
@@ -19,11 +20,6 @@ namespace {
 
 // Advertisement rewards a player may still collect today: at most this many used.
 constexpr std::uint32_t MaxAdRewardTimesForAd = 5;
-
-// The HUD starts rewarded advertisements.
-void ShowAd() {
-    engine::Log::Error("UIFloatButton: no HUD to show the advertisement");
-}
 
 void PlayClick() {
     SoundComponentExt::PlayUI(GameEntry::Sound, "click");
@@ -134,7 +130,11 @@ void UIFloatButton::OnClickBtn() {
         });
     } else if (player->Propertys.AdRewardTimes <= MaxAdRewardTimesForAd) {
         boxes->ShowOkBox(TextFormat::Format("需要{0},\n资金不足,是否通过查看广告获得？", price), [] {
-            ShowAd();
+            if (UIGame* hud = UIGame::Instance()) {
+                hud->ShowAd();
+            } else {
+                engine::Log::Error("UIFloatButton: no HUD to show the advertisement");
+            }
             return true;
         });
     } else {

@@ -46,11 +46,11 @@ void PawnEntity::OnShow(const std::any& userData) {
     IsMoving = false;
     CalcHeight();
     EntityLogic::OnShow(userData);
-    SetTag();
     topPanel = GetGameObject()->GetComponentInChildren<UIPawnTop>(true);
-    if (UIPawnTop* top = topPanel.Get()) {
-        top->RefreshName(Property->Name);
+    if (topPanel != nullptr) {
+        topPanel->RefreshName(Property->Name);
     }
+    SetTag();
     aniComp = GetGameObject()->GetComponent<AnimeComponent>();
     if (aniComp == nullptr) {
         aniComp = GetGameObject()->AddComponent<AnimeComponent>();

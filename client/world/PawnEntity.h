@@ -76,8 +76,8 @@ public:
     // The figure's model; destroyed when the pawn is hidden.
     engine::Ref<engine::GameObject> RoleModel;
     engine::Ref<engine::Transform> topPropTran;
-    // The name plate above the figure; none when the model has no overhead display.
-    engine::Ref<UIPawnTop> topPanel;
+    // The name plate and info above the figure.
+    UIPawnTop* topPanel = nullptr;
     // The child "RotaAble": the part of the figure that turns to face the walk.
     engine::Transform* RotaAbleRoot = nullptr;
     // The nodes still to walk, the next target first.

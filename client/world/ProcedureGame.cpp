@@ -170,11 +170,11 @@ void ProcedureGame::OnDiceDataResp(const framework::GameEventArgs& e) {
     if (message == nullptr) {
         return;
     }
-    // The HUD shows the local player's face before the pawn starts walking.
-    const PlayerData* data = PlayerData::Instance();
-    UIGame* hud = UIGame::Instance();
-    if (data != nullptr && hud != nullptr && message->entityid() == data->EntityId) {
-        hud->OnDiceDataResp(*message);
+    // The HUD shows the local player's die before the pawn sets off.
+    if (const PlayerData* data = PlayerData::Instance(); data != nullptr && message->entityid() == data->EntityId) {
+        if (UIGame* hud = UIGame::Instance()) {
+            hud->OnDiceDataResp(*message);
+        }
     }
     if (entityMgr != nullptr) {
         entityMgr->OnDiceResp(*message);

@@ -1,6 +1,8 @@
 #include "server/AiTrader.h"
 #include "server/GameState.h"
 
+#include "RecordingSink.h"
+
 #include "cmd.pb.h"
 #include "game.pb.h"
 
@@ -91,29 +93,6 @@ TEST(AiTrader, SellsHalfOfAHoldingThatFellOrGainedEnoughAndNeverBuysAFallingOne)
     }
 }
 
-// Frames by player, decoded.
-struct Recorder final : IMessageSink {
-    void Deliver(uint64_t playerId, const Frame::Bytes& frame) override { Frames[playerId].push_back(*frame); }
-    // The last message of the kind sent to the player.
-    template <class T>
-    std::optional<T> Last(uint64_t pid, uint16_t id) const {
-        const auto it = Frames.find(pid);
-        if (it == Frames.end()) {
-            return std::nullopt;
-        }
-        for (auto f = it->second.rbegin(); f != it->second.rend(); ++f) {
-            if (Frame::ReadId(reinterpret_cast<const uint8_t*>(f->data()) + Frame::HeaderLength) == id) {
-                T message;
-                if (message.ParseFromString(f->substr(Frame::HeaderLength + Frame::IdLength))) {
-                    return message;
-                }
-            }
-        }
-        return std::nullopt;
-    }
-    std::map<uint64_t, std::vector<std::string>> Frames;
-};
-
 // The game with computer players and one named human on a hand-stepped clock.
 class Market : public ::testing::Test {
 protected:
@@ -129,7 +108,9 @@ protected:
         auto game = std::make_unique<GameState>(Settings, *BoardData, storage, Clock, Sink);
         Human = game->RegisterUser("HUMAN").value_or(0);
         game->Connect(Human, 1);
-        game->SetName(Human, "玩家");
+        ptm::SetNameReq name;
+        name.set_playername("玩家");
+        game->Handle(Human, ptm::Cmd_SetNameReq, name);
         game->AddAiPlayers(4);
         return game;
     }
@@ -144,7 +125,11 @@ protected:
         for (uint64_t id = 1; id <= 5; ++id) {
             ids.push_back(id);
         }
-        game.StockPrices(Human, ids);
+        ptm::StockPriceReq req;
+        for (uint64_t id : ids) {
+            req.add_dbids(id);
+        }
+        game.Handle(Human, ptm::Cmd_StockPriceReq, req);
         const auto prices = Sink.Last<ptm::StockPriceResp>(Human, ptm::Cmd_StockPriceResp);
         EXPECT_TRUE(prices);
         return prices ? std::map<uint64_t, float>(prices->items().begin(), prices->items().end())
@@ -152,7 +137,9 @@ protected:
     }
 
     std::vector<float> Hours(GameState& game, uint64_t stock) {
-        game.StockHistory(Human, stock, false);
+        ptm::StockHourHistroyReq req;
+        req.set_stockid(stock);
+        game.Handle(Human, ptm::Cmd_StockHourHistroyReq, req);
         const auto history = Sink.Last<ptm::StockHourHistroyResp>(Human, ptm::Cmd_StockHourHistroyResp);
         EXPECT_TRUE(history);
         return history ? std::vector<float>(history->prices().begin(), history->prices().end()) : std::vector<float>{};

@@ -23,6 +23,7 @@
 #include "shell/GameEntry.h"
 #include "shell/PreAsset.h"
 #include "ui/MessageBox.h"
+#include "ui/UIGame.h"
 #include "ui/UIRedAlert.h"
 #include "world/CameraFollower.h"
 #include "world/EntityIDMap.h"
@@ -71,6 +72,18 @@ protected:
             house->AddComponent<MapNode>()->Type = ptm::Build;
         }
         m_Follower = m_Camera->GetGameObject()->AddComponent<CameraFollower>();
+        // The HUD with what its coins and its money count need.
+        engine::GameObject* hud = engine::GameObject::CreateUI("UIGame");
+        engine::GameObject* coin = engine::GameObject::CreateUI("Coin", hud->GetTransform());
+        engine::GameObject* icon = engine::GameObject::CreateUI("MoneyIcon", hud->GetTransform());
+        auto* money = engine::GameObject::CreateUI("Money", hud->GetTransform())->AddComponent<engine::Text>();
+        money->SetText("0");
+        auto owned = std::make_unique<UIGame>();
+        owned->moneyTemplate = coin;
+        owned->MoneyIconPos = icon->GetTransform();
+        owned->moneyLab = money;
+        m_Hud = owned.get();
+        hud->AddComponent(std::move(owned));
         PlayerData::Instance()->EntityId = 900;
         PlayerData::Instance()->EntityDBID = kMyDBID;
         PlayerData::Instance()->Propertys.Money = 5000;
@@ -99,9 +112,15 @@ protected:
 
     bool ButtonShown() const { return m_Button->floatBtn->GetGameObject()->ActiveSelf(); }
     std::string Caption() const { return m_Button->btnText->GetText(); }
-    // The coin animation reaches the HUD; without one it says so.
-    static bool CoinsFlew(const LogCapture& log) {
-        return log.Contains(LogLevel::Error, "PlayerEntity: no HUD for the coin animation");
+    // The HUD's coin animation starts with its sound.
+    static bool CoinsFlew(const LogCapture& log) { return Sounded(log, "cost"); }
+    // Coins on their way from the money icon now.
+    int CoinsFlying() const {
+        int coins = 0;
+        for (engine::Transform* child : m_Hud->GetTransform()->Children()) {
+            coins += child->GetGameObject() != m_Hud->moneyTemplate && child->Name() == "Coin";
+        }
+        return coins;
     }
     static bool Sounded(const LogCapture& log, const std::string& sound) {
         return log.Contains(LogLevel::Warning, "no sound component for " + sound);
@@ -117,6 +136,7 @@ protected:
     }
 
     CameraFollower* m_Follower = nullptr;
+    UIGame* m_Hud = nullptr;
     int m_Shown = 0;
     int m_Dead = 0;
     std::vector<const void*> m_ShownBy;
@@ -241,6 +261,9 @@ TEST_F(PlayerEntityTest, TheFinesOkStartsTheCoinsAndItsCloseButtonDoesNot) {
         ASSERT_TRUE(ok ? ClickOk() : ClickClose());
         EXPECT_FALSE(BoxShown());
         EXPECT_EQ(CoinsFlew(log), ok);
+        engine::Engine::RunFor(0.1);
+        EXPECT_EQ(CoinsFlying() > 0, ok);
+        engine::Engine::RunFor(3.0);
     }
 }
 
@@ -347,8 +370,11 @@ TEST_F(PlayerEntityTest, DeathAndBankruptcy) {
     PlayerEntity* pawn = Show(5, true);
     ASSERT_NE(pawn, nullptr);
     pawn->OnPropertyChange("State", std::uint32_t{ptm::FrozenStatus}, std::uint32_t{ptm::NormalStatus});
-    pawn->OnPropertyChange("Money", 10.0f, 5000.0f);
-    engine::Engine::RunFrames(1);
+    // The HUD counts its money display to the new money.
+    PlayerData::Instance()->Propertys.Money = 1234.9f;
+    pawn->OnPropertyChange("Money", 1234.9f, 5000.0f);
+    engine::Engine::RunFor(1.1);
+    EXPECT_EQ(m_Hud->moneyLab->GetText(), "1235");
     EXPECT_TRUE(pawn->bLive);
     EXPECT_TRUE(m_DeadBy.empty());
     pawn->OnPropertyChange("State", std::uint32_t{ptm::DeadStatus}, std::uint32_t{ptm::NormalStatus});

@@ -13,6 +13,7 @@
 #include "engine/ui/PointerDriver.h"
 #include "engine/ui/Text.h"
 #include "login/PlayerData.h"
+#include "ui/UIGame.h"
 
 namespace rb {
 namespace {
@@ -109,12 +110,15 @@ TEST_F(UIFloatButtonTest, PurchaseBoxesByMoneyAndAdvertisementsUsed) {
         std::uint32_t AdTimes;
         const char* Text;
         bool Buys;
+        // The box that follows OK a frame later: the HUD's, when the advertisement cannot start.
+        const char* Then;
     };
     const Case cases[] = {
-        {600, 6, "是否花费600购买房产\n(产权10分钟)?", true}, // exactly the price is enough
-        {599.5f, 5, "需要600,\n资金不足,是否通过查看广告获得？", false},
-        {599.5f, 6, "需要600,\n资金不足,无法购买", false},
+        {600, 6, "是否花费600购买房产\n(产权10分钟)?", true, nullptr}, // exactly the price is enough
+        {599.5f, 5, "需要600,\n资金不足,是否通过查看广告获得？", false, "广告初始化失败,请稍后重试"},
+        {599.5f, 6, "需要600,\n资金不足,无法购买", false, nullptr},
     };
+    engine::GameObject::CreateUI("UIGame")->AddComponent<UIGame>();
     int bought = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);
@@ -124,6 +128,11 @@ TEST_F(UIFloatButtonTest, PurchaseBoxesByMoneyAndAdvertisementsUsed) {
         EXPECT_EQ(BoxText(), c.Text);
         ASSERT_TRUE(ClickOk());
         EXPECT_FALSE(BoxShown());
+        engine::Engine::RunFrames(2);
+        EXPECT_EQ(BoxText(), c.Then != nullptr ? c.Then : "");
+        if (BoxShown()) {
+            ASSERT_TRUE(ClickOk());
+        }
         if (c.Buys) {
             ++bought;
         }

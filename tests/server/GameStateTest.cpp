@@ -1,0 +1,239 @@
+#include "server/GameState.h"
+
+#include "RecordingSink.h"
+
+#include "baseMsg.pb.h"
+#include "cmd.pb.h"
+#include "game.pb.h"
+#include "wireOrder.pb.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rb::server::test {
+
+namespace {
+
+constexpr int64_t kHourMs = 3600LL * 1000;
+constexpr int64_t kDayMs = 24 * kHourMs;
+
+// One pawn record of an EntityAOIS message: entering or leaving, and whose.
+struct AoiEntry {
+    bool Enter = false;
+    uint64_t EntityId = 0;
+};
+
+std::vector<AoiEntry> AoiEntries(const ptm::wire::EntityAOISInOrder& aoi) {
+    std::vector<AoiEntry> out;
+    for (const auto& d : aoi.data()) {
+        ptm::EnterAOI e;
+        EXPECT_FALSE(d.value().empty());
+        EXPECT_TRUE(e.ParseFromString(d.value().substr(1)));
+        out.push_back({d.value()[0] == '\x01', e.entityid()});
+    }
+    return out;
+}
+
+// The game on an in-memory database that outlives it, so a new GameState over the same storage is a restart.
+class GameStateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        BoardData = Board::Load(std::string(RB_ASSET_ROOT) + "/Scenes/Main.stage", error);
+        ASSERT_TRUE(BoardData) << error;
+        ASSERT_TRUE(Db.Open(":memory:", error)) << error;
+        // Midnight, so that whole days step over day boundaries.
+        Clock.Set(1'700'000'000'000 / kDayMs * kDayMs);
+        Restart();
+    }
+
+    void Restart() {
+        Game.reset();
+        Game = std::make_unique<GameState>(Settings, *BoardData, Db, Clock, Sink);
+        Game->Tick();
+    }
+
+    // A connected player; entity ids are those of this connection.
+    uint64_t Join(const std::string& key, bool enterCell) {
+        const uint64_t pid = Game->RegisterUser(key).value_or(0);
+        EXPECT_NE(pid, 0u);
+        Entity[pid] = Game->Connect(pid, 1);
+        if (enterCell) {
+            EXPECT_TRUE(Game->Handle(pid, ptm::Cmd_EnterCellReq, ptm::EnterCellReq()));
+        }
+        return pid;
+    }
+
+    void Buy(uint64_t pid, uint64_t stock, int32_t count) {
+        ptm::BuyStockReq req;
+        req.set_stockid(stock);
+        req.set_count(count);
+        ASSERT_TRUE(Game->Handle(pid, ptm::Cmd_BuyStockReq, req));
+        const auto resp = Sink.Last<ptm::DealStockResp>(pid, ptm::Cmd_DealStockResp);
+        ASSERT_TRUE(resp);
+        ASSERT_EQ(resp->err(), ptm::NoneError);
+    }
+
+    float Price(uint64_t pid, uint64_t stock) {
+        ptm::StockPriceReq req;
+        req.add_dbids(stock);
+        EXPECT_TRUE(Game->Handle(pid, ptm::Cmd_StockPriceReq, req));
+        const auto resp = Sink.Last<ptm::StockPriceResp>(pid, ptm::Cmd_StockPriceResp);
+        return resp && resp->items().count(stock) ? resp->items().at(stock) : -1.0f;
+    }
+
+    // The prices of a history request, the daily one or the hourly one.
+    template <class Req, class Resp>
+    std::vector<float> History(uint64_t pid, uint64_t stock, uint16_t reqId, uint16_t respId) {
+        Req req;
+        req.set_stockid(stock);
+        EXPECT_TRUE(Game->Handle(pid, reqId, req));
+        const auto resp = Sink.Last<Resp>(pid, respId);
+        EXPECT_TRUE(resp);
+        return resp ? std::vector<float>(resp->prices().begin(), resp->prices().end()) : std::vector<float>{};
+    }
+    std::vector<float> Days(uint64_t pid, uint64_t stock) {
+        return History<ptm::StockDayHistroyReq, ptm::StockDayHistroyResp>(pid, stock, ptm::Cmd_StockDayHistroyReq,
+                                                                          ptm::Cmd_StockDayHistroyResp);
+    }
+    std::vector<float> Hours(uint64_t pid, uint64_t stock) {
+        return History<ptm::StockHourHistroyReq, ptm::StockHourHistroyResp>(pid, stock, ptm::Cmd_StockHourHistroyReq,
+                                                                            ptm::Cmd_StockHourHistroyResp);
+    }
+
+    ServerSettings Settings;
+    std::optional<Board> BoardData;
+    Storage Db;
+    ManualClock Clock;
+    Recorder Sink;
+    std::unique_ptr<GameState> Game;
+    std::map<uint64_t, uint64_t> Entity;
+};
+
+TEST_F(GameStateTest, EachDayClosesAtItsLastPriceAndTheHistoryKeepsThirtyDaysAcrossARestart) {
+    const uint64_t a = Join("A", false);
+    std::vector<float> closes;
+    for (int day = 0; day < 35; ++day) {
+        Buy(a, a, 1);
+        closes.push_back(Price(a, a));
+        // Past midnight: the day closes at the price it ended with.
+        Clock.Advance(kDayMs);
+        Game->Tick();
+        const auto days = Days(a, a);
+        const size_t kept = std::min<size_t>(closes.size(), 30);
+        ASSERT_EQ(days.size(), kept + 1) << "day " << day;
+        EXPECT_EQ(std::vector<float>(days.begin(), days.end() - 1),
+                  std::vector<float>(closes.end() - static_cast<long>(kept), closes.end()));
+        EXPECT_EQ(days.back(), closes.back()) << "today is the current price";
+    }
+    // The new day's first hour carries the price the old day closed at.
+    EXPECT_EQ(Hours(a, a)[0], closes.back());
+    const auto before = Days(a, a);
+
+    Restart();
+    Game->Connect(a, 1);
+    EXPECT_EQ(Price(a, a), closes.back()) << "the traded price is stored";
+    EXPECT_EQ(Days(a, a), before) << "35 stored days load as the last 30";
+    EXPECT_EQ(Hours(a, a)[0], closes.back());
+}
+
+TEST_F(GameStateTest, HoursWithinADayOverwriteTheirOwnSlotOnly) {
+    const uint64_t a = Join("A", false);
+    Clock.Advance(5 * kHourMs);
+    Game->Tick();
+    Buy(a, a, 10);
+    const float moved = Price(a, a);
+    auto hours = Hours(a, a);
+    ASSERT_EQ(hours.size(), 24u);
+    EXPECT_EQ(hours[5], moved);
+    EXPECT_EQ(hours[4], static_cast<float>(Settings.StockBasePrice));
+    Clock.Advance(kHourMs);
+    Game->Tick();
+    hours = Hours(a, a);
+    EXPECT_EQ(hours[6], moved) << "a new hour opens at the last price";
+    EXPECT_EQ(Days(a, a).size(), 1u) << "no day closed within the day";
+}
+
+TEST_F(GameStateTest, AnUnknownStockHasAnEmptyHistory) {
+    const uint64_t a = Join("A", false);
+    EXPECT_TRUE(Days(a, 999).empty());
+    EXPECT_TRUE(Hours(a, 999).empty());
+}
+
+TEST_F(GameStateTest, LeavingTheCellTellsTheOthersAndEndsTheirView) {
+    const uint64_t a = Join("A", true);
+    const uint64_t b = Join("B", true);
+    // B arrived after A: B is shown A, A is told of B.
+    const auto shown = Sink.Last<ptm::wire::EntityAOISInOrder>(b, ptm::Cmd_EntityAOIS);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(AoiEntries(*shown).size(), 1u);
+    EXPECT_TRUE(AoiEntries(*shown)[0].Enter);
+    EXPECT_EQ(AoiEntries(*shown)[0].EntityId, Entity[a]);
+
+    ASSERT_TRUE(Game->Handle(a, ptm::Cmd_ExitCellReq, ptm::ExitCellReq()));
+    EXPECT_TRUE(Sink.Last<ptm::ExitCellResp>(a, ptm::Cmd_ExitCellResp));
+    const auto left = Sink.Last<ptm::wire::EntityAOISInOrder>(b, ptm::Cmd_EntityAOIS);
+    ASSERT_TRUE(left);
+    ASSERT_EQ(AoiEntries(*left).size(), 1u);
+    EXPECT_FALSE(AoiEntries(*left)[0].Enter);
+    EXPECT_EQ(AoiEntries(*left)[0].EntityId, Entity[a]);
+
+    // Outside, a second leave is refused and A no longer sees B's turn.
+    Sink.Frames.clear();
+    ASSERT_TRUE(Game->Handle(a, ptm::Cmd_ExitCellReq, ptm::ExitCellReq()));
+    const auto refused = Sink.Last<ptm::ServerError>(a, ptm::Cmd_ServerError);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->errcode(), ptm::InValidRequest);
+    ASSERT_TRUE(Game->Handle(b, ptm::Cmd_ThrowDiceReq, ptm::ThrowDiceReq()));
+    EXPECT_TRUE(Sink.Last<ptm::ThrowDiceResp>(b, ptm::Cmd_ThrowDiceResp));
+    EXPECT_FALSE(Sink.Last<ptm::ThrowDiceResp>(a, ptm::Cmd_ThrowDiceResp));
+
+    // Back in, A is shown B again and B is told of A.
+    ASSERT_TRUE(Game->Handle(a, ptm::Cmd_EnterCellReq, ptm::EnterCellReq()));
+    const auto again = Sink.Last<ptm::wire::EntityAOISInOrder>(a, ptm::Cmd_EntityAOIS);
+    ASSERT_TRUE(again);
+    ASSERT_EQ(AoiEntries(*again).size(), 1u);
+    EXPECT_EQ(AoiEntries(*again)[0].EntityId, Entity[b]);
+    const auto back = Sink.Last<ptm::wire::EntityAOISInOrder>(b, ptm::Cmd_EntityAOIS);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(AoiEntries(*back)[0].Enter);
+}
+
+TEST_F(GameStateTest, ADisconnectLeavesTheCellAndOfflinePlayersAreNeverAddressed) {
+    Settings.AiTurnIntervalMs = 1000;
+    Restart();
+    Game->AddAiPlayers(2);
+    const uint64_t a = Join("A", true);
+    const uint64_t b = Join("B", true);
+    const auto shown = Sink.Last<ptm::wire::EntityAOISInOrder>(b, ptm::Cmd_EntityAOIS);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(AoiEntries(*shown).size(), 3u) << "both computer players and A";
+    Game->Disconnect(a);
+    const auto left = Sink.Last<ptm::wire::EntityAOISInOrder>(b, ptm::Cmd_EntityAOIS);
+    ASSERT_TRUE(left);
+    EXPECT_FALSE(AoiEntries(*left)[0].Enter);
+    Sink.Frames.clear();
+    for (int i = 0; i < 5; ++i) {
+        Clock.Advance(1000);
+        Game->Tick();
+    }
+    EXPECT_TRUE(Sink.Last<ptm::ThrowDiceResp>(b, ptm::Cmd_ThrowDiceResp)) << "B watches the computer players";
+    for (const auto& [pid, frames] : Sink.Frames) {
+        EXPECT_EQ(pid, b) << "only the connected player is sent to";
+    }
+}
+
+TEST_F(GameStateTest, RequestsTheServerDoesNotTakeOrFromUnknownPlayersAreNotHandled) {
+    const uint64_t a = Join("A", true);
+    EXPECT_FALSE(Game->Handle(a, ptm::Cmd_EnterCellOk, ptm::EnterCellOk()));
+    EXPECT_FALSE(Game->Handle(a + 100, ptm::Cmd_HeartBeat, ptm::HeartBeat()));
+    EXPECT_TRUE(Game->Handle(a, ptm::Cmd_HeartBeat, ptm::HeartBeat()));
+}
+
+} // namespace
+
+} // namespace rb::server::test
