@@ -56,6 +56,7 @@ protected:
         ASSERT_TRUE(RunUntil([] { return Box()->IsShow() && Box()->content->GetText() == "获得房租收入0"; }))
             << Lines();
         Box()->okBtn->Press();
+        ASSERT_TRUE(RunUntil(MoneyShown)) << UIGame::Instance()->moneyLab->GetText();
     }
     void TearDown() override {
         std::ofstream(std::string(RB_E2E_OUTPUT) + "/hud.log") << Lines();
@@ -103,7 +104,6 @@ protected:
 };
 
 TEST_F(HudE2E, TheDieIsThrownWithTheMouseAndTheMoneyEndsAtTheServersFigure) {
-    ASSERT_TRUE(RunUntil(MoneyShown)) << UIGame::Instance()->moneyLab->GetText();
     Shot("hud.png");
     const int node = static_cast<int>(PlayerData::Instance()->Propertys.GridNode);
     ThrowByMouse(4);
