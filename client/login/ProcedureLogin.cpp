@@ -322,16 +322,16 @@ bool ProcedureLogin::ConnectGateway(const std::string& addr) {
     ClientAPI::Reset();
     const auto colon = addr.find(':');
     if (colon == std::string::npos || addr.find(':', colon + 1) != std::string::npos) {
-        engine::Log::Error("error ip address " + addr);
+        engine::Log::Error("error ip address " + engine::Log::Printable(addr));
         return false;
     }
-    engine::Log::Warning(addr);
+    engine::Log::Warning(engine::Log::Printable(addr)); // the login service's text
     const std::string host = addr.substr(0, colon);
     const int port = ParsePort(addr.substr(colon + 1));
     in_addr ignored{};
     // The host must be an IPv4 literal: the address is never looked up by name.
     if (port == 0 || ::inet_pton(AF_INET, host.c_str(), &ignored) != 1) {
-        engine::Log::Error("error ip address " + addr);
+        engine::Log::Error("error ip address " + engine::Log::Printable(addr));
         return false;
     }
     if (GameEntry::Network == nullptr) {

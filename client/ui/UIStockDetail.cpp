@@ -26,6 +26,7 @@
 #include "shell/TextFormat.h"
 #include "ui/MessageBox.h"
 #include "ui/StockQuote.h"
+#include "ui/UIGame.h"
 
 namespace rb {
 
@@ -96,6 +97,9 @@ void UIStockDetail::Awake() {
     if (sellTab != nullptr) {
         sellTab->OnClick().AddListener([this] { OnClickSwitchSell(); });
     }
+    if (closeBtn != nullptr) {
+        closeBtn->OnClick().AddListener([this] { OnClickClose(); });
+    }
     if (countSlider != nullptr) {
         countSlider->OnValueChanged().AddListener([this](float) { OnCountSliderChange(); });
     }
@@ -122,6 +126,14 @@ void UIStockDetail::Hide() {
     PlayClick();
     GetGameObject()->SetActive(false);
     CancelInvoke();
+}
+
+void UIStockDetail::OnClickClose() {
+    if (UIGame::Instance() == nullptr) {
+        engine::Log::Error("UIStockDetail: no HUD to close the stock detail");
+        return;
+    }
+    UIGame::Instance()->HideStockDetail();
 }
 
 void UIStockDetail::UpdatePrices(const ptm::StockPriceResp& data) {

@@ -8,6 +8,7 @@
 #include "engine/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "login/PlayerData.h"
+#include "ui/UIPawnTop.h"
 #include "world/AnimeComponent.h"
 #include "world/EntityIDMap.h"
 #include "world/PawnInitParam.h"
@@ -45,6 +46,10 @@ void PawnEntity::OnShow(const std::any& userData) {
     IsMoving = false;
     CalcHeight();
     EntityLogic::OnShow(userData);
+    topPanel = GetGameObject()->GetComponentInChildren<UIPawnTop>(true);
+    if (topPanel != nullptr) {
+        topPanel->RefreshName(Property->Name);
+    }
     SetTag();
     aniComp = GetGameObject()->GetComponent<AnimeComponent>();
     if (aniComp == nullptr) {

@@ -23,6 +23,7 @@ class Transform;
 namespace rb {
 
 class AnimeComponent;
+class UIPawnTop;
 
 // The logic of every figure on the board, shown from the entity asset "Role" with a PawnInitParam: it stands
 // on the node its property names, walks the board path when a dice result arrives, and keeps the property
@@ -75,6 +76,8 @@ public:
     // The figure's model; destroyed when the pawn is hidden.
     engine::Ref<engine::GameObject> RoleModel;
     engine::Ref<engine::Transform> topPropTran;
+    // The name plate and info above the figure.
+    UIPawnTop* topPanel = nullptr;
     // The child "RotaAble": the part of the figure that turns to face the walk.
     engine::Transform* RotaAbleRoot = nullptr;
     // The nodes still to walk, the next target first.

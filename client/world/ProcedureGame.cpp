@@ -22,6 +22,7 @@
 #include "shell/GameEntry.h"
 #include "shell/SoundComponentExt.h"
 #include "ui/MessageBox.h"
+#include "ui/UIGame.h"
 #include "world/EntityAOIMgr.h"
 #include "world/EntityIDMap.h"
 #include "world/PawnEntity.h"
@@ -168,6 +169,12 @@ void ProcedureGame::OnDiceDataResp(const framework::GameEventArgs& e) {
     const auto message = EventHelper::GetUserData<ptm::ThrowDiceResp>(e);
     if (message == nullptr) {
         return;
+    }
+    // The HUD shows the local player's die before the pawn sets off.
+    if (const PlayerData* data = PlayerData::Instance(); data != nullptr && message->entityid() == data->EntityId) {
+        if (UIGame* hud = UIGame::Instance()) {
+            hud->OnDiceDataResp(*message);
+        }
     }
     if (entityMgr != nullptr) {
         entityMgr->OnDiceResp(*message);

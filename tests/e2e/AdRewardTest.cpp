@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "LoginFixture.h"
@@ -11,6 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "login/PlayerData.h"
+#include "sdl/FrontEnd.h"
 #include "shell/DeploymentSettings.h"
 #include "ui/MessageBox.h"
 #include "ui/UIGame.h"
@@ -34,8 +37,17 @@ protected:
         settings.StartMoney = 50;
         StartServer(settings);
     }
+    // Drawing every frame slows the frames; only the part a person looks at needs it.
+    void OpenFrontEnd() {
+        sdl::FrontEnd::Options options;
+        options.bHeadless = std::getenv("DISPLAY") == nullptr;
+        options.bAudio = false;
+        m_FrontEnd = std::make_unique<sdl::FrontEnd>(options);
+        ASSERT_TRUE(m_FrontEnd->Open());
+    }
     void TearDown() override {
         LoginFixture::TearDown();
+        m_FrontEnd.reset();
         ads::AdService::Reset();
     }
 
@@ -44,6 +56,8 @@ protected:
         return Box() != nullptr && Box()->IsShow() && Box()->content->GetText() == text;
     }
     static float Money() { return PlayerData::Instance()->Propertys.Money; }
+
+    std::unique_ptr<sdl::FrontEnd> m_FrontEnd;
 };
 
 TEST_F(AdRewardE2E, ABrokePlayerWatchesAdsForMoneyUntilTheDailyLimit) {
@@ -74,6 +88,17 @@ TEST_F(AdRewardE2E, ABrokePlayerWatchesAdsForMoneyUntilTheDailyLimit) {
     UIGame::Instance()->addMoneyBtn->Press();
     ASSERT_TRUE(RunUntil([] { return BoxSays("今日奖励已到上限"); }));
     EXPECT_EQ(Money(), 3050.0f);
+    Box()->okBtn->Press();
+
+    // With a screen, a video plays for its length with the banner below; a person can look at both.
+    OpenFrontEnd();
+    ads::AdService::Configure({0.0f, 5.0f, false});
+    MonetizatioUtility::Instance()->ShowBanner();
+    UIGame::Instance()->addMoneyBtn->Press();
+    engine::Engine::RunFor(1.0);
+    EXPECT_TRUE(ads::AdService::ShownBanner());
+    EXPECT_TRUE(m_FrontEnd->SaveScreenshot(std::string(RB_E2E_OUTPUT) + "/ad-video.png"));
+    ASSERT_TRUE(RunUntil([] { return BoxSays("今日奖励已到上限"); }, 20.0));
 }
 
 } // namespace

@@ -226,7 +226,7 @@ TEST_F(ServerFaults, LoginsAreServedWhilePeersTrickleBytes) {
     const auto reply = PostLogin("patient", Settings.LoginPassword, "1.0.0", status);
     done = true;
     trickle.join();
-    EXPECT_EQ(status, 200);
+    ASSERT_EQ(status, 200);
     EXPECT_FALSE(reply.value("Token", std::string()).empty());
 }
 
@@ -255,13 +255,13 @@ TEST_F(ServerFaults, OutOfDescriptorsTheGatewayWaitsAndLogsOnceThenAcceptsAgain)
     ASSERT_TRUE(early->Connected());
 
     const double before = CpuSeconds();
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     const double spent = CpuSeconds() - before;
     for (int fd : filler) {
         ::close(fd);
     }
     setrlimit(RLIMIT_NOFILE, &old);
-    EXPECT_LT(spent, 0.3) << "the accept loop spins";
+    EXPECT_LT(spent, 0.2) << "the accept loop spins";
     EXPECT_EQ(Log->Count("accepting connections fails"), 1);
 
     // The connection that waited is taken once descriptors are free, and so are new ones.

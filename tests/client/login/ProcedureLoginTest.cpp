@@ -152,6 +152,8 @@ TEST_F(LoginProcedureTest, AnAnswerThatCannotBeUsedIsAFailedLoginWithItsRestart)
         {"LobbyAddr port out of range", 0, "", 200, R"({"Result": 0, "LobbyAddr": "127.0.0.1:70000"})",
          "error ip address 127.0.0.1:70000", 2},
         {"LobbyAddr missing", 0, "", 200, R"({"Result": 0})", "error ip address ", 2},
+        {"LobbyAddr with control bytes", 0, "", 200, R"({"Result": 0, "LobbyAddr": "\u001b[2J\n"})",
+         "error ip address \\x1b[2J\\x0a", 2},
     };
     const auto loadStartScene = GameEntry::LoadStartScene;
     int restarts = 0;

@@ -9,7 +9,9 @@
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/anim/Animator.h"
+#include "engine/ui/Text.h"
 #include "login/PlayerData.h"
+#include "ui/UIPawnTop.h"
 #include "world/AIEntity.h"
 #include "world/AnimeComponent.h"
 #include "world/EntityIDMap.h"
@@ -51,6 +53,7 @@ protected:
     T* Show(std::uint64_t serverId, int node, const std::string& type = "Player") {
         auto property = std::make_shared<PawnProperty>();
         property->GridNode = static_cast<std::uint32_t>(node);
+        property->Name = "p" + std::to_string(serverId);
         const int id = EntityIDMap::GetNewID(serverId);
         GameEntry::Entity->ShowEntity<T>(id, kRoleAsset, "PawnEntityGroup",
                                          PawnInitParam({9.0f, 0.0f, 9.0f}, property, type));
@@ -80,6 +83,10 @@ TEST_F(PawnEntityTest, AShownPawnStandsOnItsNodeFacingTheNextWithTheHeightOfItsF
     EXPECT_FLOAT_EQ(pawn->GetHeight(), 3.5f);
     EXPECT_EQ(pawn->EntityType, "Player");
     EXPECT_FALSE(pawn->IsMoving);
+    // Its name plate shows the name of its property.
+    ASSERT_NE(pawn->topPanel, nullptr);
+    ASSERT_NE(pawn->topPanel->pawnName, nullptr);
+    EXPECT_EQ(pawn->topPanel->pawnName->GetText(), "p500");
     // Its animation driver follows it: the walk animation while it walks, the revival when it lives again.
     ASSERT_NE(pawn->aniComp, nullptr);
     EXPECT_EQ(pawn->aniComp->owner, pawn);

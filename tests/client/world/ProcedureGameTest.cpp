@@ -14,6 +14,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Image.h"
 #include "framework/event/EventComponent.h"
 #include "framework/objectpool/ObjectPoolComponent.h"
 #include "framework/procedure/ProcedureManager.h"
@@ -25,6 +26,7 @@
 #include "net/EventHelper.h"
 #include "ui/GameUIComponents.h"
 #include "ui/MessageBox.h"
+#include "ui/UIGame.h"
 #include "world/EntityAOIMgr.h"
 #include "world/EntityIDMap.h"
 #include "world/PawnEntity.h"
@@ -157,6 +159,27 @@ TEST_F(ProcedureGameTest, DiceResultsWalkThePawnsTheyName) {
     ASSERT_TRUE(RunUntil([&] { return !pawn->IsMoving; }));
     const glm::vec3 offset = pawn->GetTransform()->Position() - GridMap::Instance()->GetNodePosition(7);
     EXPECT_LE(std::hypot(offset.x, offset.z), PawnEntity::ReachDistance);
+}
+
+TEST_F(ProcedureGameTest, OnlyTheLocalPlayersDieReachesTheHud) {
+    Enter();
+    DeliverEnterCellOk(kLocal);
+    engine::GameObject* form = engine::GameObject::CreateUI("UIGame");
+    auto* ring = engine::GameObject::CreateUI("CoolDown", form->GetTransform())->AddComponent<engine::Image>();
+    ring->GetGameObject()->SetActive(false);
+    auto* hud = form->AddComponent<UIGame>();
+    hud->cdComp = ring;
+    ASSERT_EQ(UIGame::Instance(), hud);
+    for (const std::uint64_t id : {std::uint64_t{77}, kLocal}) {
+        auto dice = std::make_shared<ptm::ThrowDiceResp>();
+        dice->set_entityid(id);
+        dice->set_start(4);
+        dice->set_steps(2);
+        Deliver(ptm::Cmd_ThrowDiceResp, dice);
+        // The cooldown ring runs for the local player's throw only.
+        EXPECT_EQ(ring->GetGameObject()->ActiveSelf(), id == kLocal) << id;
+    }
+    EXPECT_TRUE(Game().GetPawnEntity(kLocal)->IsMoving);
 }
 
 TEST_F(ProcedureGameTest, LeavingTheCellClearsTheSceneAndEveryHandler) {

@@ -14,6 +14,7 @@
 #include "framework/event/EventComponent.h"
 #include "framework/resource/ResourceComponent.h"
 #include "login/PlayerData.h"
+#include "ui/GameUIComponents.h"
 #include "world/EntityIDMap.h"
 
 namespace rb::test {
@@ -29,7 +30,11 @@ constexpr const char* kRole = R"({"objects": [{
         "name": "Model",
         "components": [{"type": "Animator", "fields": {"Parameters": [
             {"name": "IsMove", "type": "Bool"}, {"name": "Relive", "type": "Trigger"}]}}]
-    }]}]
+    }]}, {
+        "name": "PawnTop",
+        "components": [{"type": "UIPawnTop", "fields": {"pawnName": {"ref": "Role/PawnTop/Name"}}}],
+        "children": [{"name": "Name", "rect": {}, "components": [{"type": "Text"}]}]
+    }]
 }]})";
 
 } // namespace
@@ -47,6 +52,7 @@ void WorldFixture::SetUp() {
     std::filesystem::create_directories(updated / "ProjectRes/Entity");
     std::ofstream(updated / "ProjectRes/Entity/Role.mold") << kRole;
     RegisterBoardComponents();
+    RegisterGameUIComponents();
 
     m_Framework = engine::GameObject::Create("Framework");
     GameEntry::Base = m_Framework->AddComponent<framework::BaseComponent>();
