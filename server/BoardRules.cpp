@@ -19,8 +19,8 @@ constexpr const char* kRewardText = "恭喜你获得奖励{0}";
 } // namespace
 
 BoardRules::BoardRules(const ServerSettings& settings, const Board& board, Storage& storage, const IClock& clock,
-                       Roster& roster, Cell& cell)
-    : m_Settings(settings), m_Board(board), m_Storage(storage), m_Clock(clock), m_Roster(roster), m_Cell(cell),
+                       Roster& roster, Cells& cells)
+    : m_Settings(settings), m_Board(board), m_Storage(storage), m_Clock(clock), m_Roster(roster), m_Cells(cells),
       m_Rng(settings.Seed) {
     m_Houses.resize(static_cast<size_t>(m_Board.Size()));
     for (int32_t i = 0; i < m_Board.Size(); ++i) {
@@ -42,7 +42,7 @@ void BoardRules::ReleaseStop(ServerPlayer& p) {
     m_Storage.SavePlayer(p.Rec);
     ptm::EventDoneNotify done;
     done.set_event(ptm::ForceStop);
-    m_Cell.Send(p, ptm::Cmd_EventDoneNotify, done);
+    m_Cells.Send(p, ptm::Cmd_EventDoneNotify, done);
 }
 
 void BoardRules::ThrowDice(ServerPlayer& p) {
@@ -51,12 +51,12 @@ void BoardRules::ThrowDice(ServerPlayer& p) {
         ReleaseStop(p);
     }
     if (!p.InCell || p.Rec.State != ptm::NormalStatus || !p.Rec.IsIntoNode || p.Rec.StopUntilMs != 0) {
-        m_Cell.SendError(p, ptm::RoleStatusInValid);
+        m_Cells.SendError(p, ptm::RoleStatusInValid);
         return;
     }
     // Below this a player can only watch an ad or give up; the client offers nothing else.
     if (p.Rec.Money < m_Settings.MinDiceMoney) {
-        m_Cell.SendError(p, ptm::MoneyNotEnough);
+        m_Cells.SendError(p, ptm::MoneyNotEnough);
         return;
     }
     const int steps = p.NextDice != 0 ? std::exchange(p.NextDice, 0) : RollDie();
@@ -68,8 +68,8 @@ void BoardRules::ThrowDice(ServerPlayer& p) {
     resp.set_entityid(p.EntityId);
     resp.set_start(start);
     resp.set_steps(steps);
-    m_Cell.SendToViewers(p, ptm::Cmd_ThrowDiceResp, resp);
-    m_Cell.SyncProps(p, PGridNode | PIntoNode);
+    m_Cells.SendToViewers(p, ptm::Cmd_ThrowDiceResp, resp);
+    m_Cells.SyncProps(p, PGridNode | PIntoNode);
 }
 
 bool BoardRules::Owned(int32_t node) const {
@@ -79,11 +79,11 @@ bool BoardRules::Owned(int32_t node) const {
 
 void BoardRules::IntoNode(ServerPlayer& p, int32_t nodeId) {
     if (!m_Board.Contains(nodeId) || static_cast<uint32_t>(nodeId) != p.Rec.GridNode) {
-        m_Cell.SendError(p, ptm::RequestParamError);
+        m_Cells.SendError(p, ptm::RequestParamError);
         return;
     }
     if (p.Rec.IsIntoNode) {
-        m_Cell.SendError(p, ptm::InValidRequest);
+        m_Cells.SendError(p, ptm::InValidRequest);
         return;
     }
     Storage::Transaction tx(m_Storage);
@@ -164,14 +164,14 @@ void BoardRules::IntoNode(ServerPlayer& p, int32_t nodeId) {
         }
         m_Storage.SavePlayer(paidOwner->Rec);
     }
-    m_Cell.Send(p, ptm::Cmd_IntoNodeResp, resp);
-    m_Cell.SyncProps(p, changed);
+    m_Cells.Send(p, ptm::Cmd_IntoNodeResp, resp);
+    m_Cells.SyncProps(p, changed);
     if (paidOwner != nullptr && paidOwner->Online) {
         ptm::MoneyFromOtherNotify note;
         note.set_othername(p.Rec.Name);
         note.set_money(static_cast<float>(paid));
-        m_Cell.Send(*paidOwner, ptm::Cmd_MoneyFromOtherNotify, note);
-        m_Cell.SyncProps(*paidOwner, PMoney);
+        m_Cells.Send(*paidOwner, ptm::Cmd_MoneyFromOtherNotify, note);
+        m_Cells.SyncProps(*paidOwner, PMoney);
     }
 }
 
@@ -179,7 +179,7 @@ void BoardRules::BuyHouse(ServerPlayer& p, int32_t nodeId) {
     ptm::BuyHouseResp resp;
     auto fail = [&](ptm::ESrvErrCode code) {
         resp.set_err(code);
-        m_Cell.Send(p, ptm::Cmd_BuyHouseResp, resp);
+        m_Cells.Send(p, ptm::Cmd_BuyHouseResp, resp);
     };
     if (!m_Board.Contains(nodeId)) {
         return fail(ptm::RequestParamError);
@@ -202,22 +202,22 @@ void BoardRules::BuyHouse(ServerPlayer& p, int32_t nodeId) {
     resp.set_err(ptm::NoneError);
     resp.set_ownername(p.Rec.Name);
     resp.set_rent(node.Rent);
-    m_Cell.Send(p, ptm::Cmd_BuyHouseResp, resp);
-    m_Cell.SyncProps(p, PMoney);
+    m_Cells.Send(p, ptm::Cmd_BuyHouseResp, resp);
+    m_Cells.SyncProps(p, PMoney);
 }
 
 void BoardRules::Bet(ServerPlayer& p, bool isBig, float money) {
     if (!std::isfinite(money) || money <= 0) {
-        m_Cell.SendError(p, ptm::RequestParamError);
+        m_Cells.SendError(p, ptm::RequestParamError);
         return;
     }
     if (!m_Board.Contains(static_cast<int32_t>(p.Rec.GridNode)) ||
         m_Board.Node(static_cast<int32_t>(p.Rec.GridNode)).Type != ptm::Casino || !p.Rec.IsIntoNode) {
-        m_Cell.SendError(p, ptm::InValidRequest);
+        m_Cells.SendError(p, ptm::InValidRequest);
         return;
     }
     if (money > p.Rec.Money) {
-        m_Cell.SendError(p, ptm::MoneyNotEnough);
+        m_Cells.SendError(p, ptm::MoneyNotEnough);
         return;
     }
     const int die = RollDie();
@@ -228,8 +228,8 @@ void BoardRules::Bet(ServerPlayer& p, bool isBig, float money) {
     resp.set_iswin(win);
     resp.set_dicenum(die);
     resp.set_money(win ? money : -money);
-    m_Cell.Send(p, ptm::Cmd_BetResp, resp);
-    m_Cell.SyncProps(p, PMoney);
+    m_Cells.Send(p, ptm::Cmd_BetResp, resp);
+    m_Cells.SyncProps(p, PMoney);
 }
 
 void BoardRules::FreeHouses(uint64_t pid) {

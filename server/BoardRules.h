@@ -1,7 +1,7 @@
 #pragma once
 
 #include "server/Board.h"
-#include "server/Cell.h"
+#include "server/Cells.h"
 #include "server/Clock.h"
 #include "server/Roster.h"
 #include "server/Settings.h"
@@ -18,7 +18,7 @@ namespace rb::server {
 class BoardRules {
 public:
     BoardRules(const ServerSettings& settings, const Board& board, Storage& storage, const IClock& clock,
-               Roster& roster, Cell& cell);
+               Roster& roster, Cells& cells);
 
     void ThrowDice(ServerPlayer& p);
     void IntoNode(ServerPlayer& p, int32_t nodeId);
@@ -40,7 +40,7 @@ private:
     Storage& m_Storage;
     const IClock& m_Clock;
     Roster& m_Roster;
-    Cell& m_Cell;
+    Cells& m_Cells;
     std::mt19937_64 m_Rng;
     std::vector<HouseRecord> m_Houses; // by node
 };

@@ -43,8 +43,9 @@ int NameLength(const std::string& s) {
 
 GameState::GameState(const ServerSettings& settings, const Board& board, Storage& storage, const IClock& clock,
                      IMessageSink& sink)
-    : m_Settings(settings), m_Board(board), m_Storage(storage), m_Clock(clock), m_Cell(board, clock, sink),
-      m_Rules(settings, board, storage, clock, m_Roster, m_Cell), m_Market(settings, storage, clock, m_Roster, m_Cell) {
+    : m_Settings(settings), m_Board(board), m_Storage(storage), m_Clock(clock),
+      m_Cells(board, clock, sink, settings.CellCapacity), m_Rules(settings, board, storage, clock, m_Roster, m_Cells),
+      m_Market(settings, storage, clock, m_Roster, m_Cells) {
     for (auto& rec : m_Storage.LoadPlayers()) {
         ServerPlayer p;
         p.Rec = std::move(rec);
@@ -123,7 +124,7 @@ void GameState::AddAiPlayers(int count) {
             }
         }
         p.EntityId = m_NextEntityId++;
-        m_Cell.Place(p);
+        m_Cells.Place(p);
     }
 }
 
@@ -142,19 +143,19 @@ uint64_t GameState::Connect(uint64_t playerId, uint32_t source) {
     ok.set_source(source);
     ok.set_uid(playerId);
     ok.set_sourceid(p->EntityId);
-    m_Cell.Send(*p, ptm::Cmd_ClientVertifySucceedRet, ok);
+    m_Cells.Send(*p, ptm::Cmd_ClientVertifySucceedRet, ok);
 
-    const PropertyBlob blob = Cell::Blob(*p, PAll);
+    const PropertyBlob blob = Cells::Blob(*p, PAll);
     ptm::MRolePropsSyncClient props;
     props.set_entityid(p->EntityId);
     props.set_entitydbid(playerId);
     props.set_num(blob.Num());
     props.set_data(blob.Data());
-    m_Cell.Send(*p, ptm::Cmd_MRolePropsSyncClient, props);
+    m_Cells.Send(*p, ptm::Cmd_MRolePropsSyncClient, props);
 
     ptm::SrvTimeRes lobby;
     lobby.set_servertime(m_Clock.NowMs());
-    m_Cell.Send(*p, ptm::Cmd_SrvTimeRes, lobby);
+    m_Cells.Send(*p, ptm::Cmd_SrvTimeRes, lobby);
     return p->EntityId;
 }
 
@@ -164,7 +165,7 @@ void GameState::Disconnect(uint64_t playerId) {
         return;
     }
     if (p->InCell) {
-        m_Cell.Exit(*p);
+        m_Cells.Exit(*p);
     }
     p->Online = false;
 }
@@ -176,8 +177,8 @@ const GameState::Route* GameState::FindRoute(uint16_t id) {
     // Each handler gets the player already found; a cast is safe because the gateway parses a body by its id.
     static const std::unordered_map<uint16_t, Route> routes = {
         {ptm::Cmd_HeartBeat, {true, [](GameState&, ServerPlayer&, const M&) {}}},
-        {ptm::Cmd_EnterCellReq, {false, [](GameState& g, ServerPlayer& p, const M&) { g.m_Cell.Enter(p); }}},
-        {ptm::Cmd_ExitCellReq, {false, [](GameState& g, ServerPlayer& p, const M&) { g.m_Cell.Exit(p); }}},
+        {ptm::Cmd_EnterCellReq, {false, [](GameState& g, ServerPlayer& p, const M&) { g.m_Cells.Enter(p); }}},
+        {ptm::Cmd_ExitCellReq, {false, [](GameState& g, ServerPlayer& p, const M&) { g.m_Cells.Exit(p); }}},
         {ptm::Cmd_ThrowDiceReq, {false, [](GameState& g, ServerPlayer& p, const M&) { g.m_Rules.ThrowDice(p); }}},
         {ptm::Cmd_IntoNodeReq,
          {false, [](GameState& g, ServerPlayer& p,
@@ -254,7 +255,7 @@ bool GameState::Handle(uint64_t pid, uint16_t id, const google::protobuf::Messag
         tx.emplace(m_Storage);
         if (!tx->Ok()) {
             spdlog::error("request {} of player {} refused: the database cannot be written", id, pid);
-            m_Cell.SendError(*p, ptm::UnkownError);
+            m_Cells.SendError(*p, ptm::UnkownError);
             return true;
         }
     }
@@ -269,21 +270,21 @@ void GameState::SetName(ServerPlayer& p, const std::string& name) {
     const int len = NameLength(name);
     if (len < 2 || len > 6) {
         resp.set_err(ptm::ErrorNameLen);
-        m_Cell.Send(p, ptm::Cmd_SetNameResp, resp);
+        m_Cells.Send(p, ptm::Cmd_SetNameResp, resp);
         return;
     }
     const uint64_t holder = m_Roster.ByName(name);
     if (holder != 0 && holder != p.Rec.Id) {
         resp.set_err(ptm::NameAlreadyExist);
-        m_Cell.Send(p, ptm::Cmd_SetNameResp, resp);
+        m_Cells.Send(p, ptm::Cmd_SetNameResp, resp);
         return;
     }
     m_Roster.Rename(p, name);
     m_Storage.SavePlayer(p.Rec);
     resp.set_err(ptm::NoneError);
     resp.set_playername(name);
-    m_Cell.Send(p, ptm::Cmd_SetNameResp, resp);
-    m_Cell.SyncProps(p, PName);
+    m_Cells.Send(p, ptm::Cmd_SetNameResp, resp);
+    m_Cells.SyncProps(p, PName);
 }
 
 // ---- money from outside the board ----
@@ -301,7 +302,7 @@ void GameState::AdReward(ServerPlayer& p) {
     ptm::AdRewardResp resp;
     if (p.Rec.AdRewardTimes >= m_Settings.AdRewardLimit) {
         resp.set_err(ptm::AdRewardLimit);
-        m_Cell.Send(p, ptm::Cmd_AdRewardResp, resp);
+        m_Cells.Send(p, ptm::Cmd_AdRewardResp, resp);
         return;
     }
     p.Rec.Money += m_Settings.AdRewardMoney;
@@ -310,14 +311,14 @@ void GameState::AdReward(ServerPlayer& p) {
     m_Storage.SavePlayer(p.Rec);
     resp.set_err(ptm::NoneError);
     resp.set_money(static_cast<float>(m_Settings.AdRewardMoney));
-    m_Cell.Send(p, ptm::Cmd_AdRewardResp, resp);
-    m_Cell.SyncProps(p, PMoney | PAdTimes | PLastAd);
+    m_Cells.Send(p, ptm::Cmd_AdRewardResp, resp);
+    m_Cells.SyncProps(p, PMoney | PAdTimes | PLastAd);
 }
 
 void GameState::Broken(ServerPlayer& p) {
     // Only a player who can no longer throw may give up; otherwise this would mint the start money.
     if (p.Rec.Money >= m_Settings.MinDiceMoney) {
-        m_Cell.SendError(p, ptm::InValidRequest);
+        m_Cells.SendError(p, ptm::InValidRequest);
         return;
     }
     Storage::Transaction tx(m_Storage);
@@ -328,8 +329,8 @@ void GameState::Broken(ServerPlayer& p) {
     m_Storage.SavePlayer(p.Rec);
     m_Rules.FreeHouses(p.Rec.Id);
     m_Market.MarkBroken(p.Rec.Id);
-    m_Cell.Send(p, ptm::Cmd_BrokenNotify, ptm::BrokenNotify());
-    m_Cell.SyncProps(p, PMoney | PGridNode | PIntoNode);
+    m_Cells.Send(p, ptm::Cmd_BrokenNotify, ptm::BrokenNotify());
+    m_Cells.SyncProps(p, PMoney | PGridNode | PIntoNode);
 }
 
 void GameState::PlayerRent(ServerPlayer& p) {
@@ -339,9 +340,9 @@ void GameState::PlayerRent(ServerPlayer& p) {
     m_Storage.SavePlayer(p.Rec);
     ptm::PlayerRentResp resp;
     resp.set_money(static_cast<float>(rent));
-    m_Cell.Send(p, ptm::Cmd_PlayerRentResp, resp);
+    m_Cells.Send(p, ptm::Cmd_PlayerRentResp, resp);
     if (rent > 0) {
-        m_Cell.SyncProps(p, PMoney);
+        m_Cells.SyncProps(p, PMoney);
     }
 }
 
@@ -370,33 +371,33 @@ void GameState::Debug(ServerPlayer& p, const ptm::DebugCmd& cmd) {
     if (cmd.cmd() == "Money") {
         p.Rec.Money += 10000;
         m_Storage.SavePlayer(p.Rec);
-        m_Cell.SyncProps(p, PMoney);
+        m_Cells.SyncProps(p, PMoney);
     } else if (cmd.cmd() == "GetMoney") {
-        m_Cell.SyncProps(p, PMoney);
+        m_Cells.SyncProps(p, PMoney);
     } else if (cmd.cmd() == "SetPos") {
         p.Rec.GridNode = static_cast<uint32_t>(cmd.val() % static_cast<uint64_t>(m_Board.Size()));
         p.Rec.IsIntoNode = false;
         m_Storage.SavePlayer(p.Rec);
-        m_Cell.SyncProps(p, PGridNode | PIntoNode);
+        m_Cells.SyncProps(p, PGridNode | PIntoNode);
     } else if (cmd.cmd() == "Dice") {
         // Tests steer a walk with it; a die shows 1 to 6.
         p.NextDice = static_cast<int>(std::clamp<uint64_t>(cmd.val(), 1, 6));
     } else if (cmd.cmd() == "PlayerTower") {
-        spdlog::info("debug: player {} on node {}, {} players in the cell", pid, p.Rec.GridNode, m_Cell.Population());
+        spdlog::info("debug: player {} on node {}, {} players in the cell", pid, p.Rec.GridNode, m_Cells.Population(p));
     } else {
-        m_Cell.SendError(p, ptm::InValidRequest);
+        m_Cells.SendError(p, ptm::InValidRequest);
     }
 }
 
 void GameState::DebugAoi(ServerPlayer& p) {
-    // One cell holds the whole board.
+    // Every cell spans the whole board; cells bound how many pawns one sees, not where.
     ptm::DebugAOIResp resp;
     resp.set_width(m_Board.Width());
     resp.set_hegith(m_Board.Height());
     resp.set_gridwidthnum(1);
     resp.set_gridheightnum(1);
     resp.set_aoidist(std::max(m_Board.Width(), m_Board.Height()));
-    m_Cell.Send(p, ptm::Cmd_DebugAOIResp, resp);
+    m_Cells.Send(p, ptm::Cmd_DebugAOIResp, resp);
 }
 
 // ---- time ----

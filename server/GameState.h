@@ -2,7 +2,7 @@
 
 #include "server/Board.h"
 #include "server/BoardRules.h"
-#include "server/Cell.h"
+#include "server/Cells.h"
 #include "server/Clock.h"
 #include "server/IMessageSink.h"
 #include "server/Roster.h"
@@ -21,7 +21,7 @@ class DebugCmd;
 
 namespace rb::server {
 
-// The one authoritative game: the roster of players, the cell that holds them on the board, the board's
+// The one authoritative game: the roster of players, the cells that hold them on the board, the board's
 // rules and the stock market, and the requests that reach them. Not thread safe: the owner serialises calls.
 // Deterministic for a given seed, clock and sequence of calls, so tests drive it directly with a recording
 // sink and a stepped clock.
@@ -71,7 +71,7 @@ private:
     Storage& m_Storage;
     const IClock& m_Clock;
     Roster m_Roster;
-    Cell m_Cell;
+    Cells m_Cells;
     BoardRules m_Rules;
     StockMarket m_Market;
 

@@ -12,6 +12,8 @@ struct ServerPlayer {
     uint64_t EntityId = 0;
     bool Online = false;
     bool InCell = false;
+    // The cell the pawn is in, or was in last; 0 = none yet.
+    uint32_t CellId = 0;
     // The steps of the next throw, set by the debug command "Dice"; 0 = the die decides.
     int NextDice = 0;
 };

@@ -40,6 +40,7 @@ bool LoadSettingsFile(const std::string& path, ServerSettings& s, std::string& e
         Take(j, "BoardPath", s.BoardPath);
         Take(j, "Seed", s.Seed);
         Take(j, "AiPlayers", s.AiPlayers);
+        Take(j, "CellCapacity", s.CellCapacity);
         Take(j, "LoginPassword", s.LoginPassword);
         Take(j, "DebugToken", s.DebugToken);
         Take(j, "DebugCommands", s.DebugCommands);

@@ -19,6 +19,8 @@ struct ServerSettings {
     std::string BoardPath; // empty: Assets/Scenes/Main.stage of the asset root
     uint64_t Seed = 1;
     int AiPlayers = 0;
+    // Pawns one cell holds; arrivals beyond it go to another cell, so a turn reaches at most this many.
+    size_t CellCapacity = 50;
 
     std::string LoginPassword = "qwbnek319284";
     std::string DebugToken = "5731R^)%)!$wqzmcrt:ke";

@@ -20,8 +20,8 @@ constexpr size_t kMaxSearchKey = 64;
 } // namespace
 
 StockMarket::StockMarket(const ServerSettings& settings, Storage& storage, const IClock& clock, Roster& roster,
-                         Cell& cell)
-    : m_Settings(settings), m_Storage(storage), m_Clock(clock), m_Roster(roster), m_Cell(cell),
+                         Cells& cells)
+    : m_Settings(settings), m_Storage(storage), m_Clock(clock), m_Roster(roster), m_Cells(cells),
       m_AiTrader(settings.Seed + 1) {
     for (auto& s : m_Storage.LoadStocks()) {
         if (s.Days.size() > kMaxDays) {
@@ -76,7 +76,7 @@ void StockMarket::Prices(const ServerPlayer& p, const std::vector<uint64_t>& ids
             (*resp.mutable_items())[ids[i]] = static_cast<float>(s->Price);
         }
     }
-    m_Cell.Send(p, ptm::Cmd_StockPriceResp, resp);
+    m_Cells.Send(p, ptm::Cmd_StockPriceResp, resp);
 }
 
 void StockMarket::History(const ServerPlayer& p, uint64_t stockId, bool days) {
@@ -96,7 +96,7 @@ void StockMarket::History(const ServerPlayer& p, uint64_t stockId, bool days) {
             }
             resp.set_stockname(m_Roster.NameOf(stockId));
         }
-        m_Cell.Send(p, id, resp);
+        m_Cells.Send(p, id, resp);
     };
     if (days) {
         send(ptm::StockDayHistroyResp(), ptm::Cmd_StockDayHistroyResp);
@@ -137,7 +137,7 @@ void StockMarket::RankBoard(const ServerPlayer& p, uint32_t page) {
     for (size_t i = (page - 1) * size; i < ranked.size() && i < page * size; ++i) {
         FillRankItem(*ranked[i], static_cast<uint32_t>(i + 1), *resp.add_items());
     }
-    m_Cell.Send(p, ptm::Cmd_RankBoardResp, resp);
+    m_Cells.Send(p, ptm::Cmd_RankBoardResp, resp);
 }
 
 void StockMarket::MineRank(const ServerPlayer& p) {
@@ -153,7 +153,7 @@ void StockMarket::MineRank(const ServerPlayer& p) {
     if (const StockRecord* s = Find(pid)) {
         FillRankItem(*s, index, *resp.mutable_data());
     }
-    m_Cell.Send(p, ptm::Cmd_MineRankResp, resp);
+    m_Cells.Send(p, ptm::Cmd_MineRankResp, resp);
 }
 
 void StockMarket::Search(const ServerPlayer& p, const std::string& key) {
@@ -168,7 +168,7 @@ void StockMarket::Search(const ServerPlayer& p, const std::string& key) {
             }
         }
     }
-    m_Cell.Send(p, ptm::Cmd_SearchResp, resp);
+    m_Cells.Send(p, ptm::Cmd_SearchResp, resp);
 }
 
 void StockMarket::FillStockItem(uint64_t pid, uint64_t stockId, ptm::PlayerStockItem& item) const {
@@ -191,7 +191,7 @@ void StockMarket::Holdings(const ServerPlayer& p) {
     for (auto it = m_Holdings.lower_bound({pid, 0}); it != m_Holdings.end() && it->first.first == pid; ++it) {
         FillStockItem(pid, it->first.second, *resp.add_items());
     }
-    m_Cell.Send(p, ptm::Cmd_PlayerStockResp, resp);
+    m_Cells.Send(p, ptm::Cmd_PlayerStockResp, resp);
 }
 
 void StockMarket::AnswerDeal(const ServerPlayer& p, uint64_t stockId, bool buy, int32_t count, int32_t err) {
@@ -201,13 +201,13 @@ void StockMarket::AnswerDeal(const ServerPlayer& p, uint64_t stockId, bool buy, 
     resp.set_err(static_cast<ptm::ESrvErrCode>(err));
     resp.set_resultmoney(static_cast<float>(p.Rec.Money));
     if (err != ptm::NoneError) {
-        m_Cell.Send(p, ptm::Cmd_DealStockResp, resp);
+        m_Cells.Send(p, ptm::Cmd_DealStockResp, resp);
         return;
     }
     resp.set_changecount(count);
     FillStockItem(p.Rec.Id, stockId, *resp.mutable_stock());
-    m_Cell.Send(p, ptm::Cmd_DealStockResp, resp);
-    m_Cell.SyncProps(p, PMoney);
+    m_Cells.Send(p, ptm::Cmd_DealStockResp, resp);
+    m_Cells.SyncProps(p, PMoney);
 }
 
 void StockMarket::Buy(ServerPlayer& p, uint64_t stockId, int32_t count) {

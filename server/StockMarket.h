@@ -1,7 +1,7 @@
 #pragma once
 
 #include "server/AiTrader.h"
-#include "server/Cell.h"
+#include "server/Cells.h"
 #include "server/Clock.h"
 #include "server/Roster.h"
 #include "server/Settings.h"
@@ -24,7 +24,7 @@ namespace rb::server {
 // rank board and the trades. Prices move one step per share traded; hours and days roll over on the clock.
 class StockMarket {
 public:
-    StockMarket(const ServerSettings& settings, Storage& storage, const IClock& clock, Roster& roster, Cell& cell);
+    StockMarket(const ServerSettings& settings, Storage& storage, const IClock& clock, Roster& roster, Cells& cells);
 
     // A new player's stock at the base price, stored (inside the caller's transaction) but not yet listed.
     StockRecord Issue(uint64_t pid);
@@ -59,7 +59,7 @@ private:
     Storage& m_Storage;
     const IClock& m_Clock;
     Roster& m_Roster;
-    Cell& m_Cell;
+    Cells& m_Cells;
     AiTrader m_AiTrader;
     std::map<uint64_t, StockRecord> m_Stocks;
     std::map<std::pair<uint64_t, uint64_t>, HoldingRecord> m_Holdings; // by (holder, stock)

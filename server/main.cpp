@@ -47,6 +47,7 @@ int main(int argc, char** argv) { // NOLINT(bugprone-exception-escape)
     opts.add_option("--seed", s.Seed, "seed of the dice and every other random rule");
     opts.add_option("--ai-players", s.AiPlayers, "computer players that take turns");
     opts.add_option("--board", s.BoardPath, "scene file holding the board");
+    opts.add_option("--cell-capacity", s.CellCapacity, "pawns one cell holds; more players fill more cells");
     opts.add_flag("--debug-commands", s.DebugCommands, "take debug commands (money, places) from clients");
     try {
         opts.parse(argc, argv);

@@ -132,6 +132,9 @@ std::optional<PropertyValue> BaseProperty::Convert(const PropertyValue& value, s
 
 void BaseProperty::UpdateData(std::uint32_t num, std::string_view data, const PropertyFieldTable& childType) {
     PropertyParser parser(data);
+    // Names are looked up in place: copying two strings a record was most of the parser's time.
+    std::string fieldSpill;
+    std::string typeSpill;
     for (std::uint32_t i = 0; i < num; ++i) {
         // Num comes from the peer; once the data is used up the remaining records cannot exist, and reading
         // them as empty names up to a count near 2^32 would stall the main thread.
@@ -140,8 +143,8 @@ void BaseProperty::UpdateData(std::uint32_t num, std::string_view data, const Pr
                 fmt::format("property blob ended after {} of {} records: {} records missing", i, num, num - i));
             return;
         }
-        const std::string fieldName = parser.ReadStr();
-        const std::string typeName = parser.ReadStr();
+        const std::string_view fieldName = parser.ReadStrView(fieldSpill);
+        const std::string_view typeName = parser.ReadStrView(typeSpill);
         const PropertyField* field = FindField(childType, fieldName);
         const TypeName* type = FindTypeName(typeName);
         if (field == nullptr) {

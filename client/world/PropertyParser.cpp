@@ -29,6 +29,17 @@ std::string PropertyParser::ReadStr() {
     return ReadRaw(ReadUInt16());
 }
 
+std::string_view PropertyParser::ReadStrView(std::string& spill) {
+    const std::size_t size = ReadUInt16();
+    if (m_Position <= m_Data.size() && size <= m_Data.size() - m_Position) {
+        const std::string_view text = m_Data.substr(m_Position, size);
+        m_Position += size;
+        return text;
+    }
+    spill = ReadRaw(size);
+    return spill;
+}
+
 bool PropertyParser::ReadBool() {
     return ReadUInt8() != 0;
 }

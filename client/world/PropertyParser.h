@@ -23,6 +23,9 @@ public:
 
     // 2-byte length, then that many bytes of UTF-8.
     std::string ReadStr();
+    // The same, seen in place where the data holds all of it; a string cut short by the end of the data is
+    // copied into spill with its missing tail as zeros, as ReadStr gives it.
+    std::string_view ReadStrView(std::string& spill);
     bool ReadBool();
     std::uint8_t ReadUInt8();
     std::uint16_t ReadUInt16();

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -225,6 +227,87 @@ TEST_F(GameStateTest, ADisconnectLeavesTheCellAndOfflinePlayersAreNeverAddressed
     for (const auto& [pid, frames] : Sink.Frames) {
         EXPECT_EQ(pid, b) << "only the connected player is sent to";
     }
+}
+
+// Cells of two pawns: A and B share cell 1, C and E cell 2.
+class BoundedCells : public GameStateTest {
+protected:
+    void SetUp() override {
+        Settings.CellCapacity = 2;
+        GameStateTest::SetUp();
+        for (const char* key : {"A", "B", "C", "E"}) {
+            Ids[key] = Join(key, true);
+        }
+    }
+
+    uint32_t CellOf(const char* key) {
+        const auto ok = Sink.Last<ptm::EnterCellOk>(Ids[key], ptm::Cmd_EnterCellOk);
+        EXPECT_TRUE(ok);
+        return ok ? ok->cellid() : 0;
+    }
+
+    // The pawns the player was shown on its last entry.
+    std::vector<uint64_t> Shown(const char* key) {
+        std::vector<uint64_t> out;
+        if (const auto aoi = Sink.Last<ptm::wire::EntityAOISInOrder>(Ids[key], ptm::Cmd_EntityAOIS)) {
+            for (const auto& e : AoiEntries(*aoi)) {
+                out.push_back(e.EntityId);
+            }
+        }
+        return out;
+    }
+
+    // Who of the four was told of what the player did.
+    std::vector<std::string> Told(uint16_t id) {
+        std::vector<std::string> out;
+        for (const auto& [key, pid] : Ids) {
+            const auto ids = FrameIds(Sink, pid);
+            if (std::find(ids.begin(), ids.end(), id) != ids.end()) {
+                out.push_back(key);
+            }
+        }
+        return out;
+    }
+
+    std::map<std::string, uint64_t> Ids;
+};
+
+TEST_F(BoundedCells, ArrivalsTurnsAndDeparturesReachOnlyTheirCell) {
+    EXPECT_EQ(CellOf("A"), 1u);
+    EXPECT_EQ(CellOf("B"), 1u);
+    EXPECT_EQ(CellOf("C"), 2u);
+    EXPECT_EQ(CellOf("E"), 2u);
+    EXPECT_EQ(Shown("B"), std::vector<uint64_t>{Entity[Ids["A"]]});
+    EXPECT_EQ(Shown("E"), std::vector<uint64_t>{Entity[Ids["C"]]}) << "E is not shown the full cell";
+
+    Sink.Frames.clear();
+    ASSERT_TRUE(Game->Handle(Ids["C"], ptm::Cmd_ThrowDiceReq, ptm::ThrowDiceReq()));
+    EXPECT_EQ(Told(ptm::Cmd_ThrowDiceResp), (std::vector<std::string>{"C", "E"}));
+
+    Sink.Frames.clear();
+    ASSERT_TRUE(Game->Handle(Ids["A"], ptm::Cmd_ExitCellReq, ptm::ExitCellReq()));
+    EXPECT_EQ(Told(ptm::Cmd_EntityAOIS), std::vector<std::string>{"B"});
+
+    // The room A left is taken by the next arrival, and only B sees it come.
+    Sink.Frames.clear();
+    Ids["F"] = Join("F", true);
+    EXPECT_EQ(CellOf("F"), 1u);
+    EXPECT_EQ(Shown("F"), std::vector<uint64_t>{Entity[Ids["B"]]});
+    EXPECT_EQ(Told(ptm::Cmd_EntityAOIS), (std::vector<std::string>{"B", "F"}));
+}
+
+TEST_F(BoundedCells, AReconnectingPlayerSeesTheSamePawns) {
+    // Cell 1 has room again, but C goes back to cell 2, where E still is.
+    ASSERT_TRUE(Game->Handle(Ids["B"], ptm::Cmd_ExitCellReq, ptm::ExitCellReq()));
+    Game->Disconnect(Ids["C"]);
+    Entity[Ids["C"]] = Game->Connect(Ids["C"], 1);
+    ASSERT_TRUE(Game->Handle(Ids["C"], ptm::Cmd_EnterCellReq, ptm::EnterCellReq()));
+    EXPECT_EQ(CellOf("C"), 2u);
+    EXPECT_EQ(Shown("C"), std::vector<uint64_t>{Entity[Ids["E"]]});
+    const auto told = Sink.Last<ptm::wire::EntityAOISInOrder>(Ids["E"], ptm::Cmd_EntityAOIS);
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(AoiEntries(*told)[0].Enter);
+    EXPECT_EQ(AoiEntries(*told)[0].EntityId, Entity[Ids["C"]]);
 }
 
 TEST_F(GameStateTest, RequestsTheServerDoesNotTakeOrFromUnknownPlayersAreNotHandled) {

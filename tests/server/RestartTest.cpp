@@ -239,7 +239,7 @@ TEST(ServerCommandLine, HelpListsEveryOption) {
     }
     EXPECT_EQ(pclose(out), 0);
     for (const char* option : {"--settings", "--host", "--login-port", "--gateway-port", "--db", "--seed",
-                               "--ai-players", "--board", "--debug-commands"}) {
+                               "--ai-players", "--board", "--cell-capacity", "--debug-commands"}) {
         EXPECT_NE(text.find(option), std::string::npos) << option << " missing from:\n" << text;
     }
 }

@@ -27,30 +27,4 @@ std::span<char> FrameSplitter::FreeSpace() {
     return {m_Buffer.data() + m_End, m_Buffer.size() - m_End};
 }
 
-void FrameSplitter::Received(std::size_t count) {
-    m_End = std::min(m_End + count, m_Buffer.size());
-}
-
-std::optional<std::string_view> FrameSplitter::NextHead() const {
-    if (m_BodyLength || Buffered() < m_HeadLength) {
-        return std::nullopt;
-    }
-    return std::string_view(m_Buffer.data() + m_Begin, m_HeadLength);
-}
-
-void FrameSplitter::ExpectBody(std::size_t length) {
-    m_Begin += m_HeadLength;
-    m_BodyLength = length;
-}
-
-std::optional<std::string_view> FrameSplitter::NextBody() {
-    if (!m_BodyLength || Buffered() < *m_BodyLength) {
-        return std::nullopt;
-    }
-    const std::string_view body(m_Buffer.data() + m_Begin, *m_BodyLength);
-    m_Begin += *m_BodyLength;
-    m_BodyLength.reset();
-    return body;
-}
-
 } // namespace rb::framework

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -17,14 +18,31 @@ public:
 
     // Where the next read lands; never empty. Views handed out before are void afterwards.
     std::span<char> FreeSpace();
-    void Received(std::size_t count);
+    void Received(std::size_t count) { m_End = std::min(m_End + count, m_Buffer.size()); }
 
+    // Defined here, as they run once a frame and are little more than a comparison.
     // The next head, once whole, while no body is awaited.
-    std::optional<std::string_view> NextHead() const;
+    std::optional<std::string_view> NextHead() const {
+        if (m_BodyLength || Buffered() < m_HeadLength) {
+            return std::nullopt;
+        }
+        return std::string_view(m_Buffer.data() + m_Begin, m_HeadLength);
+    }
     // The head just seen is taken; the next `length` bytes are its body.
-    void ExpectBody(std::size_t length);
+    void ExpectBody(std::size_t length) {
+        m_Begin += m_HeadLength;
+        m_BodyLength = length;
+    }
     // The awaited body, once whole; taken, so the next head follows.
-    std::optional<std::string_view> NextBody();
+    std::optional<std::string_view> NextBody() {
+        if (!m_BodyLength || Buffered() < *m_BodyLength) {
+            return std::nullopt;
+        }
+        const std::string_view body(m_Buffer.data() + m_Begin, *m_BodyLength);
+        m_Begin += *m_BodyLength;
+        m_BodyLength.reset();
+        return body;
+    }
 
     std::size_t Buffered() const { return m_End - m_Begin; }
 

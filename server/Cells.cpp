@@ -1,4 +1,4 @@
-#include "server/Cell.h"
+#include "server/Cells.h"
 
 #include "baseMsg.pb.h"
 #include "cmd.pb.h"
@@ -6,6 +6,8 @@
 #include "game.pb.h"
 #include "rpcMsg.pb.h"
 #include "wireOrder.pb.h"
+
+#include <algorithm>
 
 namespace rb::server {
 
@@ -22,25 +24,26 @@ ptm::PVector3 NodePos(const Board& b, uint32_t node) {
 
 } // namespace
 
-Cell::Cell(const Board& board, const IClock& clock, IMessageSink& sink)
-    : m_Board(board), m_Clock(clock), m_Sink(sink) {}
+Cells::Cells(const Board& board, const IClock& clock, IMessageSink& sink, size_t capacity)
+    : m_Board(board), m_Clock(clock), m_Sink(sink), m_Capacity(std::max<size_t>(1, capacity)) {}
 
-void Cell::Send(const ServerPlayer& p, uint16_t id, const google::protobuf::Message& msg) {
+void Cells::Send(const ServerPlayer& p, uint16_t id, const google::protobuf::Message& msg) {
     if (p.Online) {
         m_Sink.Deliver(p.Rec.Id, Frame::Encode(id, msg));
     }
 }
 
-void Cell::SendError(const ServerPlayer& p, int32_t code) {
+void Cells::SendError(const ServerPlayer& p, int32_t code) {
     ptm::ServerError e;
     e.set_errcode(static_cast<ptm::ESrvErrCode>(code));
     Send(p, ptm::Cmd_ServerError, e);
 }
 
-void Cell::SendToMembersExcept(uint64_t except, uint16_t id, const google::protobuf::Message& msg) {
+void Cells::SendToMembersExcept(const Members& members, uint64_t except, uint16_t id,
+                                const google::protobuf::Message& msg) {
     // Encoded once, on the first recipient, and shared by all.
     Frame::Bytes frame;
-    for (const auto& [pid, other] : m_Members) {
+    for (const auto& [pid, other] : members) {
         if (pid != except && other->Online) {
             if (!frame) {
                 frame = Frame::Encode(id, msg);
@@ -50,15 +53,15 @@ void Cell::SendToMembersExcept(uint64_t except, uint16_t id, const google::proto
     }
 }
 
-void Cell::SendToViewers(const ServerPlayer& p, uint16_t id, const google::protobuf::Message& msg) {
+void Cells::SendToViewers(const ServerPlayer& p, uint16_t id, const google::protobuf::Message& msg) {
     if (p.InCell) {
-        SendToMembersExcept(0, id, msg);
+        SendToMembersExcept(m_Cells[p.CellId], 0, id, msg);
     } else {
         Send(p, id, msg);
     }
 }
 
-PropertyBlob Cell::Blob(const ServerPlayer& p, uint32_t props) {
+PropertyBlob Cells::Blob(const ServerPlayer& p, uint32_t props) {
     PropertyBlob b;
     const PlayerRecord& r = p.Rec;
     if (props & PName) {
@@ -94,7 +97,7 @@ PropertyBlob Cell::Blob(const ServerPlayer& p, uint32_t props) {
     return b;
 }
 
-void Cell::SyncProps(const ServerPlayer& p, uint32_t props) {
+void Cells::SyncProps(const ServerPlayer& p, uint32_t props) {
     const PropertyBlob blob = Blob(p, props);
     ptm::PropsSyncClient sync;
     sync.set_entityid(p.EntityId);
@@ -103,7 +106,7 @@ void Cell::SyncProps(const ServerPlayer& p, uint32_t props) {
     SendToViewers(p, ptm::Cmd_PropsSyncClient, sync);
 }
 
-std::string Cell::AoiRecord(const ServerPlayer& p, bool enter) const {
+std::string Cells::AoiRecord(const ServerPlayer& p, bool enter) const {
     ptm::EnterAOI e;
     e.set_entityid(p.EntityId);
     if (enter) {
@@ -118,24 +121,45 @@ std::string Cell::AoiRecord(const ServerPlayer& p, bool enter) const {
     return out;
 }
 
-void Cell::Announce(const ServerPlayer& p, bool enter) {
+void Cells::Announce(const ServerPlayer& p, bool enter) {
     ptm::wire::EntityAOISInOrder one;
     one.set_num(1);
     auto* e = one.add_data();
     e->set_key(1);
     e->set_value(AoiRecord(p, enter));
-    SendToMembersExcept(p.Rec.Id, ptm::Cmd_EntityAOIS, one);
+    SendToMembersExcept(m_Cells[p.CellId], p.Rec.Id, ptm::Cmd_EntityAOIS, one);
 }
 
-void Cell::Enter(ServerPlayer& p) {
+size_t Cells::Population(const ServerPlayer& p) const {
+    auto it = m_Cells.find(p.CellId);
+    return p.InCell && it != m_Cells.end() ? it->second.size() : 0;
+}
+
+Cells::Members& Cells::Admit(ServerPlayer& p) {
+    auto last = m_Cells.find(p.CellId);
+    if (last == m_Cells.end() || last->second.size() >= m_Capacity) {
+        uint32_t id = 1;
+        for (const auto& [cellId, members] : m_Cells) {
+            if (members.size() < m_Capacity || cellId != id) {
+                break; // this one has room, or id is a gap left by a cell that emptied
+            }
+            ++id;
+        }
+        p.CellId = id;
+    }
+    p.InCell = true;
+    return m_Cells[p.CellId];
+}
+
+void Cells::Enter(ServerPlayer& p) {
     if (p.InCell) {
         SendError(p, ptm::InValidRequest);
         return;
     }
-    p.InCell = true;
+    Members& members = Admit(p);
     ptm::EnterCellOk ok;
     ok.set_entityid(p.EntityId);
-    ok.set_cellid(1);
+    ok.set_cellid(p.CellId);
     ok.set_mapname("Main");
     ok.set_timestamp(static_cast<uint32_t>(m_Clock.NowMs() / 1000));
     ok.set_mapid(1);
@@ -143,7 +167,7 @@ void Cell::Enter(ServerPlayer& p) {
     Send(p, ptm::Cmd_EnterCellOk, ok);
 
     ptm::wire::EntityAOISInOrder others;
-    for (const auto& [oid, other] : m_Members) {
+    for (const auto& [oid, other] : members) {
         auto* e = others.add_data();
         e->set_key(others.data_size());
         e->set_value(AoiRecord(*other, true));
@@ -152,25 +176,28 @@ void Cell::Enter(ServerPlayer& p) {
         others.set_num(static_cast<uint32_t>(others.data_size()));
         Send(p, ptm::Cmd_EntityAOIS, others);
     }
-    m_Members[p.Rec.Id] = &p;
+    members[p.Rec.Id] = &p;
     Announce(p, true);
 }
 
-void Cell::Place(ServerPlayer& p) {
-    p.InCell = true;
-    m_Members[p.Rec.Id] = &p;
+void Cells::Place(ServerPlayer& p) {
+    Admit(p)[p.Rec.Id] = &p;
     Announce(p, true);
 }
 
-void Cell::Exit(ServerPlayer& p) {
+void Cells::Exit(ServerPlayer& p) {
     if (!p.InCell) {
         SendError(p, ptm::InValidRequest);
         return;
     }
-    p.InCell = false;
-    m_Members.erase(p.Rec.Id);
     Send(p, ptm::Cmd_ExitCellResp, ptm::ExitCellResp());
+    auto cell = m_Cells.find(p.CellId);
+    cell->second.erase(p.Rec.Id);
     Announce(p, false);
+    p.InCell = false;
+    if (cell->second.empty()) {
+        m_Cells.erase(cell);
+    }
 }
 
 } // namespace rb::server
