@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "board/UIFloatButton.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/anim/Animator.h"
@@ -89,6 +90,9 @@ void UICasino::Show() {
     }
     canStart = true;
     SetActive(diceImg, false);
+    if (UIFloatButton* button = UIFloatButton::Instance()) {
+        button->Hide();
+    }
 }
 
 void UICasino::Hide() {

@@ -4,6 +4,9 @@
 #include <random>
 
 #include "ads/MonetizatioUtility.h"
+#include "board/GridMap.h"
+#include "board/PlayerEntity.h"
+#include "board/UIFloatButton.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
@@ -223,10 +226,15 @@ void UIGame::OnClickThrowDice() {
         return;
     }
     if (data->Propertys.Money >= ThrowCost) {
-        if (diceAni == nullptr || diceAni->Enabled()) {
+        // Only the rolling die, the walk and the movement lock hold the die; its cooldown ring does not.
+        const PlayerEntity* pawn = data->Entity;
+        if (diceAni == nullptr || diceAni->Enabled() || (pawn != nullptr && (pawn->IsMoving || !pawn->CanMove()))) {
             return;
         }
         PlayUI(Constant::AudioClip::Dice);
+        if (UIFloatButton* button = UIFloatButton::Instance()) {
+            button->Hide();
+        }
         SetActive(defaultImage, false);
         diceAni->SetEnabled(true);
         Invoke(ThrowTimer, ThrowDelay, [this] { DelayRequest(); });
@@ -402,6 +410,10 @@ void UIGame::CheckDebugKeys() {
         cmd.set_val1(0);
         ClientAPI::Instance().RequestDebugCmd(cmd);
     } else if (Input::GetKeyDown(KeyCode::G)) {
+        const GridMap* board = GridMap::Instance();
+        if (engine::GameObject* build = board != nullptr ? board->GetBuildObj(2) : nullptr) {
+            ShowFlyMoney(build->GetTransform()->Position());
+        }
     } else if (Input::GetKeyDown(KeyCode::A)) {
         ClientAPI::Instance().RequestDebugCmd("GetMoney");
     }

@@ -33,6 +33,8 @@ using WorldContentTest = WorldFxFixture;
 // holding the animated model, a place for the overhead display and a walking effect that waits to be played.
 TEST_F(WorldContentTest, TheRoleFigureHasEveryPartThePawnUses) {
     engine::LogCapture log;
+    // The overhead display is a UI type.
+    RegisterGameUIComponents();
     GameObject* role = SpawnRole();
     ASSERT_NE(role, nullptr);
     Engine::RunFrames(2);
