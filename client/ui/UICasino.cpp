@@ -58,7 +58,7 @@ void UICasino::Awake() {
     };
     for (const auto& [button, action] : bindings) {
         if (button != nullptr) {
-            button->OnClick().AddListener([this, action] { (this->*action)(); });
+            button->OnClick().AddListener([this, action = action] { (this->*action)(); });
         }
     }
     if (MessageBox* service = MessageBox::Instance()) {
