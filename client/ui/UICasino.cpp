@@ -58,7 +58,8 @@ void UICasino::Awake() {
     };
     for (const auto& [button, action] : bindings) {
         if (button != nullptr) {
-            button->OnClick().AddListener([this, action] { (this->*action)(); });
+            // An init-capture: clang 14 cannot capture a structured binding by name.
+            button->OnClick().AddListener([this, action = action] { (this->*action)(); });
         }
     }
     if (MessageBox* service = MessageBox::Instance()) {
