@@ -56,6 +56,9 @@ bool DevServer::Start() {
     if (m_Running) {
         return true;
     }
+    // The logger is made here, before any of the server's threads starts, so that none of them races to
+    // make it (the library makes it on first use).
+    spdlog::default_logger();
     if (m_Settings.BoardPath.empty()) {
         m_Settings.BoardPath = DefaultAssetRoot() + "/Scenes/Main.stage";
     }

@@ -58,7 +58,6 @@ void UICasino::Awake() {
     };
     for (const auto& [button, action] : bindings) {
         if (button != nullptr) {
-            // An init-capture: clang 14 cannot capture a structured binding by name.
             button->OnClick().AddListener([this, action = action] { (this->*action)(); });
         }
     }

@@ -88,7 +88,7 @@ void UIGame::Awake() {
     };
     for (const auto& [button, action] : bindings) {
         if (button != nullptr) {
-            button->OnClick().AddListener([this, action] { (this->*action)(); });
+            button->OnClick().AddListener([this, action = action] { (this->*action)(); });
         }
     }
 }
