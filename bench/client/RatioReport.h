@@ -22,6 +22,16 @@ struct Ratio {
     bool bAtLeast = true;
 };
 
+// A figure as a share of a time budget (a frame of 16.67 ms): measured time / budget, at or below the goal. The
+// baseline run beside it is printed as the same share, so what the measured work adds can be read off.
+struct Share {
+    std::string Title;
+    std::string Baseline;
+    std::string Measured;
+    double BudgetMilliseconds;
+    double Goal;
+};
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     // Colours only on a terminal, so a saved run reads cleanly.
@@ -32,6 +42,7 @@ public:
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
                 m_Times[run.run_name.function_name] = run.GetAdjustedRealTime();
+                m_Seconds[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
             }
         }
     }
@@ -39,7 +50,9 @@ public:
     // Answers false when a figure could not be computed; a missed goal is printed, not failed.
     bool Print(const std::vector<Ratio>& ratios) const {
         bool complete = true;
-        std::printf("\n%-58s %10s %10s\n", "figure", "ratio", "goal");
+        if (!ratios.empty()) {
+            std::printf("\n%-58s %10s %10s\n", "figure", "ratio", "goal");
+        }
         for (const Ratio& r : ratios) {
             const auto base = m_Times.find(r.Baseline);
             const auto measured = m_Times.find(r.Measured);
@@ -56,16 +69,43 @@ public:
         return complete;
     }
 
+    bool Print(const std::vector<Share>& shares) const {
+        bool complete = true;
+        if (!shares.empty()) {
+            std::printf("\n%-58s %10s %10s\n", "figure (share of the frame budget)", "share", "goal");
+        }
+        for (const Share& s : shares) {
+            const auto base = m_Seconds.find(s.Baseline);
+            const auto measured = m_Seconds.find(s.Measured);
+            if (base == m_Seconds.end() || measured == m_Seconds.end()) {
+                std::printf("%-58s %10s\n", s.Title.c_str(), "no figure");
+                complete = false;
+                continue;
+            }
+            const double share = measured->second * 1e3 / s.BudgetMilliseconds;
+            std::printf("%-58s %9.2f%% <=%6.2f%%  %s\n", s.Title.c_str(), share * 100, s.Goal * 100,
+                        share <= s.Goal ? "met" : "MISSED");
+            std::printf("%-58s %8.2f%%\n", ("  baseline: " + s.Baseline).c_str(),
+                        base->second * 1e3 / s.BudgetMilliseconds * 100);
+        }
+        return complete;
+    }
+
 private:
     std::map<std::string, double> m_Times;
+    // Real time of one iteration in seconds, whatever unit the run is shown in.
+    std::map<std::string, double> m_Seconds;
 };
 
-inline int RunAndReport(int argc, char** argv, const std::vector<Ratio>& ratios) {
+inline int RunAndReport(int argc, char** argv, const std::vector<Ratio>& ratios,
+                        const std::vector<Share>& shares = {}) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return reporter.Print(ratios) ? 0 : 1;
+    const bool ratiosComplete = reporter.Print(ratios);
+    const bool sharesComplete = reporter.Print(shares);
+    return ratiosComplete && sharesComplete ? 0 : 1;
 }
 
 } // namespace rb::bench
