@@ -23,6 +23,9 @@ Gateway::~Gateway() {
 }
 
 bool Gateway::Start(const std::string& host, uint16_t port, std::string& error) {
+    if (!m_Faults.Configure(m_Settings.Faults, error)) {
+        return false;
+    }
     std::error_code ec;
     const auto address = asio::ip::make_address(host == "localhost" ? "127.0.0.1" : host, ec);
     if (ec) {

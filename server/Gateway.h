@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/Clock.h"
+#include "server/FaultInjection.h"
 #include "server/GameState.h"
 #include "server/IMessageSink.h"
 #include "server/Settings.h"
@@ -47,6 +48,7 @@ private:
     std::mutex& m_GameMutex;
     TokenStore& m_Tokens;
     const IClock& m_Clock;
+    FaultInjection m_Faults;
 
     asio::io_context m_Io;
     asio::ip::tcp::acceptor m_Acceptor{m_Io};

@@ -7,7 +7,8 @@
 namespace rb::server {
 
 GatewaySession::GatewaySession(Gateway& gateway, asio::ip::tcp::socket socket, int64_t nowMs)
-    : m_Gateway(gateway), m_Socket(std::move(socket)), m_OpenedMs(nowMs), m_LastReceiveMs(nowMs) {}
+    : m_Gateway(gateway), m_Socket(std::move(socket)), m_DelayTimer(m_Socket.get_executor()), m_OpenedMs(nowMs),
+      m_LastReceiveMs(nowMs) {}
 
 bool GatewaySession::MayLog() {
     constexpr int64_t kWindowMs = 10 * 1000;
@@ -54,6 +55,11 @@ void GatewaySession::ReadBody(uint32_t length) {
         self->m_LastReceiveMs = self->m_Gateway.m_Clock.NowMs();
         const auto* p = reinterpret_cast<const uint8_t*>(self->m_Body.data());
         const uint16_t id = Frame::ReadId(p);
+        if (self->m_Gateway.m_Faults.OnReceive(id, self->m_FaultCounts) == FaultInjection::Action::Drop) {
+            spdlog::warn("gateway: fault injection drops player {} at received message {}", self->m_PlayerId, id);
+            self->Close();
+            return;
+        }
         self->m_Gateway.OnFrame(self, id, std::string_view(self->m_Body).substr(Frame::IdLength));
         if (!self->m_Closed && !self->m_Closing) {
             self->ReadHeader();
@@ -64,6 +70,62 @@ void GatewaySession::ReadBody(uint32_t length) {
 void GatewaySession::Send(const Frame::Bytes& frame) {
     if (m_Closed || m_Closing) {
         return;
+    }
+    if (const int64_t delay = m_Gateway.m_Faults.DelayMs(); delay > 0) {
+        m_Delayed.emplace_back(std::chrono::steady_clock::now() + std::chrono::milliseconds(delay), frame);
+        ReleaseDelayed();
+        return;
+    }
+    Enqueue(frame);
+}
+
+void GatewaySession::ReleaseDelayed() {
+    if (m_DelayArmed || m_Delayed.empty() || m_Closed) {
+        return;
+    }
+    m_DelayArmed = true;
+    // One timer for the whole queue, so that delayed frames keep their order.
+    m_DelayTimer.expires_at(m_Delayed.front().first);
+    m_DelayTimer.async_wait([self = shared_from_this()](std::error_code ec) {
+        self->m_DelayArmed = false;
+        if (ec || self->m_Closed) {
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        while (!self->m_Delayed.empty() && self->m_Delayed.front().first <= now) {
+            auto frame = std::move(self->m_Delayed.front().second);
+            self->m_Delayed.pop_front();
+            self->Enqueue(std::move(frame));
+        }
+        if (self->m_Delayed.empty() && self->m_Closing && !self->m_Writing) {
+            self->Close();
+            return;
+        }
+        self->ReleaseDelayed();
+    });
+}
+
+void GatewaySession::Enqueue(Frame::Bytes frame) {
+    if (m_Closed || m_Faulted) {
+        return;
+    }
+    const uint16_t id = Frame::ReadId(reinterpret_cast<const uint8_t*>(frame->data()) + Frame::HeaderLength);
+    if (const auto action = m_Gateway.m_Faults.OnSend(id, m_FaultCounts); action != FaultInjection::Action::Pass) {
+        const bool cut = action == FaultInjection::Action::Cut;
+        spdlog::warn("gateway: fault injection {} player {} at sent message {}", cut ? "cuts" : "drops", m_PlayerId,
+                     id);
+        // What was queued before still goes out; nothing after it does.
+        m_Faulted = true;
+        m_Closing = true;
+        m_Delayed.clear();
+        if (!cut) {
+            if (!m_Writing) {
+                // Posted: this may run inside game calls that hold the game lock.
+                asio::post(m_Socket.get_executor(), [self = shared_from_this()] { self->Close(); });
+            }
+            return;
+        }
+        frame = std::make_shared<const std::string>(frame->substr(0, FaultInjection::CutLength(frame->size())));
     }
     if (m_QueuedBytes + frame->size() > m_Gateway.m_Settings.MaxPendingSendBytes) {
         // A peer that does not read would grow this queue without bound.
@@ -88,7 +150,7 @@ void GatewaySession::WriteNext() {
     }
     if (m_Queue.empty()) {
         m_Writing = false;
-        if (m_Closing) {
+        if (m_Closing && m_Delayed.empty()) {
             Close();
         }
         return;
@@ -117,7 +179,7 @@ void GatewaySession::CloseAfterFlush() {
         return;
     }
     m_Closing = true;
-    if (!m_Writing) {
+    if (!m_Writing && m_Delayed.empty()) {
         Close();
     }
 }
@@ -127,6 +189,8 @@ void GatewaySession::Close() {
         return;
     }
     m_Closed = true;
+    m_Delayed.clear();
+    m_DelayTimer.cancel();
     std::error_code ec;
     m_Socket.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
     m_Socket.close(ec);

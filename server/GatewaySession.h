@@ -1,9 +1,11 @@
 #pragma once
 
+#include "server/FaultInjection.h"
 #include "server/Frame.h"
 
 #include <array>
 #include <asio.hpp>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -38,6 +40,9 @@ private:
     void ReadHeader();
     void ReadBody(uint32_t length);
     void WriteNext();
+    // Queues a frame for writing, after the injected delay if any; where a fault is injected, it ends here.
+    void Enqueue(Frame::Bytes frame);
+    void ReleaseDelayed();
 
     Gateway& m_Gateway;
     asio::ip::tcp::socket m_Socket;
@@ -50,6 +55,12 @@ private:
     bool m_Writing = false;
     bool m_Closing = false;
     bool m_Closed = false;
+    // Fault injection: frames held back by the delay, and what this connection has seen of the named messages.
+    std::deque<std::pair<std::chrono::steady_clock::time_point, Frame::Bytes>> m_Delayed;
+    asio::steady_timer m_DelayTimer;
+    bool m_DelayArmed = false;
+    bool m_Faulted = false; // a fault ended the connection: nothing more is queued
+    FaultInjection::Counts m_FaultCounts;
     uint64_t m_PlayerId = 0;
     int64_t m_OpenedMs = 0;
     int64_t m_LastReceiveMs = 0;

@@ -62,6 +62,12 @@ int LoginService::Login(const std::string& body, std::string& reply) {
     out["ResultMsg"] = "";
     out["HB"] = false;
     out["DownloadUrl"] = "";
+    if (const int status = m_Settings.Faults.LoginStatus; status != 0) {
+        out["Result"] = 2;
+        out["ResultMsg"] = "fault injection";
+        reply = out.dump();
+        return status;
+    }
     const Json in = Json::parse(body, nullptr, false);
     const std::string user = in.is_object() ? StringOr(in, "User") : std::string();
     if (user.empty() || user.size() > kMaxUserKey) {

@@ -58,6 +58,12 @@ bool LoadSettingsFile(const std::string& path, ServerSettings& s, std::string& e
         Take(j, "AdRewardLimit", s.AdRewardLimit);
         Take(j, "HouseOwnershipMs", s.HouseOwnershipMs);
         Take(j, "AiTurnIntervalMs", s.AiTurnIntervalMs);
+        Take(j, "FaultDelayMs", s.Faults.DelayMs);
+        Take(j, "FaultDropMessage", s.Faults.DropMessage);
+        Take(j, "FaultDropAt", s.Faults.DropAt);
+        Take(j, "FaultCutMessage", s.Faults.CutMessage);
+        Take(j, "FaultCutAt", s.Faults.CutAt);
+        Take(j, "FaultLoginStatus", s.Faults.LoginStatus);
     } catch (const std::exception& e) {
         error = "settings file " + path + ": " + e.what();
         return false;

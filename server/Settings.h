@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/FaultInjection.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,6 +53,8 @@ struct ServerSettings {
     int64_t HouseOwnershipMs = 10 * 60 * 1000;
     uint32_t RankPageSize = 10;
     int64_t AiTurnIntervalMs = 3000;
+
+    FaultSettings Faults; // off unless a developer asks for them
 };
 
 // The host to hand to clients for a bound host: a wildcard or a name is reached through the IPv4 loopback.

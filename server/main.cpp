@@ -49,6 +49,18 @@ int main(int argc, char** argv) { // NOLINT(bugprone-exception-escape)
     opts.add_option("--board", s.BoardPath, "scene file holding the board");
     opts.add_option("--cell-capacity", s.CellCapacity, "pawns one cell holds; more players fill more cells");
     opts.add_flag("--debug-commands", s.DebugCommands, "take debug commands (money, places) from clients");
+    // Fault injection, to see what the client makes of a bad network or a bad login service. All off by default.
+    opts.add_option("--fault-delay-ms", s.Faults.DelayMs, "fault: hold every frame the gateway sends this many ms");
+    opts.add_option("--fault-drop", s.Faults.DropMessage,
+                    "fault: drop a connection at the --fault-drop-at-th occurrence of this message, sent or "
+                    "received, by schema name (e.g. ThrowDiceResp); the message itself is not sent or handled");
+    opts.add_option("--fault-drop-at", s.Faults.DropAt, "fault: which occurrence of --fault-drop drops (from 1)");
+    opts.add_option("--fault-cut", s.Faults.CutMessage,
+                    "fault: at the --fault-cut-at-th time the gateway sends this message (schema name), send half "
+                    "of its frame and close");
+    opts.add_option("--fault-cut-at", s.Faults.CutAt, "fault: which occurrence of --fault-cut is cut (from 1)");
+    opts.add_option("--fault-login-status", s.Faults.LoginStatus,
+                    "fault: answer every login request (/login) with this HTTP status, logging no one in");
     try {
         opts.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
