@@ -7,7 +7,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "FuzzClient.h"
 #include "FuzzLog.h"
 #include "board/GridMap.h"
 #include "cmd.pb.h"
@@ -22,6 +21,7 @@
 #include "framework/resource/ResourceComponent.h"
 #include "login/PlayerData.h"
 #include "net/EventArgs.h"
+#include "shell/ClientComponents.h"
 #include "shell/GameEntry.h"
 #include "wireOrder.pb.h"
 #include "world/EntityAOIMgr.h"
@@ -68,7 +68,7 @@ void TearDownScene() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     rb::fuzz::SilenceConsole();
     rb::engine::Engine::Reset();
-    rb::fuzz::RegisterClientComponents();
+    rb::RegisterClientComponents();
     const auto data = std::filesystem::temp_directory_path() / ("rb-fuzz-aoi-" + std::to_string(::getpid()));
     std::filesystem::create_directories(data);
     rb::engine::Application::SetPersistentDataPath(data.string());

@@ -11,7 +11,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "FuzzClient.h"
 #include "FuzzLog.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -27,6 +26,7 @@
 #include "login/ProcedureLogin.h"
 #include "login/VersionInfo.h"
 #include "net/ClientAPI.h"
+#include "shell/ClientComponents.h"
 #include "shell/GameEntry.h"
 #include "ui/MessageBox.h"
 #include "ui/UIMsgBox.h"
@@ -48,7 +48,7 @@ bool BoxShown() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     rb::fuzz::SilenceConsole();
     rb::engine::Engine::Reset();
-    rb::fuzz::RegisterClientComponents();
+    rb::RegisterClientComponents();
     const auto data = std::filesystem::temp_directory_path() / ("rb-fuzz-login-" + std::to_string(::getpid()));
     std::filesystem::create_directories(data);
     rb::engine::Application::SetPersistentDataPath(data.string());

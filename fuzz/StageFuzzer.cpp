@@ -4,16 +4,16 @@
 #include <cstdint>
 #include <string>
 
-#include "FuzzClient.h"
 #include "FuzzLog.h"
 #include "engine/Engine.h"
 #include "engine/StageLoader.h"
+#include "shell/ClientComponents.h"
 #include <nlohmann/json.hpp>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     rb::fuzz::SilenceConsole();
     rb::engine::Engine::Reset();
-    rb::fuzz::RegisterClientComponents();
+    rb::RegisterClientComponents();
     return 0;
 }
 

@@ -14,10 +14,7 @@
 #include <thread>
 
 #include "ads/AdService.h"
-#include "ads/AdsComponents.h"
 #include "ads/MonetizatioUtility.h"
-#include "board/BoardComponents.h"
-#include "diag/DiagComponents.h"
 #include "diag/DiagnosticsScene.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -28,22 +25,17 @@
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "framework/BaseComponent.h"
-#include "framework/FrameworkComponents.h"
 #include "framework/FrameworkRegistry.h"
 #include "framework/localization/Language.h"
 #include "framework/setting/SettingComponent.h"
-#include "login/LoginComponents.h"
 #include "login/VersionInfo.h"
-#include "lua/LuaComponents.h"
 #include "net/ClientAPI.h"
 #include "sdl/FrontEnd.h"
 #include "server/DevServer.h"
+#include "shell/ClientComponents.h"
 #include "shell/Constant.h"
 #include "shell/DeploymentSettings.h"
 #include "shell/GameEntry.h"
-#include "shell/ShellComponents.h"
-#include "ui/GameUIComponents.h"
-#include "world/WorldComponents.h"
 
 namespace rb {
 
@@ -281,15 +273,7 @@ bool ClientApp::Start() {
         }
     }
 
-    framework::RegisterFrameworkComponents();
-    RegisterShellComponents();
-    RegisterGameUIComponents();
-    RegisterLoginComponents();
-    RegisterLuaComponents();
-    RegisterAdsComponents();
-    RegisterDiagComponents();
-    RegisterBoardComponents();
-    RegisterWorldComponents();
+    RegisterClientComponents();
     if (m_Options.bDiagnostics) {
         DiagnosticsScene::Attach();
     }

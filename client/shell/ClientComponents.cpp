@@ -1,4 +1,4 @@
-#pragma once
+#include "shell/ClientComponents.h"
 
 #include "ads/AdsComponents.h"
 #include "board/BoardComponents.h"
@@ -10,10 +10,9 @@
 #include "ui/GameUIComponents.h"
 #include "world/WorldComponents.h"
 
-namespace rb::fuzz {
+namespace rb {
 
-// Every component type a shipped scene or template may name, as the client registers them at start-up.
-inline void RegisterClientComponents() {
+void RegisterClientComponents() {
     framework::RegisterFrameworkComponents();
     RegisterShellComponents();
     RegisterGameUIComponents();
@@ -25,4 +24,4 @@ inline void RegisterClientComponents() {
     RegisterWorldComponents();
 }
 
-} // namespace rb::fuzz
+} // namespace rb
