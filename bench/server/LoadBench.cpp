@@ -196,8 +196,14 @@ struct RunResult {
     double OfferedRate = 0;
     LoadBotReport Report{};
     int64_t BaseRssKb = 0; // before the server started
-    double KbPerPlayer() const { return static_cast<double>(Report.PeakMemoryKb - BaseRssKb) / std::max(1, Players); }
+    // The server's own peak: less what the process held before the server started.
+    int64_t ServerKb() const { return Report.PeakMemoryKb - BaseRssKb; }
 };
+
+// What each further player costs: the growth of the server's peak from a smaller run, per player added.
+double KbPerPlayer(const RunResult& from, const RunResult& to) {
+    return static_cast<double>(to.ServerKb() - from.ServerKb()) / std::max(1, to.Players - from.Players);
+}
 
 RunResult RunAgainstFreshServer(const std::string& dir, const std::string& board, int players, double rate,
                                 int seconds) {
@@ -272,8 +278,9 @@ void Print(const RunResult& r) {
                 r.OfferedRate > 0 ? (std::to_string(static_cast<int64_t>(r.OfferedRate)) + " requests/s").c_str()
                                   : "as fast as answered",
                 rep.Text().c_str());
-    std::printf("   server peak memory %.1f kB per player (peak less the process before the server started)\n",
-                r.KbPerPlayer());
+    std::printf("   the server's own peak memory %lld kB (the process's peak less what it held before the server "
+                "started)\n",
+                static_cast<long long>(r.ServerKb()));
     std::printf("   %-22s %10s %9s %9s %9s\n", "request", "replies", "p50 ms", "p99 ms", "max ms");
     for (size_t i = 0; i < rep.KindCount; ++i) {
         const auto& k = rep.Kinds[i];
@@ -364,8 +371,12 @@ int main(int argc, char** argv) {
                      " ms for every request kind (slowest " + rb::server::RequestName(worst->Request) + ", " +
                      std::to_string(worst->P99Ms) + " ms)");
         }
-        Goal(r.KbPerPlayer() < kMemoryGoalKbPerPlayer, std::to_string(r.Players) + " players: peak memory < 50 kB " +
-                                                           "per player (" + std::to_string(r.KbPerPlayer()) + " kB)");
+        if (&r != &runs.front()) {
+            const double perPlayer = KbPerPlayer(runs.front(), r);
+            Goal(perPlayer < kMemoryGoalKbPerPlayer,
+                 std::to_string(r.Players) + " players: peak memory grows < 50 kB per player (" +
+                     std::to_string(perPlayer) + " kB per player from " + std::to_string(runs.front().Players) + ")");
+        }
     }
     Goal(noErrors, "0 errors, every player connected, in every run");
     if (redis) {

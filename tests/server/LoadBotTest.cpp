@@ -8,15 +8,21 @@
 namespace rb::server::test {
 namespace {
 
-using LoadBotRun = ServerFixture;
+class LoadBotRun : public ServerFixture {
+protected:
+    LoadBotOptions Options(int connections) const {
+        LoadBotOptions o;
+        o.LoginPort = Server->LoginPort();
+        o.Connections = connections;
+        o.Seconds = 2;
+        o.BoardPath = Settings.BoardPath;
+        return o;
+    }
+};
 
 TEST_F(LoadBotRun, BotsPlayTurnsAndMakeEveryOtherRequestWithoutErrors) {
-    LoadBotOptions o;
-    o.LoginPort = Server->LoginPort();
-    o.Connections = 3;
-    o.Seconds = 2;
+    LoadBotOptions o = Options(3);
     o.Threads = 2;
-    o.BoardPath = Settings.BoardPath;
     const auto report = LoadBot(o).Run();
     EXPECT_EQ(report.Connected, 3) << report.Text();
     EXPECT_GT(report.Turns, 0) << report.Text();
@@ -41,12 +47,8 @@ TEST_F(LoadBotRun, BotsPlayTurnsAndMakeEveryOtherRequestWithoutErrors) {
 }
 
 TEST_F(LoadBotRun, AnOfferedRateIsKeptAndNotExceeded) {
-    LoadBotOptions o;
-    o.LoginPort = Server->LoginPort();
-    o.Connections = 4;
-    o.Seconds = 2;
+    LoadBotOptions o = Options(4);
     o.RequestsPerSecond = 100;
-    o.BoardPath = Settings.BoardPath;
     const auto report = LoadBot(o).Run();
     EXPECT_EQ(report.Errors, 0) << report.Text();
     // Generous bounds: a loaded machine may answer late, never early.
