@@ -122,6 +122,7 @@ void Gateway::Sweep() {
         const int64_t now = m_Clock.NowMs();
         {
             std::lock_guard lock(m_GameMutex);
+            GroupCommit();
             m_Game.Tick();
         }
         std::vector<std::shared_ptr<GatewaySession>> silent;
@@ -143,6 +144,19 @@ void Gateway::Sweep() {
             s->Close();
         }
         Sweep();
+    });
+}
+
+void Gateway::GroupCommit() {
+    m_Game.HoldCommits();
+    if (m_CommitPosted) {
+        return;
+    }
+    m_CommitPosted = true;
+    asio::post(m_Io, [this] {
+        std::lock_guard lock(m_GameMutex);
+        m_CommitPosted = false;
+        m_Game.Commit();
     });
 }
 
@@ -178,6 +192,7 @@ void Gateway::OnFrame(const std::shared_ptr<GatewaySession>& s, uint16_t id, std
             return;
         }
         const uint64_t uid = req.uid();
+        GroupCommit();
         if (auto old = m_ByPlayer.find(uid); old != m_ByPlayer.end()) {
             // The newer login wins; the older connection is told and closed.
             auto previous = old->second;
@@ -196,6 +211,7 @@ void Gateway::OnFrame(const std::shared_ptr<GatewaySession>& s, uint16_t id, std
         return;
     }
     std::lock_guard lock(m_GameMutex);
+    GroupCommit();
     if (!m_Game.Handle(s->PlayerId(), id, *msg) && s->MayLog()) {
         spdlog::info("gateway: message {} is not a request; ignored", id);
     }
@@ -208,6 +224,7 @@ void Gateway::OnClosed(const std::shared_ptr<GatewaySession>& s) {
     if (pid != 0 && it != m_ByPlayer.end() && it->second == s) {
         m_ByPlayer.erase(it);
         std::lock_guard lock(m_GameMutex);
+        GroupCommit();
         m_Game.Disconnect(pid);
     }
 }

@@ -39,6 +39,9 @@ private:
 
     void Accept();
     void Sweep();
+    // Under the game mutex, before a game call: the calls of one round of ready io work share one commit,
+    // run after that round, and their frames wait for it.
+    void GroupCommit();
     // Called by a session on the io thread.
     void OnFrame(const std::shared_ptr<GatewaySession>& s, uint16_t id, std::string_view body);
     void OnClosed(const std::shared_ptr<GatewaySession>& s);
@@ -56,6 +59,8 @@ private:
     asio::steady_timer m_AcceptRetry{m_Io};
     std::thread m_Thread;
     uint16_t m_Port = 0;
+
+    bool m_CommitPosted = false; // under the game mutex
 
     // io thread only
     bool m_Stopping = false;
