@@ -4,14 +4,13 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
-#include <thread>
 
 #include "ads/AdService.h"
 #include "ads/MonetizatioUtility.h"
@@ -24,6 +23,7 @@
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "engine/WakeSignal.h"
 #include "framework/BaseComponent.h"
 #include "framework/FrameworkRegistry.h"
 #include "framework/localization/Language.h"
@@ -151,6 +151,8 @@ bool ClientApp::StartServer() {
     settings.LoginPort = 0;
     settings.GatewayPort = 0;
     settings.AiPlayers = m_Options.AiPlayers;
+    // One player on the player's own machine: a thread per core would only add idle wake-ups.
+    settings.GatewayIoThreads = 1;
     // Offline play on the player's own machine: the debug commands of the client's menu may change it.
     settings.DebugCommands = true;
     // Beside the client's settings, so a player keeps the name and money of the last run.
@@ -297,7 +299,9 @@ int ClientApp::Run() {
         while (!engine::Application::QuitRequested() &&
                (quitAfter < 0.0 || engine::Time::RealtimeSinceStartup() < quitAfter)) {
             engine::Engine::Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            const double toQuit =
+                quitAfter < 0.0 ? engine::Engine::kMaxSleepSeconds : quitAfter - engine::Time::RealtimeSinceStartup();
+            engine::WakeSignal::Wait(engine::Engine::SecondsToSleep(1.0 / 60.0, std::max(0.0, toQuit)));
         }
     }
     const bool bShotMissing = m_FrontEnd && m_FrontEnd->ScreenshotPending();
