@@ -19,6 +19,7 @@ class FrontEnd;
 
 namespace rb {
 
+class ProtocolInspector;
 class SessionRecorder;
 class SessionReplay;
 
@@ -97,6 +98,8 @@ private:
     std::int64_t m_StartedUnixMs = 0;
     int m_ReplayHook = 0;
     std::unique_ptr<sdl::FrontEnd> m_FrontEnd;
+    // Only in a window with the debug setting on.
+    std::unique_ptr<ProtocolInspector> m_Inspector;
     std::ofstream m_LogFile;
     int m_LogSink = 0;
     int m_QuitHook = 0;

@@ -9,25 +9,38 @@ namespace rb {
 
 using Kind = SessionRecord::Kind;
 
-// The real clock, read once as each frame begins: the frame's time is then one exact value, which the recording
-// keeps and a replay's clock gives back.
+// The real clock, with each frame's time one exact value that the recording keeps and a replay's clock gives
+// back: the frame loop reads the time once as a frame begins, and that reading answers the value recorded.
+// Until the first frame time stands at 0, the origin the loop takes at its reset; between frames the clock runs
+// live, so the loop still sees how long the last frame took.
 class SessionRecorder::FrameClock final : public engine::Clock {
 public:
     explicit FrameClock(SessionRecorder& recorder) : m_Recorder(recorder) {}
 
-    double Now() const override { return m_Now; }
+    double Now() const override {
+        if (m_bFrameRead) {
+            return m_bStarted ? Since(std::chrono::steady_clock::now()) : 0.0;
+        }
+        m_bFrameRead = true;
+        return m_FrameTime;
+    }
     void BeginFrame(double) override {
-        m_Now = Since(std::chrono::steady_clock::now());
-        m_Recorder.OnFrame(m_Now);
+        m_bStarted = true;
+        m_FrameTime = Since(std::chrono::steady_clock::now());
+        m_bFrameRead = false;
+        m_Recorder.OnFrame(m_FrameTime);
     }
     double Since(std::chrono::steady_clock::time_point time) const {
         return std::chrono::duration<double>(time - m_Origin).count();
     }
+    double FrameTime() const { return m_FrameTime; }
 
 private:
     SessionRecorder& m_Recorder;
     std::chrono::steady_clock::time_point m_Origin = std::chrono::steady_clock::now();
-    double m_Now = 0.0;
+    bool m_bStarted = false;
+    double m_FrameTime = 0.0;
+    mutable bool m_bFrameRead = true;
 };
 
 SessionRecorder::SessionRecorder(std::string path)
@@ -42,7 +55,7 @@ std::shared_ptr<engine::Clock> SessionRecorder::Clock() const {
 }
 
 double SessionRecorder::Now() const {
-    return m_Clock->Now();
+    return m_Clock->FrameTime();
 }
 
 double SessionRecorder::Since(std::chrono::steady_clock::time_point time) const {

@@ -27,7 +27,7 @@ public:
     bool Start(const std::string& headerJson, std::string& error);
     // The clock the engine must run on while recording: the real one, read once a frame.
     std::shared_ptr<engine::Clock> Clock() const;
-    // Seconds of the recording's clock, the origin of the header's start time.
+    // The current frame's time on the recording's clock.
     double Now() const;
     // Ends the file with the client's exit status.
     void Stop(int exitStatus);

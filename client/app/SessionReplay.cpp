@@ -1,6 +1,7 @@
 #include "app/SessionReplay.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "app/SessionRecordReader.h"
 #include "engine/Clock.h"
@@ -31,13 +32,24 @@ public:
     ReplayClock(SessionReplay& replay, bool bPaced) : m_Replay(replay), m_bPaced(bPaced) {}
 
     double Now() const override { return m_Now; }
-    void BeginFrame(double) override { m_Now = m_Replay.BeginFrame(); }
-    // Unpaced, the front-end runs the frames back to back, as it does under a test's clock.
-    bool IsManual() const override { return !m_bPaced; }
+    void BeginFrame(double) override {
+        m_Now = m_Replay.BeginFrame();
+        if (!m_bPaced) {
+            return;
+        }
+        // The recorded frame waits for its moment; once stopped, a frame a tick, as the live loop runs.
+        const auto due = m_Replay.m_StoppedAt ? std::chrono::steady_clock::now() + std::chrono::milliseconds(16)
+                                              : m_WallOrigin + std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                                   std::chrono::duration<double>(m_Now));
+        std::this_thread::sleep_until(due);
+    }
+    // The loop never waits for work of its own: the recording says when each frame is, and pacing is done here.
+    bool IsManual() const override { return true; }
 
 private:
     SessionReplay& m_Replay;
     bool m_bPaced;
+    std::chrono::steady_clock::time_point m_WallOrigin = std::chrono::steady_clock::now();
     double m_Now = 0.0;
 };
 
