@@ -12,7 +12,27 @@ namespace rb::server {
 namespace {
 constexpr auto kSweepInterval = std::chrono::milliseconds(100);
 constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
+
+// The sessions that the game call running on this thread has sent to, while it runs.
+thread_local std::vector<std::shared_ptr<GatewaySession>>* t_SentTo = nullptr;
 } // namespace
+
+template <typename F>
+void Gateway::WithGame(F&& f) {
+    std::vector<std::shared_ptr<GatewaySession>> sentTo;
+    {
+        struct Scope {
+            explicit Scope(std::vector<std::shared_ptr<GatewaySession>>* v) { t_SentTo = v; }
+            ~Scope() { t_SentTo = nullptr; }
+        } scope(&sentTo);
+        std::lock_guard lock(m_GameMutex);
+        f();
+    }
+    for (auto& s : sentTo) {
+        IoThread& home = s->Home();
+        MarkDirty(home, std::move(s));
+    }
+}
 
 std::vector<std::unique_ptr<Gateway::IoThread>> Gateway::MakeThreads(unsigned wanted) {
     const unsigned count = wanted != 0 ? wanted : std::max(1u, std::thread::hardware_concurrency());
@@ -150,8 +170,7 @@ void Gateway::Sweep(IoThread& t) {
         }
         const int64_t now = m_Clock.NowMs();
         if (&t == m_Threads.front().get()) {
-            std::lock_guard lock(m_GameMutex);
-            m_Game.Tick();
+            WithGame([this] { m_Game.Tick(); });
         }
         std::vector<std::shared_ptr<GatewaySession>> silent;
         std::vector<std::shared_ptr<GatewaySession>> unverified;
@@ -173,6 +192,15 @@ void Gateway::Sweep(IoThread& t) {
         }
         Sweep(t);
     });
+}
+
+void Gateway::NeedsFlush(std::shared_ptr<GatewaySession> s) {
+    if (t_SentTo != nullptr) {
+        t_SentTo->push_back(std::move(s));
+    } else {
+        IoThread& home = s->Home();
+        MarkDirty(home, std::move(s));
+    }
 }
 
 void Gateway::MarkDirty(IoThread& t, std::shared_ptr<GatewaySession> s) {
@@ -233,8 +261,7 @@ void Gateway::OnFrame(const std::shared_ptr<GatewaySession>& s, uint16_t id, std
         const auto& req = static_cast<const ptm::ClientVertifyReq&>(*msg);
         const uint64_t uid = req.uid();
         std::shared_ptr<GatewaySession> previous;
-        {
-            std::lock_guard lock(m_GameMutex);
+        WithGame([&] {
             if (!m_Tokens.Consume(uid, req.token()) || !m_Game.HasPlayer(uid)) {
                 previous = s; // refused: closed below, outside the game lock
             } else {
@@ -249,7 +276,7 @@ void Gateway::OnFrame(const std::shared_ptr<GatewaySession>& s, uint16_t id, std
                 m_ByPlayer[uid] = s;
                 m_Game.Connect(uid, req.source());
             }
-        }
+        });
         if (previous == s) {
             spdlog::warn("gateway: verification of player {} refused", uid);
             ptm::ServerError err;
@@ -270,10 +297,7 @@ void Gateway::OnFrame(const std::shared_ptr<GatewaySession>& s, uint16_t id, std
         return;
     }
     bool handled = false;
-    {
-        std::lock_guard lock(m_GameMutex);
-        handled = m_Game.Handle(s->PlayerId(), id, *msg);
-    }
+    WithGame([&] { handled = m_Game.Handle(s->PlayerId(), id, *msg); });
     if (!handled && s->MayLog()) {
         spdlog::info("gateway: message {} is not a request; ignored", id);
     }
@@ -285,12 +309,13 @@ void Gateway::OnClosed(const std::shared_ptr<GatewaySession>& s) {
     if (pid == 0) {
         return;
     }
-    std::lock_guard lock(m_GameMutex);
-    auto it = m_ByPlayer.find(pid);
-    if (it != m_ByPlayer.end() && it->second == s) {
-        m_ByPlayer.erase(it);
-        m_Game.Disconnect(pid);
-    }
+    WithGame([&] {
+        auto it = m_ByPlayer.find(pid);
+        if (it != m_ByPlayer.end() && it->second == s) {
+            m_ByPlayer.erase(it);
+            m_Game.Disconnect(pid);
+        }
+    });
 }
 
 } // namespace rb::server

@@ -72,7 +72,13 @@ private:
     void Accept();
     // Each thread's own sessions; the first thread also runs the game's timed rules.
     void Sweep(IoThread& t);
-    // Any thread: the session has frames to write at the next flush tick of its thread.
+    // Runs f under the game mutex; the threads of the sessions it sent to are woken after the mutex is
+    // released, so that no other thread waits for the game while those wake-ups are made.
+    template <typename F>
+    void WithGame(F&& f);
+    // Any thread: the session has frames to write at the next flush tick of its thread (deferred to the
+    // end of WithGame inside one).
+    void NeedsFlush(std::shared_ptr<GatewaySession> s);
     void MarkDirty(IoThread& t, std::shared_ptr<GatewaySession> s);
     void FlushDirty(IoThread& t);
     // Called by a session on its io thread.
