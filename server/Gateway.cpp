@@ -170,7 +170,10 @@ void Gateway::Sweep(IoThread& t) {
         }
         const int64_t now = m_Clock.NowMs();
         if (&t == m_Threads.front().get()) {
-            WithGame([this] { m_Game.Tick(); });
+            WithGame([&] {
+                GroupCommit(t);
+                m_Game.Tick();
+            });
         }
         std::vector<std::shared_ptr<GatewaySession>> silent;
         std::vector<std::shared_ptr<GatewaySession>> unverified;
@@ -191,6 +194,20 @@ void Gateway::Sweep(IoThread& t) {
             s->Close();
         }
         Sweep(t);
+    });
+}
+
+void Gateway::GroupCommit(IoThread& t) {
+    m_Game.HoldCommits();
+    if (m_CommitPosted) {
+        return;
+    }
+    m_CommitPosted = true;
+    asio::post(t.Io, [this] {
+        WithGame([this] {
+            m_CommitPosted = false;
+            m_Game.Commit();
+        });
     });
 }
 
@@ -265,6 +282,7 @@ void Gateway::OnFrame(const std::shared_ptr<GatewaySession>& s, uint16_t id, std
             if (!m_Tokens.Consume(uid, req.token()) || !m_Game.HasPlayer(uid)) {
                 previous = s; // refused: closed below, outside the game lock
             } else {
+                GroupCommit(s->Home());
                 if (auto old = m_ByPlayer.find(uid); old != m_ByPlayer.end()) {
                     // The newer login wins; the older connection is told and closed.
                     previous = old->second;
@@ -297,7 +315,10 @@ void Gateway::OnFrame(const std::shared_ptr<GatewaySession>& s, uint16_t id, std
         return;
     }
     bool handled = false;
-    WithGame([&] { handled = m_Game.Handle(s->PlayerId(), id, *msg); });
+    WithGame([&] {
+        GroupCommit(s->Home());
+        handled = m_Game.Handle(s->PlayerId(), id, *msg);
+    });
     if (!handled && s->MayLog()) {
         spdlog::info("gateway: message {} is not a request; ignored", id);
     }
@@ -313,6 +334,7 @@ void Gateway::OnClosed(const std::shared_ptr<GatewaySession>& s) {
         auto it = m_ByPlayer.find(pid);
         if (it != m_ByPlayer.end() && it->second == s) {
             m_ByPlayer.erase(it);
+            GroupCommit(s->Home());
             m_Game.Disconnect(pid);
         }
     });

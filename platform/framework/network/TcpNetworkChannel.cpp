@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/Log.h"
+#include "engine/WakeSignal.h"
 #include "framework/event/EventComponent.h"
 #include "framework/network/FrameSplitter.h"
 
@@ -462,8 +463,11 @@ void TcpNetworkChannel::OnSocketError(Session* session, NetworkErrorCode code, c
 }
 
 void TcpNetworkChannel::Push(Session* session, Inbound inbound) {
-    std::lock_guard lock(session->InboxMutex);
-    session->Inbox.push_back(std::move(inbound));
+    {
+        std::lock_guard lock(session->InboxMutex);
+        session->Inbox.push_back(std::move(inbound));
+    }
+    engine::WakeSignal::Notify();
 }
 
 bool TcpNetworkChannel::QueueDecoded(Session* session) {
@@ -471,15 +475,24 @@ bool TcpNetworkChannel::QueueDecoded(Session* session) {
     for (const Inbound& inbound : session->Decoded) {
         packets += inbound.What == Inbound::Kind::Packet || inbound.What == Inbound::Kind::CustomError ? 1 : 0;
     }
-    std::lock_guard lock(session->InboxMutex);
-    session->InboxBytes += session->DecodedBytes;
-    session->InboxPackets += packets;
-    std::move(session->Decoded.begin(), session->Decoded.end(), std::back_inserter(session->Inbox));
-    session->Decoded.clear();
-    session->DecodedBytes = 0;
-    session->bReadPaused =
-        session->InboxPackets >= session->InboxPacketLimit || session->InboxBytes >= session->InboxByteLimit;
-    return !session->bReadPaused;
+    const bool bAny = !session->Decoded.empty();
+    bool bRoom = true;
+    {
+        std::lock_guard lock(session->InboxMutex);
+        session->InboxBytes += session->DecodedBytes;
+        session->InboxPackets += packets;
+        std::move(session->Decoded.begin(), session->Decoded.end(), std::back_inserter(session->Inbox));
+        session->Decoded.clear();
+        session->DecodedBytes = 0;
+        session->bReadPaused =
+            session->InboxPackets >= session->InboxPacketLimit || session->InboxBytes >= session->InboxByteLimit;
+        bRoom = !session->bReadPaused;
+    }
+    // The main thread may be asleep until its next timer; what arrived is for the next frame.
+    if (bAny) {
+        engine::WakeSignal::Notify();
+    }
+    return bRoom;
 }
 
 void TcpNetworkChannel::EndSession() {
