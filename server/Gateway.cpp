@@ -283,10 +283,18 @@ void Gateway::OnFrame(const std::shared_ptr<GatewaySession>& s, uint16_t id, std
                 previous = s; // refused: closed below, outside the game lock
             } else {
                 GroupCommit(s->Home());
-                if (auto old = m_ByPlayer.find(uid); old != m_ByPlayer.end()) {
+                auto old = m_ByPlayer.find(uid);
+                if (old != m_ByPlayer.end()) {
                     // The newer login wins; the older connection is told and closed.
                     previous = old->second;
                     m_Game.Disconnect(uid);
+                }
+                // Held frames find their connection by player when they are committed: those made for an
+                // earlier connection of this player (leaving its cell) go out now, before the table names
+                // this one.
+                m_Game.Commit();
+                m_Game.HoldCommits();
+                if (previous) {
                     m_ByPlayer.erase(old);
                     previous->Send(Frame::Encode(ptm::Cmd_UserDuplicateLoginNotify, ptm::UserDuplicateLoginNotify()));
                 }
