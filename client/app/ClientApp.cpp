@@ -15,6 +15,7 @@
 #include "ads/AdService.h"
 #include "ads/MonetizatioUtility.h"
 #include "diag/DiagnosticsScene.h"
+#include "diag/ProtocolInspector.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -239,6 +240,9 @@ bool ClientApp::Start() {
     }
     // Without a display the front-end is headless whatever was asked.
     const bool bHeadless = !m_FrontEnd || m_FrontEnd->IsHeadless();
+    if (!bHeadless) {
+        m_Inspector = ProtocolInspector::CreateIfEnabled();
+    }
     // Nobody can watch a video without a window: there a shown one ends as watched at once.
     ads::AdService::Options adOptions;
     adOptions.ReadySeconds = SecondsSetting("AD_READY_SECONDS", adOptions.ReadySeconds);
@@ -314,6 +318,7 @@ int ClientApp::Run() {
 
 void ClientApp::Stop() {
     if (m_bStarted || m_FrontEnd || m_Server) {
+        m_Inspector.reset();
         m_PlayLog.Stop();
         engine::Engine::RemoveHook(m_QuitHook);
         m_QuitHook = 0;
