@@ -65,12 +65,18 @@ void EventComponent::Fire(const void* sender, std::shared_ptr<GameEventArgs> e) 
         engine::Log::Error("Event is invalid.");
         return;
     }
+    bool bFirst = false;
     {
         std::lock_guard lock(m_QueueMutex);
+        bFirst = m_Queue.empty();
         m_Queue.push_back({sender, std::move(e)});
     }
-    // Queued events are delivered by the next frame, which need not wait for the frame clock.
-    engine::WakeSignal::Notify();
+    // Queued events are delivered by the next frame, which need not wait for the frame clock. Only the first
+    // since the last update wakes it: the update that takes that one takes the others with it, and a message
+    // event per frame of the gateway's paid a second lock for nothing.
+    if (bFirst) {
+        engine::WakeSignal::Notify();
+    }
 }
 
 void EventComponent::FireNow(const void* sender, const GameEventArgs& e) {
