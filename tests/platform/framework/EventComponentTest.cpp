@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/WakeSignal.h"
 #include "framework/event/EventComponent.h"
 
 namespace rb::framework {
@@ -159,6 +160,25 @@ TEST(EventComponentTest, HandlersThatChangeTheirOwnListWhileRunning) {
     other.FireNow(nullptr, NumberEvent(0, 8));
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(other.Count(8), 0);
+}
+
+// The first event queued since the last update wakes a sleeping loop; the update that takes it takes the rest.
+TEST(EventComponentTest, TheFirstQueuedEventSinceAnUpdateWakesTheLoop) {
+    EventComponent events;
+    int delivered = 0;
+    events.Subscribe(7, [&](const void*, const GameEventArgs&) { ++delivered; });
+    engine::WakeSignal::Clear();
+    events.Fire(nullptr, std::make_shared<NumberEvent>(1));
+    EXPECT_TRUE(engine::WakeSignal::IsPending());
+    // The loop woke and began its frame; an event queued before its update is taken by that update.
+    engine::WakeSignal::Clear();
+    events.Fire(nullptr, std::make_shared<NumberEvent>(2));
+    events.FrameworkUpdate(0, 0);
+    EXPECT_EQ(delivered, 2);
+    // After the update the queue is empty again, so the next event wakes the loop once more.
+    events.Fire(nullptr, std::make_shared<NumberEvent>(3));
+    EXPECT_TRUE(engine::WakeSignal::IsPending());
+    engine::WakeSignal::Clear();
 }
 
 } // namespace
