@@ -151,6 +151,7 @@ void Gateway::Sweep(IoThread& t) {
         const int64_t now = m_Clock.NowMs();
         if (&t == m_Threads.front().get()) {
             std::lock_guard lock(m_GameMutex);
+            GroupCommit(t);
             m_Game.Tick();
         }
         std::vector<std::shared_ptr<GatewaySession>> silent;
@@ -172,6 +173,19 @@ void Gateway::Sweep(IoThread& t) {
             s->Close();
         }
         Sweep(t);
+    });
+}
+
+void Gateway::GroupCommit(IoThread& t) {
+    m_Game.HoldCommits();
+    if (m_CommitPosted) {
+        return;
+    }
+    m_CommitPosted = true;
+    asio::post(t.Io, [this] {
+        std::lock_guard lock(m_GameMutex);
+        m_CommitPosted = false;
+        m_Game.Commit();
     });
 }
 
@@ -238,6 +252,7 @@ void Gateway::OnFrame(const std::shared_ptr<GatewaySession>& s, uint16_t id, std
             if (!m_Tokens.Consume(uid, req.token()) || !m_Game.HasPlayer(uid)) {
                 previous = s; // refused: closed below, outside the game lock
             } else {
+                GroupCommit(s->Home());
                 if (auto old = m_ByPlayer.find(uid); old != m_ByPlayer.end()) {
                     // The newer login wins; the older connection is told and closed.
                     previous = old->second;
@@ -272,6 +287,7 @@ void Gateway::OnFrame(const std::shared_ptr<GatewaySession>& s, uint16_t id, std
     bool handled = false;
     {
         std::lock_guard lock(m_GameMutex);
+        GroupCommit(s->Home());
         handled = m_Game.Handle(s->PlayerId(), id, *msg);
     }
     if (!handled && s->MayLog()) {
@@ -289,6 +305,7 @@ void Gateway::OnClosed(const std::shared_ptr<GatewaySession>& s) {
     auto it = m_ByPlayer.find(pid);
     if (it != m_ByPlayer.end() && it->second == s) {
         m_ByPlayer.erase(it);
+        GroupCommit(s->Home());
         m_Game.Disconnect(pid);
     }
 }

@@ -31,6 +31,8 @@ class GatewaySession;
 // - The game (GameState, everything behind it, and m_ByPlayer here) is one unit owned by the game mutex,
 //   shared with the login service: every game call, from whichever io thread the request came in on, holds
 //   it. It is one unit, not one per cell, because houses, rents and the stock market span cells.
+// - The game's writes are committed once per round of ready io work, and its frames reach the outboxes only
+//   after that commit (GroupCommit), so nothing a client is told can be lost by a kill.
 // - The one hand-off between them is a session's outbox: a game call appends its frames there under the
 //   outbox's own lock, and the session's thread takes them at its next flush tick, so each connection is
 //   written at most once a tick with everything the tick gathered for it.
@@ -72,6 +74,9 @@ private:
     void Accept();
     // Each thread's own sessions; the first thread also runs the game's timed rules.
     void Sweep(IoThread& t);
+    // Under the game mutex, before a game call made on thread t: the game calls of one round of t's ready io
+    // work (and of other threads meanwhile) share one commit, run after that round; their frames wait for it.
+    void GroupCommit(IoThread& t);
     // Any thread: the session has frames to write at the next flush tick of its thread.
     void MarkDirty(IoThread& t, std::shared_ptr<GatewaySession> s);
     void FlushDirty(IoThread& t);
@@ -98,6 +103,7 @@ private:
 
     // under the game mutex
     std::unordered_map<uint64_t, std::shared_ptr<GatewaySession>> m_ByPlayer;
+    bool m_CommitPosted = false;
 };
 
 } // namespace rb::server
