@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/PlayLog.h"
+#include "bot/BotPersona.h"
 
 namespace rb::server {
 class DevServer;
@@ -14,6 +17,8 @@ class FrontEnd;
 }
 
 namespace rb {
+
+class Autopilot;
 
 // The running client: the embedded development server (unless a login service is named), the front-end
 // (a window, or offscreen when headless) and the start-up scene, driven by the real clock.
@@ -39,6 +44,11 @@ public:
         int Height = 960;
         // False leaves the play log off the standard output (tests read Log().Lines()).
         bool bPrintPlayLog = true;
+        // An autopilot plays through the forms; none leaves the controls to the person at the window.
+        std::optional<EBotPersona> Bot;
+        std::uint64_t BotSeed = 1;
+        int BotTurns = -1;
+        float BotSpeed = 1.0f;
     };
 
     explicit ClientApp(Options options);
@@ -67,12 +77,14 @@ public:
 private:
     bool OpenLogFile();
     bool StartServer();
+    void StartAutopilot(bool bHeadless);
     void StoreLanguage();
 
     Options m_Options;
     PlayLog m_PlayLog;
     std::unique_ptr<server::DevServer> m_Server;
     std::unique_ptr<sdl::FrontEnd> m_FrontEnd;
+    std::unique_ptr<Autopilot> m_Autopilot;
     std::ofstream m_LogFile;
     int m_LogSink = 0;
     int m_QuitHook = 0;
