@@ -43,8 +43,9 @@ int NameLength(const std::string& s) {
 
 GameState::GameState(const ServerSettings& settings, const Board& board, Storage& storage, const IClock& clock,
                      IMessageSink& sink)
-    : m_Settings(settings), m_Board(board), m_Storage(storage), m_Clock(clock),
-      m_Cells(board, clock, sink, settings.CellCapacity), m_Rules(settings, board, storage, clock, m_Roster, m_Cells),
+    : m_Settings(settings), m_Board(board), m_Storage(storage), m_Clock(clock), m_Group(storage, sink),
+      m_Cells(board, clock, m_Group, settings.CellCapacity),
+      m_Rules(settings, board, storage, clock, m_Roster, m_Cells),
       m_Market(settings, storage, clock, m_Roster, m_Cells) {
     for (auto& rec : m_Storage.LoadPlayers()) {
         ServerPlayer p;
@@ -84,8 +85,12 @@ uint64_t GameState::NewPlayer(const std::string& userKey, bool ai) {
 std::optional<uint64_t> GameState::RegisterUser(const std::string& userKey) {
     const uint64_t known = m_Roster.ByUserKey(userKey);
     if (known == 0) {
+        // The login answers with the id at once, outside any group: it is stored first.
+        m_Group.Join(0);
         const uint64_t id = NewPlayer(userKey, false);
-        return id != 0 ? std::optional<uint64_t>(id) : std::nullopt;
+        m_Group.Leave();
+        const bool stored = m_Group.Commit();
+        return id != 0 && stored ? std::optional<uint64_t>(id) : std::nullopt;
     }
     // Computer players are played by the server; nobody logs in as one.
     return m_Roster.Find(known)->Rec.IsAi ? 0 : known;
@@ -94,6 +99,7 @@ std::optional<uint64_t> GameState::RegisterUser(const std::string& userKey) {
 void GameState::AddAiPlayers(int count) {
     // Computer players of earlier runs come back first, oldest first; those beyond the count stay out.
     const auto wanted = static_cast<size_t>(std::max(0, count));
+    m_Group.Join(0);
     for (const auto& [id, p] : m_Roster.All()) {
         if (m_Ai.size() < wanted && p.Rec.IsAi && std::find(m_Ai.begin(), m_Ai.end(), id) == m_Ai.end()) {
             m_Ai.push_back(id);
@@ -126,6 +132,7 @@ void GameState::AddAiPlayers(int count) {
         p.EntityId = m_NextEntityId++;
         m_Cells.Place(p);
     }
+    m_Group.Leave();
 }
 
 uint64_t GameState::Connect(uint64_t playerId, uint32_t source) {
@@ -133,6 +140,7 @@ uint64_t GameState::Connect(uint64_t playerId, uint32_t source) {
     if (p == nullptr || p->Rec.IsAi) {
         return 0;
     }
+    m_Group.Join(playerId);
     // A connection replacing another takes the pawn out of the cell first, so nobody keeps a stale pawn.
     Disconnect(playerId);
     p->Online = true;
@@ -156,6 +164,7 @@ uint64_t GameState::Connect(uint64_t playerId, uint32_t source) {
     ptm::SrvTimeRes lobby;
     lobby.set_servertime(m_Clock.NowMs());
     m_Cells.Send(*p, ptm::Cmd_SrvTimeRes, lobby);
+    m_Group.Leave();
     return p->EntityId;
 }
 
@@ -165,7 +174,9 @@ void GameState::Disconnect(uint64_t playerId) {
         return;
     }
     if (p->InCell) {
+        m_Group.Join(0);
         m_Cells.Exit(*p);
+        m_Group.Leave();
     }
     p->Online = false;
 }
@@ -248,18 +259,20 @@ bool GameState::Handle(uint64_t pid, uint16_t id, const google::protobuf::Messag
     if (p == nullptr || route == nullptr) {
         return false;
     }
-    // Every change of a request goes into one transaction begun before the request changes anything, so a
-    // database that cannot be written refuses the request instead of answering it from memory alone.
-    std::optional<Storage::Transaction> tx;
-    if (!route->Query) {
-        tx.emplace(m_Storage);
-        if (!tx->Ok()) {
-            spdlog::error("request {} of player {} refused: the database cannot be written", id, pid);
-            m_Cells.SendError(*p, ptm::UnkownError);
-            return true;
-        }
+    // Every change of a request goes into the group's transaction, joined before the request changes
+    // anything, so a database that cannot be written refuses the request instead of answering it from memory
+    // alone. A query changes nothing; its answer still waits behind the frames of an open group.
+    if (route->Query) {
+        route->Run(*this, *p, m);
+        return true;
     }
-    route->Run(*this, *p, m);
+    if (!m_Group.Join(pid)) {
+        spdlog::error("request {} of player {} refused: the database cannot be written", id, pid);
+        m_Cells.SendError(*p, ptm::UnkownError);
+    } else {
+        route->Run(*this, *p, m);
+    }
+    m_Group.Leave();
     return true;
 }
 
@@ -403,6 +416,7 @@ void GameState::DebugAoi(ServerPlayer& p) {
 // ---- time ----
 
 void GameState::Tick() {
+    m_Group.Join(0);
     m_Rules.Tick();
     m_Market.Tick();
     const int64_t now = m_Clock.NowMs();
@@ -412,6 +426,7 @@ void GameState::Tick() {
             AiTurn(*m_Roster.Find(id));
         }
     }
+    m_Group.Leave();
 }
 
 void GameState::AiTurn(ServerPlayer& p) {

@@ -9,6 +9,7 @@
 #include "server/Settings.h"
 #include "server/StockMarket.h"
 #include "server/Storage.h"
+#include "server/StorageGroup.h"
 
 #include <google/protobuf/message.h>
 #include <optional>
@@ -48,6 +49,11 @@ public:
     // Puts count computer players in the cell, those of earlier runs first; the rest stay out.
     void AddAiPlayers(int count);
 
+    // Each call above stores its changes before its frames go out. After HoldCommits the calls until the next
+    // Commit share one transaction instead, and their frames wait for it; false when it was not stored.
+    void HoldCommits() { m_Group.Hold(); }
+    bool Commit() { return m_Group.Commit(); }
+
 private:
     // A request's handler, and whether it only reads the game (it then needs no transaction).
     struct Route {
@@ -70,6 +76,7 @@ private:
     const Board& m_Board;
     Storage& m_Storage;
     const IClock& m_Clock;
+    StorageGroup m_Group; // every frame of the game passes it
     Roster m_Roster;
     Cells m_Cells;
     BoardRules m_Rules;

@@ -14,9 +14,20 @@ constexpr auto kSweepInterval = std::chrono::milliseconds(100);
 constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
 } // namespace
 
+std::vector<std::unique_ptr<Gateway::IoThread>> Gateway::MakeThreads(unsigned wanted) {
+    const unsigned count = wanted != 0 ? wanted : std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::unique_ptr<IoThread>> out;
+    for (unsigned i = 0; i < count; ++i) {
+        out.push_back(std::make_unique<IoThread>());
+    }
+    return out;
+}
+
 Gateway::Gateway(const ServerSettings& settings, GameState& game, std::mutex& gameMutex, TokenStore& tokens,
                  const IClock& clock)
-    : m_Settings(settings), m_Game(game), m_GameMutex(gameMutex), m_Tokens(tokens), m_Clock(clock) {}
+    : m_Settings(settings), m_Game(game), m_GameMutex(gameMutex), m_Tokens(tokens), m_Clock(clock),
+      m_Threads(MakeThreads(settings.GatewayIoThreads)), m_Acceptor(m_Threads.front()->Io),
+      m_AcceptRetry(m_Threads.front()->Io) {}
 
 Gateway::~Gateway() {
     Stop();
@@ -47,34 +58,46 @@ bool Gateway::Start(const std::string& host, uint16_t port, std::string& error) 
     }
     m_Port = m_Acceptor.local_endpoint().port();
     Accept();
-    Sweep();
-    m_Thread = std::thread([this] { m_Io.run(); });
+    for (auto& t : m_Threads) {
+        Sweep(*t);
+        t->Thread = std::thread([io = &t->Io] { io->run(); });
+    }
     return true;
 }
 
 void Gateway::Stop() {
-    if (!m_Thread.joinable()) {
+    if (m_Threads.empty() || !m_Threads.front()->Thread.joinable()) {
         return;
     }
-    asio::post(m_Io, [this] {
-        m_Stopping = true;
+    // Set before anything is posted, so that a session accepted meanwhile is refused by its thread.
+    m_Stopping = true;
+    asio::post(m_Threads.front()->Io, [this] {
         std::error_code ec;
         m_Acceptor.close(ec);
-        m_SweepTimer.cancel();
         m_AcceptRetry.cancel();
-        std::vector<std::shared_ptr<GatewaySession>> all;
-        for (auto& [raw, s] : m_Sessions) {
-            all.push_back(s);
-        }
-        for (auto& s : all) {
-            s->Close();
-        }
     });
-    m_Thread.join();
+    for (auto& t : m_Threads) {
+        asio::post(t->Io, [t = t.get()] {
+            t->SweepTimer.cancel();
+            std::vector<std::shared_ptr<GatewaySession>> all;
+            for (auto& [raw, s] : t->Sessions) {
+                all.push_back(s);
+            }
+            for (auto& s : all) {
+                s->Close();
+            }
+        });
+        // Each thread ends once its sessions' last handlers have run.
+        t->Work.reset();
+    }
+    for (auto& t : m_Threads) {
+        t->Thread.join();
+    }
 }
 
 void Gateway::Accept() {
-    m_Acceptor.async_accept([this](std::error_code ec, asio::ip::tcp::socket socket) {
+    IoThread& home = *m_Threads[m_NextThread++ % m_Threads.size()];
+    m_Acceptor.async_accept(home.Io, [this, &home](std::error_code ec, asio::ip::tcp::socket socket) {
         if (ec) {
             if (!m_Acceptor.is_open() || m_Stopping) {
                 return;
@@ -99,34 +122,41 @@ void Gateway::Accept() {
             m_AcceptFailing = false;
         }
         if (m_Stopping) {
-            // Accepted just before Stop closed the acceptor: a session now would keep the io thread alive.
+            // Accepted just before Stop closed the acceptor: a session now would keep its thread alive.
             socket.close(ec);
             return;
         }
         socket.set_option(asio::ip::tcp::no_delay(true), ec);
-        auto s = std::make_shared<GatewaySession>(*this, std::move(socket), m_Clock.NowMs());
-        m_Sessions[s.get()] = s;
-        s->Start();
+        auto s = std::make_shared<GatewaySession>(*this, home, std::move(socket), m_Clock.NowMs());
+        asio::post(home.Io, [this, &home, s] {
+            if (m_Stopping) {
+                s->Close(); // Stop has closed this thread's sessions already, or is about to without this one
+                return;
+            }
+            home.Sessions[s.get()] = s;
+            s->Start();
+        });
         Accept();
     });
 }
 
-void Gateway::Sweep() {
-    m_SweepTimer.expires_after(kSweepInterval);
-    m_SweepTimer.async_wait([this](std::error_code ec) {
+void Gateway::Sweep(IoThread& t) {
+    t.SweepTimer.expires_after(kSweepInterval);
+    t.SweepTimer.async_wait([this, &t](std::error_code ec) {
         // A wait that had already expired when Stop cancelled it still arrives without an error; re-arming
         // it then would keep the io thread running for ever.
         if (ec || m_Stopping) {
             return;
         }
         const int64_t now = m_Clock.NowMs();
-        {
+        if (&t == m_Threads.front().get()) {
             std::lock_guard lock(m_GameMutex);
+            GroupCommit(t);
             m_Game.Tick();
         }
         std::vector<std::shared_ptr<GatewaySession>> silent;
         std::vector<std::shared_ptr<GatewaySession>> unverified;
-        for (auto& [raw, s] : m_Sessions) {
+        for (auto& [raw, s] : t.Sessions) {
             if (now - s->LastReceiveMs() > m_Settings.HeartbeatTimeoutMs) {
                 silent.push_back(s);
             } else if (!s->Verified() && now - s->OpenedMs() > m_Settings.VerifyTimeoutMs) {
@@ -142,8 +172,55 @@ void Gateway::Sweep() {
             spdlog::info("gateway: a connection not verified after {} ms; closing", now - s->OpenedMs());
             s->Close();
         }
-        Sweep();
+        Sweep(t);
     });
+}
+
+void Gateway::GroupCommit(IoThread& t) {
+    m_Game.HoldCommits();
+    if (m_CommitPosted) {
+        return;
+    }
+    m_CommitPosted = true;
+    asio::post(t.Io, [this] {
+        std::lock_guard lock(m_GameMutex);
+        m_CommitPosted = false;
+        m_Game.Commit();
+    });
+}
+
+void Gateway::MarkDirty(IoThread& t, std::shared_ptr<GatewaySession> s) {
+    bool arm = false;
+    {
+        std::lock_guard lock(t.DirtyMutex);
+        t.Dirty.push_back(std::move(s));
+        arm = !t.FlushArmed;
+        t.FlushArmed = true;
+    }
+    if (!arm) {
+        return;
+    }
+    // The tick starts with the first frame it gathers, so a lone answer waits at most one interval.
+    asio::post(t.Io, [this, &t] {
+        if (m_Settings.FlushIntervalMs <= 0) {
+            FlushDirty(t);
+            return;
+        }
+        t.FlushTimer.expires_after(std::chrono::milliseconds(m_Settings.FlushIntervalMs));
+        t.FlushTimer.async_wait([this, &t](std::error_code) { FlushDirty(t); });
+    });
+}
+
+void Gateway::FlushDirty(IoThread& t) {
+    {
+        std::lock_guard lock(t.DirtyMutex);
+        t.Flushing.swap(t.Dirty);
+        t.FlushArmed = false;
+    }
+    for (auto& s : t.Flushing) {
+        s->Flush();
+    }
+    t.Flushing.clear();
 }
 
 void Gateway::Deliver(uint64_t playerId, const Frame::Bytes& frame) {
@@ -168,46 +245,67 @@ void Gateway::OnFrame(const std::shared_ptr<GatewaySession>& s, uint16_t id, std
             return;
         }
         const auto& req = static_cast<const ptm::ClientVertifyReq&>(*msg);
-        std::lock_guard lock(m_GameMutex);
-        if (!m_Tokens.Consume(req.uid(), req.token()) || !m_Game.HasPlayer(req.uid())) {
-            spdlog::warn("gateway: verification of player {} refused", req.uid());
+        const uint64_t uid = req.uid();
+        std::shared_ptr<GatewaySession> previous;
+        {
+            std::lock_guard lock(m_GameMutex);
+            if (!m_Tokens.Consume(uid, req.token()) || !m_Game.HasPlayer(uid)) {
+                previous = s; // refused: closed below, outside the game lock
+            } else {
+                GroupCommit(s->Home());
+                if (auto old = m_ByPlayer.find(uid); old != m_ByPlayer.end()) {
+                    // The newer login wins; the older connection is told and closed.
+                    previous = old->second;
+                    m_Game.Disconnect(uid);
+                    m_ByPlayer.erase(old);
+                    previous->Send(Frame::Encode(ptm::Cmd_UserDuplicateLoginNotify, ptm::UserDuplicateLoginNotify()));
+                }
+                s->SetPlayerId(uid);
+                m_ByPlayer[uid] = s;
+                m_Game.Connect(uid, req.source());
+            }
+        }
+        if (previous == s) {
+            spdlog::warn("gateway: verification of player {} refused", uid);
             ptm::ServerError err;
             err.set_errcode(ptm::InValidRequest);
             s->Send(Frame::Encode(ptm::Cmd_ServerError, err));
             s->CloseAfterFlush();
-            return;
+        } else if (previous) {
+            // The older session lives on its own thread; it no longer stands for the player, so its close
+            // must not take the new connection's pawn out.
+            asio::post(previous->Executor(), [previous] {
+                previous->SetPlayerId(0);
+                previous->CloseAfterFlush();
+            });
         }
-        const uint64_t uid = req.uid();
-        if (auto old = m_ByPlayer.find(uid); old != m_ByPlayer.end()) {
-            // The newer login wins; the older connection is told and closed.
-            auto previous = old->second;
-            m_Game.Disconnect(uid);
-            m_ByPlayer.erase(old);
-            previous->Send(Frame::Encode(ptm::Cmd_UserDuplicateLoginNotify, ptm::UserDuplicateLoginNotify()));
-            previous->SetPlayerId(0);
-            previous->CloseAfterFlush();
-        }
-        s->SetPlayerId(uid);
-        m_ByPlayer[uid] = s;
-        m_Game.Connect(uid, req.source());
         return;
     }
     if (id == ptm::Cmd_ClientVertifyReq) {
         return;
     }
-    std::lock_guard lock(m_GameMutex);
-    if (!m_Game.Handle(s->PlayerId(), id, *msg) && s->MayLog()) {
+    bool handled = false;
+    {
+        std::lock_guard lock(m_GameMutex);
+        GroupCommit(s->Home());
+        handled = m_Game.Handle(s->PlayerId(), id, *msg);
+    }
+    if (!handled && s->MayLog()) {
         spdlog::info("gateway: message {} is not a request; ignored", id);
     }
 }
 
 void Gateway::OnClosed(const std::shared_ptr<GatewaySession>& s) {
-    m_Sessions.erase(s.get());
+    s->Home().Sessions.erase(s.get());
     const uint64_t pid = s->PlayerId();
+    if (pid == 0) {
+        return;
+    }
+    std::lock_guard lock(m_GameMutex);
     auto it = m_ByPlayer.find(pid);
-    if (pid != 0 && it != m_ByPlayer.end() && it->second == s) {
+    if (it != m_ByPlayer.end() && it->second == s) {
         m_ByPlayer.erase(it);
-        std::lock_guard lock(m_GameMutex);
+        GroupCommit(s->Home());
         m_Game.Disconnect(pid);
     }
 }

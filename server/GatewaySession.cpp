@@ -6,9 +6,9 @@
 
 namespace rb::server {
 
-GatewaySession::GatewaySession(Gateway& gateway, asio::ip::tcp::socket socket, int64_t nowMs)
-    : m_Gateway(gateway), m_Socket(std::move(socket)), m_DelayTimer(m_Socket.get_executor()), m_OpenedMs(nowMs),
-      m_LastReceiveMs(nowMs) {}
+GatewaySession::GatewaySession(Gateway& gateway, Gateway::IoThread& home, asio::ip::tcp::socket socket, int64_t nowMs)
+    : m_Gateway(gateway), m_Home(home), m_Socket(std::move(socket)), m_DelayTimer(m_Socket.get_executor()),
+      m_OpenedMs(nowMs), m_LastReceiveMs(nowMs) {}
 
 bool GatewaySession::MayLog() {
     constexpr int64_t kWindowMs = 10 * 1000;
@@ -67,12 +67,40 @@ void GatewaySession::ReadBody(uint32_t length) {
     });
 }
 
-void GatewaySession::Send(const Frame::Bytes& frame) {
+void GatewaySession::Send(Frame::Bytes frame) {
+    bool mark = false;
+    {
+        std::lock_guard lock(m_OutboxMutex);
+        m_Outbox.push_back(std::move(frame));
+        mark = !m_Marked;
+        m_Marked = true;
+    }
+    if (mark) {
+        m_Gateway.MarkDirty(m_Home, shared_from_this());
+    }
+}
+
+void GatewaySession::Flush() {
+    {
+        std::lock_guard lock(m_OutboxMutex);
+        m_Taken.swap(m_Outbox);
+        m_Marked = false;
+    }
+    for (auto& frame : m_Taken) {
+        Take(std::move(frame));
+    }
+    m_Taken.clear();
+    if (!m_WriteInFlight) {
+        WriteNext();
+    }
+}
+
+void GatewaySession::Take(Frame::Bytes frame) {
     if (m_Closed || m_Closing) {
         return;
     }
     if (const int64_t delay = m_Gateway.m_Faults.DelayMs(); delay > 0) {
-        m_Delayed.emplace_back(std::chrono::steady_clock::now() + std::chrono::milliseconds(delay), frame);
+        m_Delayed.emplace_back(std::chrono::steady_clock::now() + std::chrono::milliseconds(delay), std::move(frame));
         ReleaseDelayed();
         return;
     }
@@ -95,21 +123,21 @@ void GatewaySession::ReleaseDelayed() {
         while (!self->m_Delayed.empty() && self->m_Delayed.front().first <= now) {
             auto frame = std::move(self->m_Delayed.front().second);
             self->m_Delayed.pop_front();
-            self->Enqueue(std::move(frame));
+            self->Enqueue(frame);
         }
-        if (self->m_Delayed.empty() && self->m_Closing && !self->m_Writing) {
-            self->Close();
-            return;
+        if (!self->m_WriteInFlight) {
+            self->WriteNext(); // also closes a closing connection that has nothing left
         }
         self->ReleaseDelayed();
     });
 }
 
-void GatewaySession::Enqueue(Frame::Bytes frame) {
+void GatewaySession::Enqueue(const Frame::Bytes& frame) {
     if (m_Closed || m_Faulted) {
         return;
     }
     const uint16_t id = Frame::ReadId(reinterpret_cast<const uint8_t*>(frame->data()) + Frame::HeaderLength);
+    size_t length = frame->size();
     if (const auto action = m_Gateway.m_Faults.OnSend(id, m_FaultCounts); action != FaultInjection::Action::Pass) {
         const bool cut = action == FaultInjection::Action::Cut;
         spdlog::warn("gateway: fault injection {} player {} at sent message {}", cut ? "cuts" : "drops", m_PlayerId,
@@ -119,57 +147,46 @@ void GatewaySession::Enqueue(Frame::Bytes frame) {
         m_Closing = true;
         m_Delayed.clear();
         if (!cut) {
-            if (!m_Writing) {
-                // Posted: this may run inside game calls that hold the game lock.
-                asio::post(m_Socket.get_executor(), [self = shared_from_this()] { self->Close(); });
-            }
             return;
         }
-        frame = std::make_shared<const std::string>(frame->substr(0, FaultInjection::CutLength(frame->size())));
+        length = FaultInjection::CutLength(length);
     }
-    if (m_QueuedBytes + frame->size() > m_Gateway.m_Settings.MaxPendingSendBytes) {
+    if (m_Pending.size() + m_Writing.size() + length > m_Gateway.m_Settings.MaxPendingSendBytes) {
         // A peer that does not read would grow this queue without bound.
-        // Closed later: this runs inside game calls that hold the game lock and walk the players.
         spdlog::warn("gateway: player {} is not reading; closing", m_PlayerId);
-        m_Closing = true;
-        asio::post(m_Socket.get_executor(), [self = shared_from_this()] { self->Close(); });
+        Close();
         return;
     }
-    m_QueuedBytes += frame->size();
-    m_Queue.push_back(frame);
-    if (!m_Writing) {
-        // Written once the current handler is done, so that the frames of one request go out together.
-        m_Writing = true;
-        asio::post(m_Socket.get_executor(), [self = shared_from_this()] { self->WriteNext(); });
-    }
+    m_Pending.append(*frame, 0, length);
 }
 
 void GatewaySession::WriteNext() {
     if (m_Closed) {
         return;
     }
-    if (m_Queue.empty()) {
-        m_Writing = false;
+    if (m_Pending.empty()) {
+        m_WriteInFlight = false;
         if (m_Closing && m_Delayed.empty()) {
             Close();
         }
         return;
     }
-    m_Writing = true;
-    // Everything queued so far goes out in one gathered write: a busy cell sends every player many small
-    // frames, and one system call per frame is what limits the server then.
-    m_Batch.clear();
-    for (size_t i = 0; i < m_Queue.size() && i < kMaxBatch; ++i) {
-        m_Batch.emplace_back(m_Queue[i]->data(), m_Queue[i]->size());
-    }
-    asio::async_write(m_Socket, m_Batch, [self = shared_from_this()](std::error_code ec, size_t written) {
+    m_WriteInFlight = true;
+    // Everything gathered so far goes out in one write: a busy cell sends every player many small frames,
+    // and a system call per frame is what limits the server then.
+    m_Writing.swap(m_Pending);
+    m_Pending.clear();
+    asio::async_write(m_Socket, asio::buffer(m_Writing), [self = shared_from_this()](std::error_code ec, size_t) {
         if (ec || self->m_Closed) {
             self->Close();
             return;
         }
-        self->m_QueuedBytes -= written;
-        self->m_Queue.erase(self->m_Queue.begin(),
-                            self->m_Queue.begin() + static_cast<std::ptrdiff_t>(self->m_Batch.size()));
+        // A burst (a full cell's snapshot) need not keep its buffer for the life of the connection.
+        constexpr size_t kKeepBytes = 16 * 1024;
+        if (self->m_Writing.capacity() > kKeepBytes) {
+            std::string().swap(self->m_Writing);
+        }
+        self->m_Writing.clear();
         self->WriteNext();
     });
 }
@@ -178,9 +195,13 @@ void GatewaySession::CloseAfterFlush() {
     if (m_Closed || m_Closing) {
         return;
     }
+    Flush(); // what it was sent before still goes out
+    if (m_Closed) {
+        return;
+    }
     m_Closing = true;
-    if (!m_Writing && m_Delayed.empty()) {
-        Close();
+    if (!m_WriteInFlight) {
+        WriteNext();
     }
 }
 
@@ -194,6 +215,10 @@ void GatewaySession::Close() {
     std::error_code ec;
     m_Socket.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
     m_Socket.close(ec);
+    {
+        std::lock_guard lock(m_OutboxMutex);
+        m_Outbox.clear();
+    }
     m_Gateway.OnClosed(shared_from_this());
 }
 

@@ -2,6 +2,7 @@
 
 #include "server/FaultInjection.h"
 #include "server/Frame.h"
+#include "server/Gateway.h"
 
 #include <array>
 #include <asio.hpp>
@@ -9,24 +10,31 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace rb::server {
 
-class Gateway;
-
-// One client connection: reads frames, writes queued frames in order. Lives on the gateway's io thread.
+// One client connection: reads frames, writes what it is sent in order. Lives on one io thread of the
+// gateway (its home); only Send may be called from elsewhere.
 class GatewaySession : public std::enable_shared_from_this<GatewaySession> {
 public:
-    GatewaySession(Gateway& gateway, asio::ip::tcp::socket socket, int64_t nowMs);
+    GatewaySession(Gateway& gateway, Gateway::IoThread& home, asio::ip::tcp::socket socket, int64_t nowMs);
 
+    // Any thread: the frame goes out with the rest of what this connection is sent until the next flush tick.
+    void Send(Frame::Bytes frame);
+
+    // The rest runs on the home thread.
     void Start();
-    void Send(const Frame::Bytes& frame);
-    // Stops reading and closes once what is queued has been written.
+    // Takes what Send gathered and writes it, all of it in one write when no write is in flight.
+    void Flush();
+    // Stops reading and closes once what it was sent has been written.
     void CloseAfterFlush();
     void Close();
 
+    Gateway::IoThread& Home() const { return m_Home; }
+    asio::any_io_executor Executor() { return m_Socket.get_executor(); }
     bool Verified() const { return m_PlayerId != 0; }
     uint64_t PlayerId() const { return m_PlayerId; }
     void SetPlayerId(uint64_t id) { m_PlayerId = id; }
@@ -40,19 +48,27 @@ private:
     void ReadHeader();
     void ReadBody(uint32_t length);
     void WriteNext();
-    // Queues a frame for writing, after the injected delay if any; where a fault is injected, it ends here.
-    void Enqueue(Frame::Bytes frame);
+    // The frame after the injected delay if any; where a fault is injected, the connection ends here.
+    void Take(Frame::Bytes frame);
+    void Enqueue(const Frame::Bytes& frame);
     void ReleaseDelayed();
 
     Gateway& m_Gateway;
+    Gateway::IoThread& m_Home;
     asio::ip::tcp::socket m_Socket;
     std::array<uint8_t, 4> m_Header{};
     std::string m_Body;
-    static constexpr size_t kMaxBatch = 64;
-    std::deque<Frame::Bytes> m_Queue;
-    std::vector<asio::const_buffer> m_Batch; // the frames of the write in flight, the front of m_Queue
-    size_t m_QueuedBytes = 0;
-    bool m_Writing = false;
+
+    // Send's side: any thread, under m_OutboxMutex.
+    std::mutex m_OutboxMutex;
+    std::vector<Frame::Bytes> m_Outbox;
+    bool m_Marked = false;             // on the home thread's dirty list
+    std::vector<Frame::Bytes> m_Taken; // home thread, reused
+
+    // The bytes to write next, and those of the write in flight (home thread).
+    std::string m_Pending;
+    std::string m_Writing;
+    bool m_WriteInFlight = false;
     bool m_Closing = false;
     bool m_Closed = false;
     // Fault injection: frames held back by the delay, and what this connection has seen of the named messages.

@@ -52,6 +52,8 @@ bool LoadSettingsFile(const std::string& path, ServerSettings& s, std::string& e
         Take(j, "LoginConnectionTimeoutMs", s.LoginConnectionTimeoutMs);
         Take(j, "DatabaseBusyTimeoutMs", s.DatabaseBusyTimeoutMs);
         Take(j, "MaxFrameLength", s.MaxFrameLength);
+        Take(j, "GatewayIoThreads", s.GatewayIoThreads);
+        Take(j, "FlushIntervalMs", s.FlushIntervalMs);
         Take(j, "StartMoney", s.StartMoney);
         Take(j, "StockBasePrice", s.StockBasePrice);
         Take(j, "AdRewardMoney", s.AdRewardMoney);

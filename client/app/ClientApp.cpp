@@ -4,19 +4,19 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
-#include <thread>
 
 #include "ads/AdService.h"
 #include "ads/MonetizatioUtility.h"
 #include "bot/Autopilot.h"
 #include "diag/DiagnosticsScene.h"
+#include "diag/ProtocolInspector.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -25,6 +25,7 @@
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "engine/WakeSignal.h"
 #include "framework/BaseComponent.h"
 #include "framework/FrameworkRegistry.h"
 #include "framework/localization/Language.h"
@@ -152,6 +153,8 @@ bool ClientApp::StartServer() {
     settings.LoginPort = 0;
     settings.GatewayPort = 0;
     settings.AiPlayers = m_Options.AiPlayers;
+    // One player on the player's own machine: a thread per core would only add idle wake-ups.
+    settings.GatewayIoThreads = 1;
     // Offline play on the player's own machine: the debug commands of the client's menu may change it.
     settings.DebugCommands = true;
     // Beside the client's settings, so a player keeps the name and money of the last run.
@@ -238,6 +241,9 @@ bool ClientApp::Start() {
     }
     // Without a display the front-end is headless whatever was asked.
     const bool bHeadless = !m_FrontEnd || m_FrontEnd->IsHeadless();
+    if (!bHeadless) {
+        m_Inspector = ProtocolInspector::CreateIfEnabled();
+    }
     // Nobody can watch a video without a window: there a shown one ends as watched at once.
     ads::AdService::Options adOptions;
     adOptions.ReadySeconds = SecondsSetting("AD_READY_SECONDS", adOptions.ReadySeconds);
@@ -314,7 +320,9 @@ int ClientApp::Run() {
         while (!engine::Application::QuitRequested() &&
                (quitAfter < 0.0 || engine::Time::RealtimeSinceStartup() < quitAfter)) {
             engine::Engine::Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            const double toQuit =
+                quitAfter < 0.0 ? engine::Engine::kMaxSleepSeconds : quitAfter - engine::Time::RealtimeSinceStartup();
+            engine::WakeSignal::Wait(engine::Engine::SecondsToSleep(1.0 / 60.0, std::max(0.0, toQuit)));
         }
     }
     const bool bShotMissing = m_FrontEnd && m_FrontEnd->ScreenshotPending();
@@ -328,6 +336,7 @@ int ClientApp::Run() {
 void ClientApp::Stop() {
     if (m_bStarted || m_FrontEnd || m_Server) {
         m_Autopilot.reset();
+        m_Inspector.reset();
         m_PlayLog.Stop();
         engine::Engine::RemoveHook(m_QuitHook);
         m_QuitHook = 0;

@@ -19,6 +19,7 @@ class FrontEnd;
 namespace rb {
 
 class Autopilot;
+class ProtocolInspector;
 
 // The running client: the embedded development server (unless a login service is named), the front-end
 // (a window, or offscreen when headless) and the start-up scene, driven by the real clock.
@@ -85,6 +86,8 @@ private:
     std::unique_ptr<server::DevServer> m_Server;
     std::unique_ptr<sdl::FrontEnd> m_FrontEnd;
     std::unique_ptr<Autopilot> m_Autopilot;
+    // Only in a window with the debug setting on.
+    std::unique_ptr<ProtocolInspector> m_Inspector;
     std::ofstream m_LogFile;
     int m_LogSink = 0;
     int m_QuitHook = 0;

@@ -24,6 +24,11 @@ std::string DeploymentSettings::Get(const std::string& name, const std::string& 
     return defaultValue;
 }
 
+bool DeploymentSettings::IsOn(const std::string& name) {
+    const std::string value = Get(name, "");
+    return value == "1" || value == "true";
+}
+
 void DeploymentSettings::Set(const std::string& name, const std::string& value) {
     Values()[name] = value;
 }

@@ -10,6 +10,8 @@ namespace rb {
 class DeploymentSettings {
 public:
     static std::string Get(const std::string& name, const std::string& defaultValue);
+    // A switch: on when set to "1" or "true", off unless set.
+    static bool IsOn(const std::string& name);
     static void Set(const std::string& name, const std::string& value);
     static void Clear();
 };

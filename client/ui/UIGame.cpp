@@ -61,10 +61,6 @@ float RandomCoinGap() {
     return std::uniform_real_distribution<float>(0.05f, 0.2f)(generator);
 }
 
-bool IsSwitchedOn(const std::string& setting) {
-    return setting == "1" || setting == "true";
-}
-
 } // namespace
 
 UIGame::UIGame(const UIGame& other)
@@ -203,7 +199,7 @@ void UIGame::Start() {
     if (engine::GameObject* camera = engine::GameObject::FindWithTag("GameCamera")) {
         gameCamera = camera->GetComponent<engine::Camera>();
     }
-    m_bDebugKeys = IsSwitchedOn(DeploymentSettings::Get(DebugKeysSetting, ""));
+    m_bDebugKeys = DeploymentSettings::IsOn(DebugKeysSetting);
 }
 
 void UIGame::Update() {

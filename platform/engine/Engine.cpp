@@ -1,8 +1,10 @@
 #include "engine/Engine.h"
 
 #include "engine/Log.h"
+#include "engine/WakeSignal.h"
 #include "engine/World.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -38,6 +40,8 @@ static void RunOneFrame(double maxAdvance) {
         return;
     }
     g_bInFrame = true;
+    // What woke the loop is handled by this frame; anything that comes during it wakes the next one.
+    WakeSignal::Clear();
     World::Get().Frame(maxAdvance);
     g_bInFrame = false;
 }
@@ -96,6 +100,16 @@ bool Engine::RunUntilReal(const std::function<bool()>& condition, double limitSe
         std::this_thread::yield();
     }
     return true;
+}
+
+double Engine::SecondsToSleep(double framePeriod, double otherDueSeconds) {
+    if (WakeSignal::IsPending()) {
+        return 0.0;
+    }
+    const World& world = World::Get();
+    const double tick = std::max(0.0, framePeriod - world.SinceFrameStart());
+    const double due = std::min({world.SecondsUntilDue(), otherDueSeconds, kMaxSleepSeconds});
+    return std::max(tick, due);
 }
 
 int Engine::AddHook(FramePhase phase, std::function<void()> hook) {

@@ -36,6 +36,13 @@ public:
     // The same with the bound in wall-clock seconds, for waits on real sockets.
     static bool RunUntilReal(const std::function<bool()>& condition, double limitSeconds);
 
+    // How long the real-time loop may sleep before its next frame: not at all once woken (WakeSignal), to the
+    // next tick of `framePeriod` while frame-by-frame work waits, otherwise to the first of the next timer,
+    // `otherDueSeconds` (a deadline of the caller's) and kMaxSleepSeconds.
+    static double SecondsToSleep(double framePeriod, double otherDueSeconds);
+    // Updates that poll (a procedure waiting for its flags, a heartbeat) are never left longer than this.
+    static constexpr double kMaxSleepSeconds = 0.1;
+
     static int AddHook(FramePhase phase, std::function<void()> hook);
     static void RemoveHook(int handle);
     // Calls `listener` at every later Reset, after the hooks are gone, so that a system beside the engine (a

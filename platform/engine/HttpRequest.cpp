@@ -1,5 +1,7 @@
 #include "engine/HttpRequest.h"
 
+#include "engine/WakeSignal.h"
+
 #include <algorithm>
 #include <atomic>
 #include <curl/curl.h>
@@ -110,28 +112,59 @@ bool HttpRequest::Send() {
     m_HeaderList = headers;
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_multi_add_handle(multi, easy);
-    Poll();
+    m_Transfer = std::thread([this] { Transfer(); });
     return true;
 }
 
-void HttpRequest::Poll() {
-    if (!m_Sent || m_Done || !m_Multi) {
-        return;
-    }
-    int running = 0;
-    CURLMcode code = curl_multi_perform(static_cast<CURLM*>(m_Multi), &running);
-    if (code != CURLM_OK) {
-        m_Error = curl_multi_strerror(code);
-        Finish(CURLE_FAILED_INIT);
-        return;
-    }
-    int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(static_cast<CURLM*>(m_Multi), &left)) {
-        if (message->msg == CURLMSG_DONE) {
-            Finish(message->data.result);
-            return;
+void HttpRequest::Transfer() {
+    auto* multi = static_cast<CURLM*>(m_Multi);
+    int result = CURLE_OK;
+    bool bEnded = false;
+    while (!bEnded && !m_bStop) {
+        int running = 0;
+        const CURLMcode code = curl_multi_perform(multi, &running);
+        if (code != CURLM_OK) {
+            m_Error = curl_multi_strerror(code);
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg == CURLMSG_DONE) {
+                result = message->data.result;
+                bEnded = true;
+            }
+        }
+        if (!bEnded) {
+            // Returns on socket activity, libcurl's own timeouts or StopTransfer's wake-up.
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
     }
+    if (m_bStop) {
+        return;
+    }
+    m_TransferResult = result;
+    m_bTransferred.store(true, std::memory_order_release);
+    WakeSignal::Notify();
+}
+
+void HttpRequest::StopTransfer() {
+    if (!m_Transfer.joinable()) {
+        return;
+    }
+    if (!m_bTransferred.load(std::memory_order_acquire)) {
+        m_bStop = true;
+        curl_multi_wakeup(static_cast<CURLM*>(m_Multi));
+    }
+    m_Transfer.join();
+}
+
+void HttpRequest::Poll() {
+    if (!m_Sent || m_Done || !m_bTransferred.load(std::memory_order_acquire)) {
+        return;
+    }
+    m_Transfer.join();
+    Finish(m_TransferResult);
 }
 
 bool HttpRequest::IsDone() {
@@ -167,6 +200,8 @@ void HttpRequest::Dispose() {
         return;
     }
     m_Disposed = true;
+    // The transfer thread writes the error and the answer until it has stopped.
+    StopTransfer();
     if (m_Sent && !m_Done) {
         m_Done = true;
         m_NetworkError = true;
@@ -176,6 +211,7 @@ void HttpRequest::Dispose() {
 }
 
 void HttpRequest::Release() {
+    StopTransfer();
     if (m_Multi && m_Easy) {
         curl_multi_remove_handle(static_cast<CURLM*>(m_Multi), static_cast<CURL*>(m_Easy));
     }

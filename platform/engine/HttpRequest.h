@@ -1,14 +1,17 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace rb::engine {
 
-// One HTTP request on libcurl's multi interface. Nothing here blocks: Send starts the transfer and every
-// IsDone() (or Poll()) advances it, so a caller polls it once a frame from the main thread.
+// One HTTP request on libcurl's multi interface. Nothing here blocks the caller: Send starts the transfer on a
+// thread of its own, which wakes the frame loop (WakeSignal) when it ends; IsDone() (or Poll()) takes the
+// result over on the caller's thread, so a caller polls it once a frame from the main thread.
 class HttpRequest {
 public:
     HttpRequest(std::string uri, std::string method = "GET");
@@ -56,6 +59,9 @@ public:
 private:
     static size_t OnWrite(char* data, size_t size, size_t count, void* self);
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
+    // The transfer thread's body: drives the multi handle until the transfer ends or Dispose stops it.
+    void Transfer();
+    void StopTransfer();
     void Finish(int result);
     std::string OverLengthText() const;
     void Release();
@@ -73,6 +79,12 @@ private:
     void* m_HeaderList = nullptr;
     char m_ErrorBuffer[256] = {};
     std::string m_StatusLine;
+
+    std::thread m_Transfer;
+    std::atomic<bool> m_bStop{false};
+    // Set by the transfer thread when it has ended, with its libcurl result and any multi error.
+    std::atomic<bool> m_bTransferred{false};
+    int m_TransferResult = 0;
 
     bool m_Sent = false;
     bool m_Done = false;

@@ -348,6 +348,10 @@ Scene SceneManager::GetSceneByBuildIndex(int buildIndex) {
     return {};
 }
 
+bool SceneManager::HasPending() {
+    return !State().Pending.empty();
+}
+
 void SceneManager::ProcessPending() {
     auto& state = State();
     std::vector<PendingOp> batch;

@@ -85,6 +85,8 @@ public:
 
     // Loaded scenes in load order.
     static int SceneCount();
+    // An asynchronous load or unload waits for a coming frame.
+    static bool HasPending();
     static Scene GetSceneAt(int index);
     static std::vector<Scene> LoadedScenes();
     static Scene GetActiveScene();

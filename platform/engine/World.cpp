@@ -7,8 +7,11 @@
 #include "engine/RealClock.h"
 #include "engine/RectTransform.h"
 #include "engine/SceneManager.h"
+#include "engine/WakeSignal.h"
+#include "engine/tween/Tweens.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_set>
 
 namespace rb::engine {
@@ -142,6 +145,7 @@ void World::SyncBehaviour(Behaviour& behaviour) {
                       Runnable(*object);
     if (want && !behaviour.m_bEnableCalled) {
         behaviour.m_bEnableCalled = true;
+        m_bStartPending = m_bStartPending || !behaviour.m_bStarted;
         behaviour.OnEnable();
     } else if (!want && behaviour.m_bEnableCalled) {
         behaviour.m_bEnableCalled = false;
@@ -375,6 +379,29 @@ void World::AddNextFrame(const Object* owner, std::function<void()> call) {
         {owner, owner != nullptr ? owner->LifeToken() : std::weak_ptr<const void>{}, std::move(call)});
 }
 
+double World::SecondsUntilDue() const {
+    if (!m_NextFrame.empty() || m_bStartPending || !m_PendingDestroy.empty() || SceneManager::HasPending() ||
+        Tweens::ActiveCount() > 0) {
+        return 0.0;
+    }
+    double due = std::numeric_limits<double>::infinity();
+    for (const Invocation& invocation : m_Invokes) {
+        if (!invocation.bCancelled && !invocation.Life.expired()) {
+            due = std::min(due, invocation.Due - ScaledTime);
+        }
+    }
+    for (const DelayedDestroy& destroy : m_DelayedDestroys) {
+        if (!destroy.Life.expired()) {
+            due = std::min(due, destroy.Due - ScaledTime);
+        }
+    }
+    if (due == std::numeric_limits<double>::infinity()) {
+        return due;
+    }
+    // Timers run on scaled time; stopped time never reaches them.
+    return TimeScale > 0.0 ? std::max(0.0, due / TimeScale) : std::numeric_limits<double>::infinity();
+}
+
 void World::RunInvokes() {
     const std::size_t count = m_Invokes.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -398,6 +425,8 @@ void World::RunInvokes() {
             }
             auto call = invocation.Call;
             call();
+            // What a timer changed may be polled by the next frame's updates.
+            WakeSignal::Notify();
             if (!m_Invokes[i].bRepeating) {
                 break;
             }
@@ -485,6 +514,7 @@ void World::Frame(double maxAdvance) {
     bInInputPhase = false;
     SceneManager::ProcessPending();
 
+    m_bStartPending = false;
     for (std::size_t i = 0; i < m_Behaviours.size(); ++i) {
         Behaviour* behaviour = m_Behaviours[i];
         if (behaviour != nullptr && !behaviour->m_bStarted && behaviour->m_bEnableCalled &&

@@ -67,6 +67,12 @@ public:
     void CancelInvoke(const Behaviour* owner, const std::string* name);
     bool IsInvoking(const Behaviour* owner, const std::string* name) const;
     void AddNextFrame(const Object* owner, std::function<void()> call);
+    // Seconds of the clock until the loop has work of its own: 0 while something waits for the next frame
+    // (next-frame calls, Start, scene operations, tweens, destruction), the time to the next timer or delayed
+    // destruction otherwise, infinity when nothing is due.
+    double SecondsUntilDue() const;
+    // Seconds of the clock since the current or last frame began.
+    double SinceFrameStart() const { return m_Clock->Now() - m_ClockOrigin - m_LastNow; }
 
     // The frame loop.
     void Reset(std::shared_ptr<Clock> clock);
@@ -138,6 +144,8 @@ private:
     int m_NextHook = 1;
     int m_BuildDepth = 0;
     int m_ActiveScene = 1;
+    // A behaviour was enabled that has not had its Start yet.
+    bool m_bStartPending = false;
 };
 
 } // namespace rb::engine

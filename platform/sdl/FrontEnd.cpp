@@ -4,11 +4,13 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/WakeSignal.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
 #include "sdl/AudioMixer.h"
 #include "sdl/Display.h"
+#include "sdl/DrawList.h"
 #include "sdl/InputPump.h"
 #include "sdl/MixerSoundBackend.h"
 #include "sdl/ScenePainter.h"
@@ -18,6 +20,9 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -44,6 +49,16 @@ public:
     bool bImageLibrary = false;
     std::string ScreenshotPath;
     double ScreenshotAfter = 0.0;
+    // What is on screen, and the frame being recorded; a frame like the one on screen is not drawn again.
+    DrawList OnScreen;
+    DrawList Recording;
+    bool bOnScreen = false;
+    int DrawnFrames = 0;
+    // The last frame differed from the one before: something moves, so the loop keeps to the frame clock.
+    bool bPictureChanged = false;
+    // Real time at which the picture changes by itself (a blinking caret).
+    double NextChange = std::numeric_limits<double>::infinity();
+    Uint64 FrameStartTicks = 0;
 };
 
 namespace {
@@ -95,6 +110,14 @@ bool FrontEnd::Open() {
         AudioSource::SetRequestHook([this](const AudioRequest& request) { PlayRequest(request); });
         AudioSource::SetClipLengthResolver([this](const std::string& clip) { return m_Impl->Audio.ClipLength(clip); });
     }
+    if (!impl.Screen.IsHeadless()) {
+        // The loop sleeps in SDL's event queue; other threads' work wakes it with an event of no meaning.
+        WakeSignal::SetForwarder([] {
+            SDL_Event wake{};
+            wake.type = SDL_USEREVENT;
+            SDL_PushEvent(&wake);
+        });
+    }
     g_Open = this;
     static bool bListening = false;
     if (!bListening) {
@@ -120,8 +143,12 @@ void FrontEnd::Close() {
     if (g_Open == this) {
         Engine::RemoveHook(impl.InputHook);
         Engine::RemoveHook(impl.DrawHook);
+        WakeSignal::SetForwarder(nullptr);
         g_Open = nullptr;
     }
+    impl.OnScreen.Reset();
+    impl.Recording.Reset();
+    impl.bOnScreen = false;
     impl.InputHook = impl.DrawHook = 0;
     if (impl.Audio.IsOpen()) {
         AudioSource::SetRequestHook(nullptr);
@@ -196,6 +223,10 @@ void FrontEnd::UpdateAudio() {
                            AudioListener::Volume());
 }
 
+int FrontEnd::DrawnFrames() const {
+    return m_Impl->DrawnFrames;
+}
+
 int FrontEnd::PlayingSounds() const {
     return m_Impl->Audio.PlayingCount();
 }
@@ -231,7 +262,9 @@ void FrontEnd::DrawFrame() {
     }
     const int width = impl.Screen.Width();
     const int height = impl.Screen.Height();
-    ScenePainter(renderer, impl.Textures).Draw(width, height, kNoCameraBackground);
+    DrawList& frame = impl.Recording;
+    frame.Reset();
+    ScenePainter(frame, impl.Textures).Draw(width, height, kNoCameraBackground);
     // Name plates and other world-space canvases go through the game camera.
     UiPainter::Projector world;
     if (const Camera* camera = Camera::Main() != nullptr ? Camera::Main() : FirstCamera()) {
@@ -244,16 +277,27 @@ void FrontEnd::DrawFrame() {
             return true;
         };
     }
-    UiPainter ui(renderer, impl.Texts, impl.Textures);
+    UiPainter ui(frame, impl.Texts, impl.Textures);
     const double now = Time::RealtimeSinceStartup();
     ui.Draw(height, world, now);
     ui.DrawGui();
-    if (!impl.ScreenshotPath.empty() && Time::RealtimeSinceStartup() + 1e-9 >= impl.ScreenshotAfter) {
-        // Before presenting: a presented back buffer may be gone.
-        impl.Screen.SavePng(impl.ScreenshotPath);
-        impl.ScreenshotPath.clear();
+    impl.NextChange = ui.NextChange();
+    impl.bPictureChanged = !impl.bOnScreen || !(frame == impl.OnScreen);
+    const bool bShot = !impl.ScreenshotPath.empty() && now + 1e-9 >= impl.ScreenshotAfter;
+    if (impl.bPictureChanged || impl.Input.TakeNeedsRedraw() || bShot) {
+        frame.Replay(renderer);
+        if (bShot) {
+            // Before presenting: a presented back buffer may be gone.
+            impl.Screen.SavePng(impl.ScreenshotPath);
+            impl.ScreenshotPath.clear();
+            // Whoever waits for the picture hears of it in the next frame.
+            WakeSignal::Notify();
+        }
+        SDL_RenderPresent(renderer);
+        std::swap(impl.OnScreen, impl.Recording);
+        impl.bOnScreen = true;
+        ++impl.DrawnFrames;
     }
-    SDL_RenderPresent(renderer);
     impl.Texts.EndFrame();
 }
 
@@ -267,13 +311,15 @@ bool FrontEnd::ScreenshotPending() const {
 }
 
 bool FrontEnd::SaveScreenshot(const std::string& path) {
+    // A presented back buffer may be gone; the frame on screen is drawn into it again.
+    if (m_Impl->bOnScreen && m_Impl->Screen.Renderer() != nullptr) {
+        m_Impl->OnScreen.Replay(m_Impl->Screen.Renderer());
+    }
     return m_Impl->Screen.SavePng(path);
 }
 
 int FrontEnd::Run(const RunLimits& limits) {
     int frames = 0;
-    const Uint64 frameTicks =
-        m_Impl->Settings.FrameRate > 0 ? 1000u / static_cast<Uint64>(m_Impl->Settings.FrameRate) : 0;
     while (!Application::QuitRequested() && !Closed()) {
         if (limits.MaxFrames >= 0 && frames >= limits.MaxFrames) {
             break;
@@ -281,17 +327,46 @@ int FrontEnd::Run(const RunLimits& limits) {
         if (limits.QuitAfterSeconds >= 0.0 && Time::RealtimeSinceStartup() >= limits.QuitAfterSeconds) {
             break;
         }
-        const Uint64 start = SDL_GetTicks64();
+        // A manual clock (tests) needs no pacing; the real one sleeps until there is work.
+        if (!Engine::GetClock().IsManual()) {
+            WaitForWork(limits);
+        }
+        m_Impl->FrameStartTicks = SDL_GetTicks64();
         PumpInput();
         Engine::Frame();
         ++frames;
-        const Uint64 spent = SDL_GetTicks64() - start;
-        // A manual clock (tests) needs no pacing; the real one waits out the rest of the frame.
-        if (frameTicks > 0 && spent < frameTicks && !Engine::GetClock().IsManual()) {
-            SDL_Delay(static_cast<Uint32>(frameTicks - spent));
-        }
     }
     return frames;
+}
+
+void FrontEnd::WaitForWork(const RunLimits& limits) {
+    Impl& impl = *m_Impl;
+    const double period = impl.Settings.FrameRate > 0 ? 1.0 / impl.Settings.FrameRate : 0.0;
+    const double now = Time::RealtimeSinceStartup();
+    // The front-end's own deadlines: a moving picture's next frame, the caret, the screenshot, the end.
+    double due = impl.bPictureChanged ? 0.0 : impl.NextChange - now;
+    if (!impl.ScreenshotPath.empty()) {
+        due = std::min(due, impl.ScreenshotAfter - now);
+    }
+    if (limits.QuitAfterSeconds >= 0.0) {
+        due = std::min(due, limits.QuitAfterSeconds - now);
+    }
+    const double seconds = Engine::SecondsToSleep(period, std::max(0.0, due));
+    if (seconds <= 0.0) {
+        return;
+    }
+    if (impl.Screen.IsHeadless()) {
+        // The offscreen driver has no waiting of its own: SDL would poll its queue every millisecond.
+        WakeSignal::Wait(seconds);
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(seconds * 1000.0)));
+    // Input wakes that wait too; a burst of pointer motion still runs one frame a tick.
+    const Uint64 tick = static_cast<Uint64>(period * 1000.0);
+    const Uint64 spent = SDL_GetTicks64() - impl.FrameStartTicks;
+    if (!WakeSignal::IsPending() && spent < tick) {
+        SDL_Delay(static_cast<Uint32>(tick - spent));
+    }
 }
 
 } // namespace rb::sdl

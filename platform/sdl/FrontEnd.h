@@ -10,8 +10,8 @@ struct AudioRequest;
 namespace rb::sdl {
 
 // The SDL2 front-end: a window (or the offscreen driver when headless), drawing the engine's scene and
-// canvases after every frame, SDL input into the engine, screenshots. It hooks into the engine's frame loop
-// when opened and again after every Engine::Reset, so the loop can be driven by Run or, in tests, by
+// canvases after every frame that changed them, SDL input into the engine, screenshots. It hooks into the engine's
+// frame loop when opened and again after every Engine::Reset, so the loop can be driven by Run or, in tests, by
 // Engine::Frame on a manual clock.
 class FrontEnd {
 public:
@@ -21,7 +21,8 @@ public:
         int Width = 540;
         int Height = 960;
         std::string Title = "Ringboard";
-        // At most this many frames a second under Run (0: as fast as they come).
+        // At most this many frames a second under Run while something moves (0: as fast as they come); an
+        // unchanging picture sleeps until input, other threads' work or a timer wakes it.
         int FrameRate = 60;
         // Sound through SDL_mixer (the dummy driver when headless).
         bool bAudio = true;
@@ -60,8 +61,10 @@ public:
 
     // Hands SDL's queued events to the engine; input pumped between frames counts for the next one.
     void PumpInput();
-    // Draws and presents the frame (the Draw hook's body).
+    // Draws and presents the frame when it differs from the one on screen (the Draw hook's body).
     void DrawFrame();
+    // Frames drawn and presented since opening: a frame like the one on screen is not.
+    int DrawnFrames() const;
     // Voices playing now, engine sources and framework sounds together.
     int PlayingSounds() const;
 
@@ -69,6 +72,9 @@ public:
 
 private:
     void InstallHooks();
+    // Sleeps until the next frame has work: woken by input, other threads (WakeSignal), the next timer or
+    // the next frame tick while the picture moves.
+    void WaitForWork(const RunLimits& limits);
     void PlayRequest(const rb::engine::AudioRequest& request);
     void UpdateAudio();
 

@@ -18,7 +18,7 @@ bool Near(float a, float b) {
 
 // An upright rectangle showing whole texels of its texture the right way up goes through SDL_RenderCopyF,
 // which maps texels exactly on every renderer.
-bool CopyIfUpright(SDL_Renderer* renderer, const std::vector<SDL_FPoint>& points, SDL_Color color, SDL_Texture* texture,
+bool CopyIfUpright(DrawList& list, const std::vector<SDL_FPoint>& points, SDL_Color color, SDL_Texture* texture,
                    const std::vector<SDL_FPoint>& uv) {
     if (points.size() != 4 || uv.size() != 4) {
         return false;
@@ -66,23 +66,18 @@ bool CopyIfUpright(SDL_Renderer* renderer, const std::vector<SDL_FPoint>& points
     const SDL_Rect source{static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)),
                           static_cast<int>(std::lround(u1 - u0)), static_cast<int>(std::lround(v1 - v0))};
     const SDL_FRect target{left, top, right - left, bottom - top};
-    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
-    SDL_SetTextureAlphaMod(texture, color.a);
-    SDL_RenderCopyF(renderer, texture, &source, &target);
-    // Geometry draws tint through its vertices; the texture stays untinted for them.
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
+    list.Copy(texture, &source, target, color);
     return true;
 }
 
 } // namespace
 
-void Geometry::Fan(SDL_Renderer* renderer, const std::vector<SDL_FPoint>& points, SDL_Color color, SDL_Texture* texture,
+void Geometry::Fan(DrawList& list, const std::vector<SDL_FPoint>& points, SDL_Color color, SDL_Texture* texture,
                    const std::vector<SDL_FPoint>* uv) {
     if (points.size() < 3 || color.a == 0) {
         return;
     }
-    if (texture != nullptr && uv != nullptr && CopyIfUpright(renderer, points, color, texture, *uv)) {
+    if (texture != nullptr && uv != nullptr && CopyIfUpright(list, points, color, texture, *uv)) {
         return;
     }
     std::vector<SDL_Vertex> vertices;
@@ -99,11 +94,11 @@ void Geometry::Fan(SDL_Renderer* renderer, const std::vector<SDL_FPoint>& points
     for (int i = 1; i + 1 < static_cast<int>(points.size()); ++i) {
         indices.insert(indices.end(), {0, i, i + 1});
     }
-    SDL_RenderGeometry(renderer, uv != nullptr ? texture : nullptr, vertices.data(), static_cast<int>(vertices.size()),
-                       indices.data(), static_cast<int>(indices.size()));
+    list.Geometry(uv != nullptr ? texture : nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                  static_cast<int>(indices.size()));
 }
 
-void Geometry::Line(SDL_Renderer* renderer, SDL_FPoint from, SDL_FPoint to, SDL_Color color, float width) {
+void Geometry::Line(DrawList& list, SDL_FPoint from, SDL_FPoint to, SDL_Color color, float width) {
     const float dx = to.x - from.x;
     const float dy = to.y - from.y;
     const float length = std::sqrt(dx * dx + dy * dy);
@@ -112,13 +107,12 @@ void Geometry::Line(SDL_Renderer* renderer, SDL_FPoint from, SDL_FPoint to, SDL_
     }
     const float nx = -dy / length * width * 0.5f;
     const float ny = dx / length * width * 0.5f;
-    Fan(renderer,
-        {{from.x + nx, from.y + ny}, {to.x + nx, to.y + ny}, {to.x - nx, to.y - ny}, {from.x - nx, from.y - ny}},
+    Fan(list, {{from.x + nx, from.y + ny}, {to.x + nx, to.y + ny}, {to.x - nx, to.y - ny}, {from.x - nx, from.y - ny}},
         color);
 }
 
-void Geometry::Rect(SDL_Renderer* renderer, const SDL_FRect& rect, SDL_Color color) {
-    Fan(renderer,
+void Geometry::Rect(DrawList& list, const SDL_FRect& rect, SDL_Color color) {
+    Fan(list,
         {{rect.x, rect.y}, {rect.x + rect.w, rect.y}, {rect.x + rect.w, rect.y + rect.h}, {rect.x, rect.y + rect.h}},
         color);
 }

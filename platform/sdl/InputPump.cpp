@@ -133,6 +133,11 @@ void InputPump::Handle(const SDL_Event& event) {
         Application::Quit();
         break;
     case SDL_WINDOWEVENT:
+        // The window system may have dropped what was on screen: the next frame draws even if unchanged.
+        m_bNeedsRedraw = m_bNeedsRedraw || event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                         event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                         event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                         event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && m_Display.RefreshSize()) {
             PublishScreenSize();
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && EventSystem::IsPointerDown()) {

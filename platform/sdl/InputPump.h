@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <utility>
+
 namespace rb::sdl {
 
 class Display;
@@ -17,6 +19,8 @@ public:
     // Handles one event (tests push synthetic events through this too).
     void Handle(const SDL_Event& event);
     bool Closed() const { return m_bClosed; }
+    // Whether the window's picture was lost or resized since the last call.
+    bool TakeNeedsRedraw() { return std::exchange(m_bNeedsRedraw, false); }
     // Tells the engine about the drawable size.
     void PublishScreenSize();
 
@@ -25,6 +29,7 @@ private:
 
     Display& m_Display;
     bool m_bClosed = false;
+    bool m_bNeedsRedraw = false;
     bool m_bTextInput = false;
 };
 

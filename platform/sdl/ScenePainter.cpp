@@ -56,8 +56,7 @@ bool ScenePainter::Draw(int width, int height, const Color& fallback) {
     m_Height = static_cast<float>(height);
     const std::vector<Camera*> cameras = Camera::AllCameras();
     const SDL_Color clear = Geometry::ToSdl(cameras.empty() ? fallback : cameras.front()->BackgroundColor());
-    SDL_SetRenderDrawColor(m_Renderer, clear.r, clear.g, clear.b, 255);
-    SDL_RenderClear(m_Renderer);
+    m_List.Clear({clear.r, clear.g, clear.b, 255});
     if (cameras.empty()) {
         return false;
     }
@@ -195,7 +194,7 @@ void ScenePainter::Flush() {
     SDL_Texture* current = nullptr;
     auto send = [&] {
         if (!batch.empty()) {
-            SDL_RenderGeometry(m_Renderer, current, batch.data(), static_cast<int>(batch.size()), nullptr, 0);
+            m_List.Geometry(current, batch.data(), static_cast<int>(batch.size()), nullptr, 0);
             batch.clear();
         }
     };

@@ -14,6 +14,7 @@ struct RenderItem;
 
 namespace rb::sdl {
 
+class DrawList;
 class TextureCache;
 
 // Draws the renderers and particles of the scene through each camera: every shape broken into triangles,
@@ -22,7 +23,7 @@ class TextureCache;
 // take a lower order, since a big face's middle can be nearer than what stands on its far half.
 class ScenePainter {
 public:
-    ScenePainter(SDL_Renderer* renderer, TextureCache& textures) : m_Renderer(renderer), m_Textures(textures) {}
+    ScenePainter(DrawList& list, TextureCache& textures) : m_List(list), m_Textures(textures) {}
 
     // Fills the frame with the first camera's background and draws every camera's view, in camera depth
     // order; without a camera only `fallback` is painted. Answers whether a camera drew.
@@ -42,7 +43,7 @@ private:
                      SDL_Texture* texture, bool bCull, int order = 0);
     void Flush();
 
-    SDL_Renderer* m_Renderer;
+    DrawList& m_List;
     TextureCache& m_Textures;
     const rb::engine::Camera* m_Camera = nullptr;
     glm::mat4 m_View{1.0f};

@@ -14,12 +14,14 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Texture.h"
 #include "engine/ui/UISystem.h"
+#include "sdl/DrawList.h"
 #include "sdl/Geometry.h"
 #include "sdl/TextCache.h"
 #include "sdl/TextureCache.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,7 @@ void UiPainter::Draw(int screenHeight, const Projector& worldProjector, double r
     m_ScreenHeight = screenHeight;
     m_World = worldProjector ? &worldProjector : nullptr;
     m_RealTime = realTime;
+    m_NextChange = std::numeric_limits<double>::infinity();
     // Each walks the whole UI and lays it out: once a frame each.
     const GameObject* hovered = UISystem::Raycast(EventSystem::PointerPosition());
     const std::vector<Graphic*> order = UISystem::DrawOrder();
@@ -112,7 +115,7 @@ void UiPainter::DrawGraphic(Graphic& graphic, const GameObject* hovered) {
     } else {
         SDL_FPoint corners[4];
         if (Corners(graphic, corners)) {
-            Geometry::Fan(m_Renderer, {corners[0], corners[1], corners[2], corners[3]},
+            Geometry::Fan(m_List, {corners[0], corners[1], corners[2], corners[3]},
                           Geometry::ToSdl(graphic.DrawColor()));
         }
     }
@@ -173,7 +176,7 @@ void UiPainter::DrawImage(const Image& image) {
             uv.push_back({(part.X + fx * part.Width) / width, 1.0f - (part.Y + fy * part.Height) / height});
         }
     }
-    Geometry::Fan(m_Renderer, points, Geometry::ToSdl(image.DrawColor()), texture, texture != nullptr ? &uv : nullptr);
+    Geometry::Fan(m_List, points, Geometry::ToSdl(image.DrawColor()), texture, texture != nullptr ? &uv : nullptr);
 }
 
 void UiPainter::DrawText(const Text& text) {
@@ -200,10 +203,7 @@ void UiPainter::DrawText(const Text& text) {
                           box.y + (box.h - static_cast<float>(line.Height)) * (1.0f - align.y),
                           static_cast<float>(line.Width), static_cast<float>(line.Height)};
     if (line.Texture != nullptr) {
-        const SDL_Color color = Geometry::ToSdl(text.DrawColor());
-        SDL_SetTextureColorMod(line.Texture, color.r, color.g, color.b);
-        SDL_SetTextureAlphaMod(line.Texture, color.a);
-        SDL_RenderCopyF(m_Renderer, line.Texture, nullptr, &block);
+        m_List.Copy(line.Texture, nullptr, block, Geometry::ToSdl(text.DrawColor()));
     }
     if (bCaret) {
         DrawCaret(text, focused->CaretPosition(), block, size);
@@ -211,7 +211,8 @@ void UiPainter::DrawText(const Text& text) {
 }
 
 void UiPainter::DrawCaret(const Text& text, int caret, const SDL_FRect& block, int size) {
-    // Blinks twice a second, as text fields do.
+    // Blinks twice a second, as text fields do; the picture changes at the next half second.
+    m_NextChange = std::min(m_NextChange, (std::floor(m_RealTime * 2.0) + 1.0) / 2.0);
     if (std::fmod(m_RealTime, 1.0) >= 0.5) {
         return;
     }
@@ -221,7 +222,7 @@ void UiPainter::DrawCaret(const Text& text, int caret, const SDL_FRect& block, i
         block.x + static_cast<float>(m_Texts.MeasureWidth(font, size, value.substr(0, Utf8Offset(value, caret))));
     const float height = static_cast<float>(m_Texts.LineHeight(font, size));
     const float top = block.h > 0.0f ? block.y : block.y - height * 0.5f;
-    Geometry::Rect(m_Renderer, {x, top, std::max(1.0f, static_cast<float>(size) / 12.0f), height},
+    Geometry::Rect(m_List, {x, top, std::max(1.0f, static_cast<float>(size) / 12.0f), height},
                    Geometry::ToSdl(text.DrawColor()));
 }
 
@@ -232,11 +233,11 @@ void UiPainter::DrawChart(const LineChart& chart) {
         return;
     }
     const Color tint = chart.DrawColor();
-    Geometry::Fan(m_Renderer, {corners[0], corners[1], corners[2], corners[3]}, Geometry::ToSdl(tint));
+    Geometry::Fan(m_List, {corners[0], corners[1], corners[2], corners[3]}, Geometry::ToSdl(tint));
     const SDL_Color axis = Geometry::ToSdl({0.45f, 0.45f, 0.5f, tint.a});
     // Corners run lower-left, upper-left, upper-right, lower-right.
-    Geometry::Line(m_Renderer, corners[0], corners[1], axis, 1.5f);
-    Geometry::Line(m_Renderer, corners[0], corners[3], axis, 1.5f);
+    Geometry::Line(m_List, corners[0], corners[1], axis, 1.5f);
+    Geometry::Line(m_List, corners[0], corners[3], axis, 1.5f);
 
     const SDL_FRect box = Bounds(corners);
     const int labelSize = std::clamp(static_cast<int>(box.h / 12.0f), 8, 18);
@@ -252,13 +253,11 @@ void UiPainter::DrawChart(const LineChart& chart) {
         std::snprintf(label, sizeof label, "%.2f", static_cast<double>(tick));
         const TextCache::Line line = m_Texts.Get("", labelSize, label, 0, TextCache::Align::Left);
         if (line.Texture != nullptr) {
-            SDL_SetTextureColorMod(line.Texture, axis.r, axis.g, axis.b);
-            SDL_SetTextureAlphaMod(line.Texture, axis.a);
             // Above its tick, but below the top one so that it stays on the chart.
             const float top =
                 at.y - static_cast<float>(line.Height) < box.y ? at.y : at.y - static_cast<float>(line.Height);
             const SDL_FRect where{at.x + 2.0f, top, static_cast<float>(line.Width), static_cast<float>(line.Height)};
-            SDL_RenderCopyF(m_Renderer, line.Texture, nullptr, &where);
+            m_List.Copy(line.Texture, nullptr, where, axis);
         }
     }
     // The categories under the x axis, every n-th one where all of them would not fit side by side.
@@ -278,11 +277,9 @@ void UiPainter::DrawChart(const LineChart& chart) {
             if (line.Texture == nullptr || !Project(chart, rect->TransformPoint({x, area.Y, 0.0f}), at)) {
                 continue;
             }
-            SDL_SetTextureColorMod(line.Texture, axis.r, axis.g, axis.b);
-            SDL_SetTextureAlphaMod(line.Texture, axis.a);
             const SDL_FRect where{at.x - static_cast<float>(line.Width) * 0.5f, at.y + 2.0f,
                                   static_cast<float>(line.Width), static_cast<float>(line.Height)};
-            SDL_RenderCopyF(m_Renderer, line.Texture, nullptr, &where);
+            m_List.Copy(line.Texture, nullptr, where, axis);
         }
     }
     for (int series = 0; series < chart.SeriesCount(); ++series) {
@@ -298,19 +295,18 @@ void UiPainter::DrawChart(const LineChart& chart) {
                 break;
             }
             if (i > 0) {
-                Geometry::Line(m_Renderer, previous, point, color, 2.0f);
+                Geometry::Line(m_List, previous, point, color, 2.0f);
             }
-            Geometry::Rect(m_Renderer, {point.x - 2.5f, point.y - 2.5f, 5.0f, 5.0f}, color);
+            Geometry::Rect(m_List, {point.x - 2.5f, point.y - 2.5f, 5.0f, 5.0f}, color);
             previous = point;
         }
     }
     if (!chart.Title().empty()) {
         const TextCache::Line line = m_Texts.Get("", labelSize + 2, chart.Title(), 0, TextCache::Align::Center);
         if (line.Texture != nullptr) {
-            SDL_SetTextureColorMod(line.Texture, axis.r, axis.g, axis.b);
             const SDL_FRect where{box.x + (box.w - static_cast<float>(line.Width)) * 0.5f, box.y + 2.0f,
                                   static_cast<float>(line.Width), static_cast<float>(line.Height)};
-            SDL_RenderCopyF(m_Renderer, line.Texture, nullptr, &where);
+            m_List.Copy(line.Texture, nullptr, where, {axis.r, axis.g, axis.b, 255});
         }
     }
 }
@@ -323,12 +319,10 @@ void UiPainter::DrawGui() {
         if (line.Texture == nullptr) {
             return;
         }
-        SDL_SetTextureColorMod(line.Texture, ink.r, ink.g, ink.b);
-        SDL_SetTextureAlphaMod(line.Texture, ink.a);
         const float x = bCentre ? rect.X + (rect.Width - static_cast<float>(line.Width)) * 0.5f : rect.X + 2.0f;
         const SDL_FRect where{x, rect.Y + (rect.Height - static_cast<float>(line.Height)) * 0.5f,
                               static_cast<float>(line.Width), static_cast<float>(line.Height)};
-        SDL_RenderCopyF(m_Renderer, line.Texture, nullptr, &where);
+        m_List.Copy(line.Texture, nullptr, where, ink);
     };
     for (const GuiCommand& command : Gui::Commands()) {
         const GuiRect& r = command.Rect;
@@ -337,21 +331,20 @@ void UiPainter::DrawGui() {
             label(r, command.Text, false);
             break;
         case GuiCommand::Kind::Box:
-            Geometry::Rect(m_Renderer, {r.X, r.Y, r.Width, r.Height}, SDL_Color{20, 20, 28, 240});
+            Geometry::Rect(m_List, {r.X, r.Y, r.Width, r.Height}, SDL_Color{20, 20, 28, 240});
             label(r, command.Text, true);
             break;
         case GuiCommand::Kind::Button:
-            Geometry::Rect(m_Renderer, {r.X, r.Y, r.Width, r.Height},
+            Geometry::Rect(m_List, {r.X, r.Y, r.Width, r.Height},
                            command.bPressed ? SDL_Color{70, 70, 80, 230} : SDL_Color{45, 45, 52, 220});
             label(r, command.Text, true);
             break;
         case GuiCommand::Kind::Slider: {
             const float span = command.Max - command.Min;
             const float fraction = span != 0.0f ? std::clamp((command.Value - command.Min) / span, 0.0f, 1.0f) : 0.0f;
-            Geometry::Rect(m_Renderer, {r.X, r.Y + r.Height * 0.4f, r.Width, r.Height * 0.2f}, {90, 90, 100, 220});
+            Geometry::Rect(m_List, {r.X, r.Y + r.Height * 0.4f, r.Width, r.Height * 0.2f}, {90, 90, 100, 220});
             const float thumb = std::max(8.0f, r.Height * 0.6f);
-            Geometry::Rect(m_Renderer,
-                           {r.X + (r.Width - thumb) * fraction, r.Y + (r.Height - thumb) * 0.5f, thumb, thumb},
+            Geometry::Rect(m_List, {r.X + (r.Width - thumb) * fraction, r.Y + (r.Height - thumb) * 0.5f, thumb, thumb},
                            command.bPressed ? SDL_Color{255, 255, 255, 255} : SDL_Color{200, 200, 210, 255});
             break;
         }

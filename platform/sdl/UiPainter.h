@@ -16,6 +16,7 @@ class Text;
 
 namespace rb::sdl {
 
+class DrawList;
 class TextCache;
 class TextureCache;
 
@@ -26,8 +27,8 @@ public:
     // A world point to renderer pixels (y down); false when it cannot be seen (behind the camera).
     using Projector = std::function<bool(const glm::vec3&, SDL_FPoint&)>;
 
-    UiPainter(SDL_Renderer* renderer, TextCache& texts, TextureCache& textures)
-        : m_Renderer(renderer), m_Texts(texts), m_Textures(textures) {}
+    UiPainter(DrawList& list, TextCache& texts, TextureCache& textures)
+        : m_List(list), m_Texts(texts), m_Textures(textures) {}
 
     // Every graphic: the world-space canvases', then the screen-space ones'. `screenHeight` flips the
     // canvases' y-up pixels; `worldProjector` serves world-space canvases (null: they are not drawn, as
@@ -35,6 +36,8 @@ public:
     void Draw(int screenHeight, const Projector& worldProjector, double realTime);
     // The immediate-mode GUI's commands of this frame, over everything.
     void DrawGui();
+    // Real time at which the drawn picture changes by itself (a text caret blinks); infinity when it does not.
+    double NextChange() const { return m_NextChange; }
 
 private:
     void DrawGraphic(rb::engine::Graphic& graphic, const rb::engine::GameObject* hovered);
@@ -45,12 +48,13 @@ private:
     void DrawChart(const rb::engine::LineChart& chart);
     void DrawCaret(const rb::engine::Text& text, int caret, const SDL_FRect& block, int size);
 
-    SDL_Renderer* m_Renderer;
+    DrawList& m_List;
     TextCache& m_Texts;
     TextureCache& m_Textures;
     int m_ScreenHeight = 0;
     const Projector* m_World = nullptr;
     double m_RealTime = 0.0;
+    double m_NextChange = 0.0;
 };
 
 } // namespace rb::sdl

@@ -296,6 +296,21 @@ TEST_F(BoundedCells, ArrivalsTurnsAndDeparturesReachOnlyTheirCell) {
     EXPECT_EQ(Told(ptm::Cmd_EntityAOIS), (std::vector<std::string>{"B", "F"}));
 }
 
+TEST_F(BoundedCells, APropertyChangeReachesItsCellAndOutsideACellOnlyThePlayer) {
+    Sink.Frames.clear();
+    ASSERT_TRUE(Game->Handle(Ids["E"], ptm::Cmd_AdRewardReq, ptm::AdRewardReq()));
+    EXPECT_EQ(Told(ptm::Cmd_PropsSyncClient), (std::vector<std::string>{"C", "E"}));
+    const auto sync = Sink.Last<ptm::PropsSyncClient>(Ids["C"], ptm::Cmd_PropsSyncClient);
+    ASSERT_TRUE(sync);
+    EXPECT_EQ(sync->entityid(), Entity[Ids["E"]]) << "the change is E's pawn's";
+
+    // Out of its cell a player still hears of its own money, and its old cell no longer does.
+    ASSERT_TRUE(Game->Handle(Ids["E"], ptm::Cmd_ExitCellReq, ptm::ExitCellReq()));
+    Sink.Frames.clear();
+    ASSERT_TRUE(Game->Handle(Ids["E"], ptm::Cmd_AdRewardReq, ptm::AdRewardReq()));
+    EXPECT_EQ(Told(ptm::Cmd_PropsSyncClient), std::vector<std::string>{"E"});
+}
+
 TEST_F(BoundedCells, AReconnectingPlayerSeesTheSamePawns) {
     // Cell 1 has room again, but C goes back to cell 2, where E still is.
     ASSERT_TRUE(Game->Handle(Ids["B"], ptm::Cmd_ExitCellReq, ptm::ExitCellReq()));

@@ -4,6 +4,7 @@
 #include "cmd.pb.h"
 #include "game.pb.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
 #include <netinet/in.h>
@@ -144,6 +145,58 @@ bool TestClient::Sync() {
     req.set_page(1);
     Send(ptm::Cmd_RankBoardReq, req);
     return Await(ptm::Cmd_RankBoardResp).has_value();
+}
+
+std::vector<uint16_t> TestClient::ReadOnce(std::chrono::milliseconds timeout) {
+    std::vector<uint16_t> ids;
+    pollfd pfd{m_Fd, POLLIN, 0};
+    if (m_Fd < 0 || m_Closed || ::poll(&pfd, 1, static_cast<int>(timeout.count())) <= 0) {
+        return ids;
+    }
+    std::string bytes(256 * 1024, '\0');
+    const ssize_t got = ::recv(m_Fd, bytes.data(), bytes.size(), 0);
+    if (got <= 0) {
+        m_Closed = true;
+        return ids;
+    }
+    bytes.resize(static_cast<size_t>(got));
+    size_t pos = 0;
+    while (bytes.size() - pos >= 6) {
+        const auto* h = reinterpret_cast<const unsigned char*>(bytes.data() + pos);
+        const uint32_t length = h[0] | (h[1] << 8) | (h[2] << 16);
+        if (length < 2) {
+            throw std::runtime_error("server sent a frame without an id");
+        }
+        if (bytes.size() - pos < 4 + length) {
+            break;
+        }
+        Received r;
+        r.Id = static_cast<uint16_t>(h[4] | (h[5] << 8));
+        r.Body = bytes.substr(pos + 6, length - 2);
+        ids.push_back(r.Id);
+        m_Backlog.push_back(std::move(r));
+        pos += 4 + length;
+    }
+    if (pos < bytes.size()) {
+        // The rest of a frame begun in this read is read too, so later reads stay aligned, but not counted.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        std::string rest = bytes.substr(pos);
+        const size_t have = rest.size();
+        if (have < 6) {
+            rest.resize(6);
+            if (!ReadExact(rest.data() + have, 6 - have, deadline)) {
+                return ids;
+            }
+        }
+        const auto* h = reinterpret_cast<const unsigned char*>(rest.data());
+        const size_t total = 4 + (h[0] | (h[1] << 8) | (h[2] << 16));
+        const size_t read = rest.size();
+        rest.resize(std::max(total, read));
+        if (ReadExact(rest.data() + read, rest.size() - read, deadline)) {
+            m_Backlog.push_back({static_cast<uint16_t>(rest[4] & 0xFF | (rest[5] & 0xFF) << 8), rest.substr(6)});
+        }
+    }
+    return ids;
 }
 
 bool TestClient::Has(uint16_t id) const {

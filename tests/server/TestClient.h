@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace rb::server::test {
 
@@ -56,6 +57,9 @@ public:
     // Round trip through the server: everything it sent before its answer is in the backlog afterwards.
     bool Sync();
     bool Has(uint16_t id) const;
+    // The ids of the frames that one read of the socket completes, once it has something to read (on
+    // loopback the bytes of one server write arrive together); those frames also go to the backlog.
+    std::vector<uint16_t> ReadOnce(std::chrono::milliseconds timeout = std::chrono::seconds(3));
     void ClearBacklog() { m_Backlog.clear(); }
 
 private:

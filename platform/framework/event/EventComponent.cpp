@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "engine/WakeSignal.h"
 
 namespace rb::framework {
 
@@ -56,8 +57,12 @@ void EventComponent::Fire(const void* sender, std::shared_ptr<GameEventArgs> e) 
         engine::Log::Error("Event is invalid.");
         return;
     }
-    std::lock_guard lock(m_QueueMutex);
-    m_Queue.push_back({sender, std::move(e)});
+    {
+        std::lock_guard lock(m_QueueMutex);
+        m_Queue.push_back({sender, std::move(e)});
+    }
+    // Queued events are delivered by the next frame, which need not wait for the frame clock.
+    engine::WakeSignal::Notify();
 }
 
 void EventComponent::FireNow(const void* sender, const GameEventArgs& e) {

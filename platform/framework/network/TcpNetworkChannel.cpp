@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/Log.h"
+#include "engine/WakeSignal.h"
 #include "framework/event/EventComponent.h"
 #include "framework/network/FrameSplitter.h"
 
@@ -39,6 +40,8 @@ struct TcpNetworkChannel::Session {
     // io thread: the received bytes, and the head of the frame whose body is awaited.
     std::optional<FrameSplitter> Splitter;
     std::shared_ptr<IPacketHeader> PendingHeader;
+    // Its bytes, for the frame taps: the splitter lets go of a head once its body is awaited.
+    std::string PendingHeadBytes;
     std::deque<std::string> Writes;
     // io thread: set once the main thread ended the session, so nothing more is reported.
     bool Stopped = false;
@@ -243,6 +246,9 @@ void TcpNetworkChannel::Update(float, float realElapseSeconds) {
             case Inbound::Kind::PeerClosed:
                 CloseSession(true);
                 break;
+            case Inbound::Kind::Frame:
+                Tap(NetworkFrame::Direction::Received, inbound.FrameTime, inbound.FrameMessageId, inbound.FrameBytes);
+                break;
             }
         }
         batch.clear();
@@ -291,8 +297,12 @@ void TcpNetworkChannel::FlushSends() {
         if (s_PacketObserver) {
             s_PacketObserver(*this, *packet, true);
         }
+        std::string bytes = std::move(out).str();
+        if (!s_FrameTaps.empty()) {
+            Tap(NetworkFrame::Direction::Sent, std::chrono::steady_clock::now(), packet->GetId(), bytes);
+        }
         Session* session = m_Session.get();
-        asio::post(session->Io, [this, session, bytes = std::move(out).str()]() mutable {
+        asio::post(session->Io, [this, session, bytes = std::move(bytes)]() mutable {
             if (session->Stopped) {
                 return;
             }
@@ -395,6 +405,7 @@ TcpNetworkChannel::Decoding TcpNetworkChannel::DecodeFrames(Session* session, in
                     Inbound::Error(NetworkErrorCode::DeserializeError, "Packet header is invalid."));
                 return Decoding::Broken;
             }
+            session->PendingHeadBytes.assign(*head);
             splitter.ExpectBody(static_cast<size_t>(header->GetPacketLength()));
             session->PendingHeader = std::move(header);
         }
@@ -403,12 +414,23 @@ TcpNetworkChannel::Decoding TcpNetworkChannel::DecodeFrames(Session* session, in
             return Decoding::NeedBytes;
         }
         const std::shared_ptr<IPacketHeader> header = std::move(session->PendingHeader);
+        const bool bTapping = s_bTapping.load(std::memory_order_relaxed);
+        const auto arrived = bTapping ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
         std::shared_ptr<Packet> packet;
         std::any customErrorData;
-        if (auto failure = Failure([&] {
-                ByteStream in(*body);
-                packet = m_Helper->DeserializePacket(*header, in, customErrorData);
-            })) {
+        const std::optional<std::string> failure = Failure([&] {
+            ByteStream in(*body);
+            packet = m_Helper->DeserializePacket(*header, in, customErrorData);
+        });
+        if (bTapping) {
+            Inbound frame = Inbound::Of(Inbound::Kind::Frame);
+            frame.FrameBytes.reserve(session->PendingHeadBytes.size() + body->size());
+            frame.FrameBytes.append(session->PendingHeadBytes).append(*body);
+            frame.FrameTime = arrived;
+            frame.FrameMessageId = packet ? packet->GetId() : NetworkFrame::NoMessageId;
+            session->Decoded.push_back(std::move(frame));
+        }
+        if (failure) {
             session->Decoded.push_back(Inbound::Error(NetworkErrorCode::DeserializeError, *failure));
             return Decoding::Broken;
         }
@@ -441,8 +463,11 @@ void TcpNetworkChannel::OnSocketError(Session* session, NetworkErrorCode code, c
 }
 
 void TcpNetworkChannel::Push(Session* session, Inbound inbound) {
-    std::lock_guard lock(session->InboxMutex);
-    session->Inbox.push_back(std::move(inbound));
+    {
+        std::lock_guard lock(session->InboxMutex);
+        session->Inbox.push_back(std::move(inbound));
+    }
+    engine::WakeSignal::Notify();
 }
 
 bool TcpNetworkChannel::QueueDecoded(Session* session) {
@@ -450,15 +475,24 @@ bool TcpNetworkChannel::QueueDecoded(Session* session) {
     for (const Inbound& inbound : session->Decoded) {
         packets += inbound.What == Inbound::Kind::Packet || inbound.What == Inbound::Kind::CustomError ? 1 : 0;
     }
-    std::lock_guard lock(session->InboxMutex);
-    session->InboxBytes += session->DecodedBytes;
-    session->InboxPackets += packets;
-    std::move(session->Decoded.begin(), session->Decoded.end(), std::back_inserter(session->Inbox));
-    session->Decoded.clear();
-    session->DecodedBytes = 0;
-    session->bReadPaused =
-        session->InboxPackets >= session->InboxPacketLimit || session->InboxBytes >= session->InboxByteLimit;
-    return !session->bReadPaused;
+    const bool bAny = !session->Decoded.empty();
+    bool bRoom = true;
+    {
+        std::lock_guard lock(session->InboxMutex);
+        session->InboxBytes += session->DecodedBytes;
+        session->InboxPackets += packets;
+        std::move(session->Decoded.begin(), session->Decoded.end(), std::back_inserter(session->Inbox));
+        session->Decoded.clear();
+        session->DecodedBytes = 0;
+        session->bReadPaused =
+            session->InboxPackets >= session->InboxPacketLimit || session->InboxBytes >= session->InboxByteLimit;
+        bRoom = !session->bReadPaused;
+    }
+    // The main thread may be asleep until its next timer; what arrived is for the next frame.
+    if (bAny) {
+        engine::WakeSignal::Notify();
+    }
+    return bRoom;
 }
 
 void TcpNetworkChannel::EndSession() {
@@ -504,6 +538,31 @@ void TcpNetworkChannel::Dispatch(std::shared_ptr<Packet> packet) {
         s_PacketObserver(*this, *packet, false);
     }
     found->second->Handle(static_cast<INetworkChannel*>(this), std::move(packet));
+}
+
+int TcpNetworkChannel::AddFrameTap(FrameTap tap) {
+    const int handle = ++s_NextFrameTapHandle;
+    s_FrameTaps.emplace_back(handle, std::move(tap));
+    s_bTapping = true;
+    return handle;
+}
+
+void TcpNetworkChannel::RemoveFrameTap(int handle) {
+    std::erase_if(s_FrameTaps, [handle](const auto& tap) { return tap.first == handle; });
+    s_bTapping = !s_FrameTaps.empty();
+}
+
+void TcpNetworkChannel::Tap(NetworkFrame::Direction way, std::chrono::steady_clock::time_point time, int messageId,
+                            std::string_view bytes) const {
+    NetworkFrame frame;
+    frame.Channel = this;
+    frame.Way = way;
+    frame.Time = time;
+    frame.MessageId = messageId;
+    frame.Bytes = bytes;
+    for (const auto& [handle, tap] : s_FrameTaps) {
+        tap(frame);
+    }
 }
 
 void TcpNetworkChannel::FireEvent(std::shared_ptr<GameEventArgs> e) {

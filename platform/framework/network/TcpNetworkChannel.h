@@ -1,6 +1,8 @@
 #pragma once
 
 #include <any>
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -12,6 +14,7 @@
 #include "framework/network/INetworkChannel.h"
 #include "framework/network/INetworkChannelHelper.h"
 #include "framework/network/NetworkEvents.h"
+#include "framework/network/NetworkFrame.h"
 
 namespace rb::framework {
 
@@ -67,15 +70,28 @@ public:
     using PacketObserver = std::function<void(const INetworkChannel& channel, const Packet& packet, bool bSent)>;
     static void SetPacketObserver(PacketObserver observer) { s_PacketObserver = std::move(observer); }
 
+    // A frame tap is told of every whole frame of every channel, both ways, on the main thread: sent frames as
+    // they are serialised, received ones in their order among the channel's events, before their packet is
+    // dispatched, whether or not they decoded. Add and remove taps on the main thread, never from inside one; a
+    // tap sees the frames that arrive after it was added. With no tap the channel copies no bytes.
+    using FrameTap = std::function<void(const NetworkFrame& frame)>;
+    // Answers the handle that removes it.
+    static int AddFrameTap(FrameTap tap);
+    static void RemoveFrameTap(int handle);
+
 private:
     enum class State { Idle, Connecting, Connected, Closed };
     struct Session;
     struct Inbound {
-        enum class Kind { Connected, Packet, CustomError, Error, PeerClosed } What = Kind::Connected;
+        // A Frame is only the bytes of a received frame for the taps; what it decoded to follows it.
+        enum class Kind { Connected, Packet, CustomError, Error, PeerClosed, Frame } What = Kind::Connected;
         std::shared_ptr<Packet> ReceivedPacket;
         std::any CustomErrorData;
         NetworkErrorCode ErrorCode = NetworkErrorCode::Unknown;
         std::string ErrorMessage;
+        std::string FrameBytes;
+        std::chrono::steady_clock::time_point FrameTime;
+        int FrameMessageId = NetworkFrame::NoMessageId;
 
         static Inbound Of(Kind what) {
             Inbound inbound;
@@ -121,8 +137,14 @@ private:
     void Dispatch(std::shared_ptr<Packet> packet);
     void FlushSends();
     void FireEvent(std::shared_ptr<GameEventArgs> e);
+    void Tap(NetworkFrame::Direction way, std::chrono::steady_clock::time_point time, int messageId,
+             std::string_view bytes) const;
 
     inline static PacketObserver s_PacketObserver;
+    inline static std::vector<std::pair<int, FrameTap>> s_FrameTaps;
+    inline static int s_NextFrameTapHandle = 0;
+    // Read by the receive threads, which copy a frame's bytes only while some tap listens.
+    inline static std::atomic<bool> s_bTapping = false;
 
     std::string m_Name;
     std::shared_ptr<INetworkChannelHelper> m_Helper;

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/Log.h"
+#include "engine/WakeSignal.h"
 #include "framework/procedure/ProcedureBase.h"
 
 namespace rb::framework {
@@ -54,6 +55,8 @@ bool ProcedureManager::StartProcedure(std::type_index type) {
     m_Current = entrance;
     m_CurrentTime = 0;
     m_Current->OnEnter(*this);
+    // The new procedure's first update may find its flags set already; it need not wait for the frame clock.
+    engine::WakeSignal::Notify();
     return true;
 }
 
@@ -67,6 +70,8 @@ bool ProcedureManager::ChangeProcedure(std::type_index type) {
     m_Current = next;
     m_CurrentTime = 0;
     m_Current->OnEnter(*this);
+    // The new procedure's first update may find its flags set already; it need not wait for the frame clock.
+    engine::WakeSignal::Notify();
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/StageLoader.h"
 #include "engine/Time.h"
+#include "engine/WakeSignal.h"
 #include "framework/FrameworkRegistry.h"
 #include "framework/event/EventComponent.h"
 #include "framework/resource/ResourceEvents.h"
@@ -420,6 +421,7 @@ void ResourceComponent::UpdateResources(UpdateResourcesCallback complete) {
 }
 
 ResourceComponent::Stamp ResourceComponent::Now() const {
+    engine::WakeSignal::Notify();
     return {engine::Time::FrameCount(), m_UpdateCount};
 }
 
@@ -453,6 +455,9 @@ void ResourceComponent::FrameworkUpdate(float, float) {
         call();
     }
     ++m_UpdateCount;
+    if (!m_Pending.empty() || !m_Deferred.empty()) {
+        engine::WakeSignal::Notify();
+    }
 }
 
 void ResourceComponent::Shutdown() {

@@ -92,6 +92,7 @@ private:
         int Frame;
         int Update;
     };
+    // Stamps work queued for a coming frame, and wakes the frame loop for it.
     Stamp Now() const;
     bool Due(const Stamp& stamp) const;
 

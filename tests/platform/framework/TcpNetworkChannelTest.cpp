@@ -503,6 +503,72 @@ TEST_F(TcpNetworkChannelTest, AFloodSlowsTheSenderInsteadOfGrowingTheClient) {
     m_Peer.non_blocking(false);
 }
 
+// Tells of the packets it handles at once, where the queueing handler's events come a frame update later.
+struct NotingHandler : IPacketHandler {
+    NotingHandler(int id, std::function<void()> note) : Id(id), Note(std::move(note)) {}
+    int GetId() const override { return Id; }
+    void Handle(const void*, std::shared_ptr<Packet>) override { Note(); }
+    int Id;
+    std::function<void()> Note;
+};
+
+TEST_F(TcpNetworkChannelTest, AFrameTapSeesEveryWholeFrameBothWaysInTheOrderTheClientMetThem) {
+    struct Seen {
+        NetworkFrame::Direction Way;
+        int MessageId;
+        std::string Bytes;
+        std::chrono::steady_clock::time_point Time;
+        bool operator==(const Seen& other) const {
+            return Way == other.Way && MessageId == other.MessageId && Bytes == other.Bytes;
+        }
+    };
+    std::vector<Seen> seen;
+    const int handle = TcpNetworkChannel::AddFrameTap([&](const NetworkFrame& frame) {
+        EXPECT_EQ(frame.Channel, m_Channel);
+        seen.push_back({frame.Way, frame.MessageId, std::string(frame.Bytes), frame.Time});
+    });
+    // Marks where the packet was dispatched: after its frame was tapped.
+    m_Channel->RegisterHandler(std::make_shared<NotingHandler>(6, [&] {
+        seen.push_back({NetworkFrame::Direction::Received, 0, "handled", {}});
+    }));
+    ConnectToPeer();
+    const auto start = std::chrono::steady_clock::now();
+    m_Channel->Send(std::make_shared<TestPacket>(5, "out"));
+    Frame();
+    EXPECT_EQ(PeerRead(6), WireFrame(5, "out"));
+    // One frame split across writes, a frame that decodes to none, then one whose decoder throws.
+    const std::string split = WireFrame(6, "in");
+    PeerWrite(split.substr(0, 1));
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+    }
+    PeerWrite(split.substr(1) + WireFrame(99, "?") + WireFrame(98, "bad"));
+    ASSERT_TRUE(RunUntil([&] { return Logged("error"); }));
+    TcpNetworkChannel::RemoveFrameTap(handle);
+
+    using enum NetworkFrame::Direction;
+    EXPECT_EQ(seen, (std::vector<Seen>{{Sent, 5, WireFrame(5, "out"), {}},
+                                       {Received, 6, split, {}},
+                                       {Received, 0, "handled", {}},
+                                       {Received, NetworkFrame::NoMessageId, WireFrame(99, "?"), {}},
+                                       {Received, NetworkFrame::NoMessageId, WireFrame(98, "bad"), {}}}));
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"connected", "custom unknown 99", "error"}));
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_GE(seen[0].Time, start);
+    EXPECT_GE(seen[1].Time, seen[0].Time);
+    EXPECT_GE(seen[4].Time, seen[3].Time);
+
+    // Removed, the tap hears nothing more.
+    seen.clear();
+    m_Acceptor.close();
+    m_Peer = asio::ip::tcp::socket(m_PeerIo);
+    ConnectToPeer();
+    m_Channel->Send(std::make_shared<TestPacket>(5, ""));
+    PeerWrite(WireFrame(6, "x"));
+    ASSERT_TRUE(RunUntil([&] { return !seen.empty(); }));
+    EXPECT_EQ(seen, (std::vector<Seen>{{Received, 0, "handled", {}}}));
+}
+
 TEST_F(TcpNetworkChannelTest, BadAddressRaisesAnError) {
     m_Channel->Connect("not-an-ip", 80);
     Frame();

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "FrameworkFixture.h"
+#include "engine/WakeSignal.h"
 #include "framework/webrequest/WebRequestComponent.h"
 #include "framework/webrequest/WebRequestEvents.h"
 
@@ -253,6 +254,32 @@ TEST_F(WebRequestComponentTest, RemovedRequestEndsWithoutAnEvent) {
     EXPECT_TRUE(m_Web->RemoveWebRequest(first));
     ASSERT_TRUE(WaitFor(1));
     EXPECT_EQ(m_Seen, (std::vector<std::string>{"ok " + std::to_string(second) + " " + Url("/echo") + " got:b b"}));
+}
+
+TEST_F(WebRequestComponentTest, AnAnswerWakesTheSleepingLoopAndARemovedSilentRequestEndsAtOnce) {
+    // Nothing else wakes the loop here: only the transfer's end can.
+    engine::WakeSignal::Clear();
+    const auto start = std::chrono::steady_clock::now();
+    m_Web->AddWebRequest(Url("/echo"), Bytes("a"), std::string("a"));
+    engine::WakeSignal::Wait(30.0);
+    EXPECT_TRUE(engine::WakeSignal::IsPending());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    ASSERT_TRUE(WaitFor(1));
+    EXPECT_EQ(m_Seen.front(), "ok 1 " + Url("/echo") + " got:a a");
+
+    // A server that reads the request and never answers, until the client hangs up.
+    ScriptedHttpPeer silent([](asio::ip::tcp::socket& socket) {
+        std::error_code error;
+        asio::streambuf rest;
+        asio::read(socket, rest, error);
+    });
+    const int silentId = m_Web->AddWebRequest(Url("/", silent.Port()), Bytes("b"), std::string("b"));
+    engine::Engine::RunUntilReal([] { return false; }, 0.2);
+    const auto removed = std::chrono::steady_clock::now();
+    EXPECT_TRUE(m_Web->RemoveWebRequest(silentId));
+    EXPECT_LT(std::chrono::steady_clock::now() - removed, std::chrono::seconds(10));
+    engine::Engine::RunUntilReal([] { return false; }, 0.2);
+    EXPECT_EQ(m_Seen.size(), 1u);
 }
 
 } // namespace

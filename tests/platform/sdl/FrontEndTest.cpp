@@ -551,6 +551,51 @@ TEST_F(FrontEndTest, SlidersChartsGuiAndWorldCanvasesDraw) {
     EXPECT_NEAR(magenta, area, area * 0.1f);
 }
 
+TEST_F(FrontEndTest, OnlyAFrameThatChangesThePictureIsDrawn) {
+    Image* panel = Panel("Panel", 20, 20, 100, 100, {1, 0, 0, 1});
+    Engine::RunFrames(1);
+    const int drawn = m_FrontEnd->DrawnFrames();
+    Engine::RunFrames(5);
+    EXPECT_EQ(m_FrontEnd->DrawnFrames(), drawn) << "an unchanged picture";
+
+    const std::string path = (std::filesystem::path(::testing::TempDir()) / "changed.png").string();
+    auto pixel = [&](int x, int y) {
+        EXPECT_TRUE(m_FrontEnd->SaveScreenshot(path));
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        const Rgb at = At(rgba, x, y);
+        SDL_FreeSurface(rgba);
+        return at;
+    };
+    // A colour, a move and a hidden object each change what is on screen.
+    panel->SetColor({0, 1, 0, 1});
+    Engine::RunFrames(1);
+    EXPECT_EQ(m_FrontEnd->DrawnFrames(), drawn + 1);
+    EXPECT_EQ(pixel(40, 40), (Rgb{0, 255, 0}));
+    panel->GetRectTransform()->SetAnchoredPosition({150, 20});
+    Engine::RunFrames(1);
+    EXPECT_EQ(pixel(40, 40), (Rgb{30, 34, 44}));
+    EXPECT_EQ(pixel(170, 40), (Rgb{0, 255, 0}));
+    panel->GetGameObject()->SetActive(false);
+    Engine::RunFrames(3);
+    EXPECT_EQ(m_FrontEnd->DrawnFrames(), drawn + 3);
+    EXPECT_EQ(pixel(170, 40), (Rgb{30, 34, 44}));
+
+    // A focused field's caret blinks by itself: a second of frames draws at each half second only.
+    Image* box = Panel("Field", 20, 160, 200, 40, {1, 1, 1, 1});
+    auto* field = box->GetGameObject()->AddComponent<InputField>();
+    Text* label = Place("Text", 0, 0, 200, 40, box->GetTransform())->AddComponent<Text>();
+    label->SetColor({0, 0, 0, 1});
+    label->SetFontSize(24);
+    field->m_TextComponent = label;
+    EventSystem::SetFocused(field);
+    Engine::RunFrames(1);
+    const int blinking = m_FrontEnd->DrawnFrames();
+    Engine::RunFor(1.0);
+    EXPECT_EQ(m_FrontEnd->DrawnFrames(), blinking + 2);
+}
+
 TEST_F(FrontEndTest, FrameLoopSurvivesAnEngineReset) {
     Engine::Reset();
     m_Canvas = GameObject::CreateUI("Canvas");
