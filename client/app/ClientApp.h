@@ -9,6 +9,9 @@
 #include "app/PlayLog.h"
 #include "bot/BotPersona.h"
 
+namespace rb::engine {
+class Clock;
+}
 namespace rb::server {
 class DevServer;
 }
@@ -20,6 +23,8 @@ namespace rb {
 
 class Autopilot;
 class ProtocolInspector;
+class SessionRecorder;
+class SessionReplay;
 
 // The running client: the embedded development server (unless a login service is named), the front-end
 // (a window, or offscreen when headless) and the start-up scene, driven by the real clock.
@@ -50,6 +55,10 @@ public:
         std::uint64_t BotSeed = 1;
         int BotTurns = -1;
         float BotSpeed = 1.0f;
+        // A session recording to write (every gateway frame, HTTP exchange and frame time), or to play back
+        // instead of any server and network (docs/recording-format.md).
+        std::string Record;
+        std::string Replay;
     };
 
     explicit ClientApp(Options options);
@@ -80,10 +89,23 @@ private:
     bool StartServer();
     void StartAutopilot(bool bHeadless);
     void StoreLanguage();
+    // Before the engine starts: the replay's file read and checked, its data folder, device and clock set.
+    bool PrepareReplay();
+    // Once the login service is known: the recording's header written, or the replay put beneath the network.
+    bool StartSession();
+    std::string SessionHeader() const;
+    void StopSession(int exitStatus);
 
     Options m_Options;
     PlayLog m_PlayLog;
     std::unique_ptr<server::DevServer> m_Server;
+    std::shared_ptr<engine::Clock> m_Clock;
+    std::unique_ptr<SessionRecorder> m_Recorder;
+    std::shared_ptr<SessionReplay> m_Replay;
+    // The replay's own data folder, removed at the end: a replay never touches the player's settings.
+    std::string m_ReplayFolder;
+    std::int64_t m_StartedUnixMs = 0;
+    int m_ReplayHook = 0;
     std::unique_ptr<sdl::FrontEnd> m_FrontEnd;
     std::unique_ptr<Autopilot> m_Autopilot;
     // Only in a window with the debug setting on.

@@ -53,6 +53,11 @@ std::optional<int> LatencyTable::ReplyId(int requestId) {
     return std::nullopt;
 }
 
+bool LatencyTable::Awaits(int replyId) const {
+    const auto found = m_Waiting.find(replyId);
+    return found != m_Waiting.end() && !found->second.empty();
+}
+
 void LatencyTable::Sent(int messageId, Clock::time_point time) {
     auto known = m_Replies.find(messageId);
     if (known == m_Replies.end()) {

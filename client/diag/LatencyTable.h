@@ -34,6 +34,8 @@ public:
     // otherwise. None for a message that is no request or that nothing answers.
     static std::optional<int> ReplyId(int requestId);
 
+    // Whether a request waits for this reply kind.
+    bool Awaits(int replyId) const;
     void Sent(int messageId, Clock::time_point time);
     void Received(int messageId, Clock::time_point time);
     // By request id; a kind appears once it was sent.

@@ -48,12 +48,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent != nullptr) {
         m_Parent = parent;
         parent->m_Children.push_back(this);
+        ++World::Get().HierarchyChanges;
     }
     if (worldPositionStays) {
         SetPosition(position);
         SetRotation(rotation);
         m_LocalScale = m_Parent != nullptr ? SafeDivide(scale, m_Parent->LossyScale()) : scale;
     }
+    object->RefreshHierarchyFlags();
     World::Get().Sync(*object);
 }
 
@@ -61,6 +63,7 @@ void Transform::Unlink() {
     if (m_Parent != nullptr) {
         std::erase(m_Parent->m_Children, this);
         m_Parent = nullptr;
+        ++World::Get().HierarchyChanges;
     }
 }
 
@@ -105,6 +108,7 @@ void Transform::SetSiblingIndex(int index) {
     std::erase(siblings, this);
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));
     siblings.insert(siblings.begin() + index, this);
+    ++World::Get().HierarchyChanges;
 }
 
 void Transform::SetAsLastSibling() {
