@@ -298,14 +298,14 @@ void TcpNetworkChannel::FlushSends() {
     if (m_State != State::Connected) {
         return;
     }
-    std::deque<std::shared_ptr<Packet>> batch;
-    {
-        std::lock_guard lock(m_SendMutex);
-        if (m_SendQueue.empty()) {
-            return;
-        }
-        batch.swap(m_SendQueue);
+    std::unique_lock lock(m_SendMutex);
+    if (m_SendQueue.empty()) {
+        // Most frames send nothing; they allocate nothing for it either (an empty deque allocates).
+        return;
     }
+    std::deque<std::shared_ptr<Packet>> batch;
+    batch.swap(m_SendQueue);
+    lock.unlock();
     for (auto& packet : batch) {
         std::ostringstream out;
         bool serialized = false;
@@ -508,7 +508,13 @@ bool TcpNetworkChannel::QueueDecoded(Session* session) {
         std::lock_guard lock(session->InboxMutex);
         session->InboxBytes += session->DecodedBytes;
         session->InboxPackets += packets;
-        std::move(session->Decoded.begin(), session->Decoded.end(), std::back_inserter(session->Inbox));
+        if (session->Inbox.empty()) {
+            // The usual case, as the main thread takes the inbox each frame: the lock is held for a swap, not a
+            // copy.
+            session->Inbox.swap(session->Decoded);
+        } else {
+            std::move(session->Decoded.begin(), session->Decoded.end(), std::back_inserter(session->Inbox));
+        }
         session->Decoded.clear();
         session->DecodedBytes = 0;
         session->bReadPaused =
