@@ -287,6 +287,7 @@ private:
         Doubt();
         m_Waiting = 0;
         m_InCell = false;
+        m_WaitRelease = false; // a stop of the old connection; the new one learns its own
         ++m_Generation; // a write or read still completing belongs to the lost connection
         if (!m_Run.Options.Reconnect) {
             Settle();
@@ -599,7 +600,7 @@ private:
             m_Ads = static_cast<int>(*ads);
             m_AdDoubt = false;
         }
-        if (id == ptm::Cmd_EventDoneNotify && m_WaitRelease) {
+        if (id == ptm::Cmd_EventDoneNotify && m_WaitRelease && m_Waiting == 0) {
             m_WaitRelease = false;
             return AfterTurn();
         }
