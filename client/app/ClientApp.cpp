@@ -14,11 +14,14 @@
 
 #include "ads/AdService.h"
 #include "ads/MonetizatioUtility.h"
+#include "app/SessionRecorder.h"
+#include "app/SessionReplay.h"
 #include "diag/DiagnosticsScene.h"
 #include "diag/ProtocolInspector.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/HttpRequest.h"
 #include "engine/Log.h"
 #include "engine/RealClock.h"
 #include "engine/Resources.h"
@@ -28,7 +31,9 @@
 #include "framework/BaseComponent.h"
 #include "framework/FrameworkRegistry.h"
 #include "framework/localization/Language.h"
+#include "framework/network/TcpNetworkChannel.h"
 #include "framework/setting/SettingComponent.h"
+#include "login/TimeUtility.h"
 #include "login/VersionInfo.h"
 #include "net/ClientAPI.h"
 #include "sdl/FrontEnd.h"
@@ -37,6 +42,7 @@
 #include "shell/Constant.h"
 #include "shell/DeploymentSettings.h"
 #include "shell/GameEntry.h"
+#include "ui/MessageBox.h"
 
 namespace rb {
 
@@ -142,6 +148,10 @@ bool ClientApp::OpenLogFile() {
 }
 
 bool ClientApp::StartServer() {
+    if (m_Replay) {
+        m_PlayLog.Write("replay " + m_Options.Replay + ": login " + m_LoginAddress + " as recorded, no network");
+        return true;
+    }
     if (!m_Options.Login.empty()) {
         m_LoginAddress = m_Options.Login;
         m_PlayLog.Write("login service " + m_LoginAddress);
@@ -179,7 +189,7 @@ void ClientApp::StoreLanguage() {
     auto* store = holder->AddComponent<framework::SettingComponent>();
     store->SetString(Constant::Setting::Language, m_Options.Language);
     store->Save();
-    engine::Engine::Reset(std::make_shared<engine::RealClock>());
+    engine::Engine::Reset(m_Clock);
     framework::FrameworkRegistry::Clear();
 }
 
@@ -208,7 +218,17 @@ bool ClientApp::Start() {
     if (!m_Options.DeviceId.empty()) {
         engine::Application::SetDeviceUniqueIdentifier(m_Options.DeviceId);
     }
-    engine::Engine::Reset(std::make_shared<engine::RealClock>());
+    if (!m_Options.Replay.empty() && !PrepareReplay()) {
+        m_Replay.reset();
+        return false;
+    }
+    if (!m_Options.Record.empty()) {
+        m_Recorder = std::make_unique<SessionRecorder>(m_Options.Record);
+        m_Clock = m_Recorder->Clock();
+    } else if (!m_Replay) {
+        m_Clock = std::make_shared<engine::RealClock>();
+    }
+    engine::Engine::Reset(m_Clock);
     framework::FrameworkRegistry::Clear();
     GameEntry::ClearProperties();
     if (!m_Options.Language.empty()) {
@@ -223,6 +243,10 @@ bool ClientApp::Start() {
     });
     if (!StartServer()) {
         m_PlayLog.Stop();
+        return false;
+    }
+    if (!StartSession()) {
+        Stop();
         return false;
     }
     const std::optional<std::string> versionInfo = engine::Resources::LoadText("VersionInfo");
@@ -305,7 +329,10 @@ int ClientApp::Run() {
             engine::Engine::Frame();
             const double toQuit =
                 quitAfter < 0.0 ? engine::Engine::kMaxSleepSeconds : quitAfter - engine::Time::RealtimeSinceStartup();
-            engine::WakeSignal::Wait(engine::Engine::SecondsToSleep(1.0 / 60.0, std::max(0.0, toQuit)));
+            // A replay's clock says when each frame is; the loop has nothing to wait for.
+            if (!engine::Engine::GetClock().IsManual()) {
+                engine::WakeSignal::Wait(engine::Engine::SecondsToSleep(1.0 / 60.0, std::max(0.0, toQuit)));
+            }
         }
     }
     const bool bShotMissing = m_FrontEnd && m_FrontEnd->ScreenshotPending();
@@ -313,11 +340,14 @@ int ClientApp::Run() {
         Log::Error("the game ended before the screenshot was due: " + m_Options.Screenshot);
     }
     m_PlayLog.Write("quit");
-    return bShotMissing || (!m_Options.Screenshot.empty() && !m_FrontEnd) ? 1 : 0;
+    const bool bDiverged = m_Replay && m_Replay->Divergence();
+    const int status = bShotMissing || bDiverged || (!m_Options.Screenshot.empty() && !m_FrontEnd) ? 1 : 0;
+    StopSession(status);
+    return status;
 }
 
 void ClientApp::Stop() {
-    if (m_bStarted || m_FrontEnd || m_Server) {
+    if (m_bStarted || m_FrontEnd || m_Server || m_Recorder || m_Replay) {
         m_Inspector.reset();
         m_PlayLog.Stop();
         engine::Engine::RemoveHook(m_QuitHook);
@@ -329,7 +359,11 @@ void ClientApp::Stop() {
         if (GameEntry::Base != nullptr) {
             GameEntry::Base->ShutdownFramework();
         }
+        StopSession(1);
         engine::Engine::Reset();
+        m_Clock.reset();
+        m_Replay.reset();
+        m_Recorder.reset();
         framework::FrameworkRegistry::Clear();
         GameEntry::ClearProperties();
         m_FrontEnd.reset();
@@ -345,6 +379,11 @@ void ClientApp::Stop() {
         ClientAPI::Reset();
     }
     m_bStarted = false;
+    if (!m_ReplayFolder.empty()) {
+        std::error_code error;
+        std::filesystem::remove_all(m_ReplayFolder, error);
+        m_ReplayFolder.clear();
+    }
     if (m_LogSink != 0) {
         Log::RemoveSink(m_LogSink);
         m_LogSink = 0;
@@ -352,6 +391,120 @@ void ClientApp::Stop() {
     if (m_LogFile.is_open()) {
         m_LogFile.close();
     }
+}
+
+bool ClientApp::PrepareReplay() {
+    const auto refuse = [](const std::string& error) {
+        Log::Error(error);
+        std::fprintf(stderr, "ringboard: %s\n", error.c_str());
+        return false;
+    };
+    m_Replay = std::make_shared<SessionReplay>();
+    std::string error;
+    if (!m_Replay->Load(m_Options.Replay, error)) {
+        return refuse(error);
+    }
+    const nlohmann::json header = nlohmann::json::parse(m_Replay->HeaderJson(), nullptr, false);
+    if (!header.is_object() || !header.value("StartedUnixMs", nlohmann::json()).is_number_integer() ||
+        !header.value("LoginAddress", nlohmann::json()).is_string() ||
+        !header.value("DeviceId", nlohmann::json()).is_string()) {
+        return refuse("the recording " + m_Options.Replay + " is damaged: its header lacks what a replay starts from");
+    }
+    m_StartedUnixMs = header["StartedUnixMs"].get<std::int64_t>();
+    m_LoginAddress = header["LoginAddress"].get<std::string>();
+    // The settings the session started from, in a folder of the replay's own.
+    std::string folder = (std::filesystem::temp_directory_path() / "ringboard-replay-XXXXXX").string();
+    if (::mkdtemp(folder.data()) == nullptr) {
+        return refuse("cannot make a data folder for the replay in " + std::filesystem::temp_directory_path().string());
+    }
+    m_ReplayFolder = folder;
+    engine::Application::SetPersistentDataPath(folder);
+    if (header.contains("Settings") && header["Settings"].is_object()) {
+        std::ofstream settings(std::filesystem::path(folder) / framework::SettingComponent::DefaultFileName);
+        settings << header["Settings"].dump(1, '\t');
+    }
+    engine::Application::SetDeviceUniqueIdentifier(header["DeviceId"].get<std::string>());
+    if (const auto gameId = header.value("AdGameId", std::string()); !gameId.empty()) {
+        DeploymentSettings::Set(MonetizatioUtility::GameIdSetting, gameId);
+    }
+    m_Clock = m_Replay->Clock(!m_Options.bHeadless);
+    return true;
+}
+
+std::string ClientApp::SessionHeader() const {
+    nlohmann::json header;
+    header["Client"] = "ringboard";
+    header["StartedUnixMs"] = m_StartedUnixMs;
+    header["DeviceId"] = engine::Application::DeviceUniqueIdentifier();
+    header["LoginAddress"] = m_LoginAddress;
+    header["AdGameId"] = DeploymentSettings::Get(MonetizatioUtility::GameIdSetting, "");
+    header["Headless"] = m_Options.bHeadless;
+    // What the session starts from on this side: the language, the sound settings, the last advertisement.
+    std::ifstream settings(std::filesystem::path(engine::Application::PersistentDataPath()) /
+                           framework::SettingComponent::DefaultFileName);
+    header["Settings"] = settings ? nlohmann::json::parse(settings, nullptr, false) : nlohmann::json();
+    if (header["Settings"].is_discarded()) {
+        header["Settings"] = nullptr;
+    }
+    return header.dump();
+}
+
+bool ClientApp::StartSession() {
+    if (m_Recorder) {
+        m_StartedUnixMs = TimeUtility::UnixTimestamp();
+        std::string error;
+        if (!m_Recorder->Start(SessionHeader(), error)) {
+            Log::Error(error);
+            std::fprintf(stderr, "ringboard: %s\n", error.c_str());
+            return false;
+        }
+        m_PlayLog.Write("recording " + m_Options.Record);
+    } else if (m_Replay) {
+        framework::TcpNetworkChannel::SetTransport(m_Replay);
+        engine::HttpRequest::SetSubstitute(m_Replay);
+        m_Replay->OnDiverged = [bHeadless = m_Options.bHeadless](const std::string& message) {
+            MessageBox* boxes = MessageBox::Instance();
+            if (bHeadless || boxes == nullptr) {
+                engine::Application::Quit();
+                return;
+            }
+            boxes->ShowOkBox(
+                "回放与录像不符，确定后退出。\n" + message,
+                [] {
+                    engine::Application::Quit();
+                    return true;
+                },
+                [] { engine::Application::Quit(); });
+        };
+        m_ReplayHook = engine::Engine::AddHook(engine::FramePhase::Draw, [this] {
+            m_Replay->EndFrame();
+            if (m_Replay->Finished()) {
+                engine::Engine::RemoveHook(m_ReplayHook);
+                m_ReplayHook = 0;
+                engine::Application::Quit();
+            }
+        });
+    } else {
+        return true;
+    }
+    // The wall clock as the session's clock counts it, so a replay sees the same dates the recording did.
+    TimeUtility::SetClock(
+        [this] { return m_StartedUnixMs + static_cast<std::int64_t>(engine::Time::RealtimeSinceStartup() * 1000.0); });
+    return true;
+}
+
+void ClientApp::StopSession(int exitStatus) {
+    if (m_Recorder) {
+        m_Recorder->Stop(exitStatus);
+    }
+    if (m_Replay) {
+        engine::Engine::RemoveHook(m_ReplayHook);
+        m_ReplayHook = 0;
+        framework::TcpNetworkChannel::SetTransport(nullptr);
+        engine::HttpRequest::SetSubstitute(nullptr);
+        m_Replay->OnDiverged = nullptr;
+    }
+    TimeUtility::SetClock({});
 }
 
 } // namespace rb

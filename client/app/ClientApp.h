@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "app/PlayLog.h"
 
+namespace rb::engine {
+class Clock;
+}
 namespace rb::server {
 class DevServer;
 }
@@ -16,6 +20,8 @@ class FrontEnd;
 namespace rb {
 
 class ProtocolInspector;
+class SessionRecorder;
+class SessionReplay;
 
 // The running client: the embedded development server (unless a login service is named), the front-end
 // (a window, or offscreen when headless) and the start-up scene, driven by the real clock.
@@ -41,6 +47,10 @@ public:
         int Height = 960;
         // False leaves the play log off the standard output (tests read Log().Lines()).
         bool bPrintPlayLog = true;
+        // A session recording to write (every gateway frame, HTTP exchange and frame time), or to play back
+        // instead of any server and network (docs/recording-format.md).
+        std::string Record;
+        std::string Replay;
     };
 
     explicit ClientApp(Options options);
@@ -70,10 +80,23 @@ private:
     bool OpenLogFile();
     bool StartServer();
     void StoreLanguage();
+    // Before the engine starts: the replay's file read and checked, its data folder, device and clock set.
+    bool PrepareReplay();
+    // Once the login service is known: the recording's header written, or the replay put beneath the network.
+    bool StartSession();
+    std::string SessionHeader() const;
+    void StopSession(int exitStatus);
 
     Options m_Options;
     PlayLog m_PlayLog;
     std::unique_ptr<server::DevServer> m_Server;
+    std::shared_ptr<engine::Clock> m_Clock;
+    std::unique_ptr<SessionRecorder> m_Recorder;
+    std::shared_ptr<SessionReplay> m_Replay;
+    // The replay's own data folder, removed at the end: a replay never touches the player's settings.
+    std::string m_ReplayFolder;
+    std::int64_t m_StartedUnixMs = 0;
+    int m_ReplayHook = 0;
     std::unique_ptr<sdl::FrontEnd> m_FrontEnd;
     // Only in a window with the debug setting on.
     std::unique_ptr<ProtocolInspector> m_Inspector;

@@ -31,6 +31,18 @@ int main(int argc, char** argv) { // NOLINT(bugprone-exception-escape)
                  "development aids over the game: key A draws the server's AOI grid, cloud controls on screen");
     cli.add_option("--ai-players", options.AiPlayers, "computer players of the embedded server")
         ->check(CLI::Range(0, 64));
+    // A recording holds the player's login token: it is written for its owner's eyes only (mode 0600).
+    CLI::Option* record = cli.add_option(
+        "--record", options.Record,
+        "write the session to FILE (gateway frames, login-service exchanges, frame times; readable by you only)");
+    CLI::Option* replay = cli.add_option(
+        "--replay", options.Replay,
+        "play a recorded session back, with no server and no network; stops where the client sends otherwise");
+    replay->excludes(record);
+    for (const char* recorded : {"--login", "--data-dir", "--device-id", "--language", "--ai-players"}) {
+        // The recording holds what these would choose.
+        replay->excludes(recorded);
+    }
     cli.add_option("--width", options.Width, "window width in pixels")->check(CLI::Range(160, 4096));
     cli.add_option("--height", options.Height, "window height in pixels")->check(CLI::Range(160, 4096));
     try {

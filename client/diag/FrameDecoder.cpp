@@ -174,6 +174,22 @@ FrameDecoder::Decoded FrameDecoder::Decode(std::string_view frame) {
     return decoded;
 }
 
+std::optional<std::uint64_t> FrameDecoder::EntityId(std::string_view frame) {
+    const int id = MessageId(frame);
+    const google::protobuf::Descriptor* type = id == NoMessageId ? nullptr : MsgDef::Instance().GetMsgType(id);
+    const FieldDescriptor* field = type != nullptr ? type->FindFieldByName("EntityID") : nullptr;
+    if (field == nullptr || field->is_repeated() || field->cpp_type() != FieldDescriptor::CPPTYPE_UINT64) {
+        return std::nullopt;
+    }
+    const std::unique_ptr<Message> message(
+        google::protobuf::MessageFactory::generated_factory()->GetPrototype(type)->New());
+    const std::string_view body = frame.substr(kBodyOffset);
+    if (!message->ParseFromArray(body.data(), static_cast<int>(body.size()))) {
+        return std::nullopt;
+    }
+    return message->GetReflection()->GetUInt64(*message, field);
+}
+
 std::string FrameDecoder::Hex(std::string_view bytes) {
     std::string text;
     for (std::size_t i = 0; i < bytes.size() && i < kHexBytes; ++i) {

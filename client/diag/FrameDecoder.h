@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,8 @@ public:
     // for one too short to hold an id.
     static std::string MessageName(std::string_view frame);
     static Decoded Decode(std::string_view frame);
+    // The pawn the message is about: its field "EntityID", when its type has one and the body decodes.
+    static std::optional<std::uint64_t> EntityId(std::string_view frame);
     // The first bytes, as "0a 03 ..", and how many more there are.
     static std::string Hex(std::string_view bytes);
 };

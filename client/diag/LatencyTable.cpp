@@ -53,6 +53,11 @@ std::optional<int> LatencyTable::ReplyId(int requestId) {
     return std::nullopt;
 }
 
+bool LatencyTable::Awaits(int replyId) const {
+    const auto found = m_Waiting.find(replyId);
+    return found != m_Waiting.end() && !found->second.empty();
+}
+
 void LatencyTable::Sent(int messageId, Clock::time_point time) {
     auto known = m_Replies.find(messageId);
     if (known == m_Replies.end()) {
@@ -72,6 +77,22 @@ void LatencyTable::Sent(int messageId, Clock::time_point time) {
     }
     waiting.emplace_back(messageId, time);
     ++stats.Waiting;
+}
+
+void LatencyTable::Refused() {
+    std::deque<std::pair<int, Clock::time_point>>* oldest = nullptr;
+    for (auto& [replyId, waiting] : m_Waiting) {
+        if (!waiting.empty() && (oldest == nullptr || waiting.front().second < oldest->front().second)) {
+            oldest = &waiting;
+        }
+    }
+    if (oldest == nullptr) {
+        return;
+    }
+    Stats& stats = m_Stats[oldest->front().first];
+    --stats.Waiting;
+    ++stats.Refused;
+    oldest->pop_front();
 }
 
 void LatencyTable::Received(int messageId, Clock::time_point time) {

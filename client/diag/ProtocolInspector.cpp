@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "cmd.pb.h"
 #include "diag/FrameDecoder.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/Text.h"
 #include "framework/network/NetworkFrame.h"
 #include "framework/network/TcpNetworkChannel.h"
+#include "login/PlayerData.h"
 #include "net/MsgDef.h"
 #include "shell/DeploymentSettings.h"
 #include "ui/UIGame.h"
@@ -75,6 +77,13 @@ std::string NameOf(int id) {
     return type != nullptr ? MsgDef::MessageName(*type) : "message " + std::to_string(id);
 }
 
+// Some replies go to every player who sees the pawn (a throw's result): another pawn's answers no request of ours.
+bool IsAboutAnotherPawn(std::string_view frame) {
+    const PlayerData* player = PlayerData::Instance();
+    const std::optional<std::uint64_t> entity = FrameDecoder::EntityId(frame);
+    return player != nullptr && entity && *entity != player->EntityId;
+}
+
 } // namespace
 
 std::unique_ptr<ProtocolInspector> ProtocolInspector::CreateIfEnabled() {
@@ -108,12 +117,12 @@ void ProtocolInspector::OnFrame(const framework::NetworkFrame& frame) {
     kept.bBad = !kept.bSent && frame.MessageId == framework::NetworkFrame::NoMessageId;
     kept.Size = frame.Bytes.size();
     kept.Bytes.assign(frame.Bytes.substr(0, MaxKeptBytes));
-    if (!kept.bBad) {
-        if (kept.bSent) {
-            m_Latencies.Sent(kept.MessageId, frame.Time);
-        } else {
-            m_Latencies.Received(kept.MessageId, frame.Time);
-        }
+    if (kept.bSent) {
+        m_Latencies.Sent(kept.MessageId, frame.Time);
+    } else if (!kept.bBad && kept.MessageId == ptm::Cmd_ServerError) {
+        m_Latencies.Refused();
+    } else if (!kept.bBad && m_Latencies.Awaits(kept.MessageId) && !IsAboutAnotherPawn(frame.Bytes)) {
+        m_Latencies.Received(kept.MessageId, frame.Time);
     }
     m_Frames.push_back(std::move(kept));
     if (m_Frames.size() > MaxFrames) {
@@ -240,6 +249,9 @@ std::vector<std::string> ProtocolInspector::LatencyText() const {
         }
         if (stats.Waiting > 0) {
             line += fmt::format(", {} waiting", stats.Waiting);
+        }
+        if (stats.Refused > 0) {
+            line += fmt::format(", {} refused", stats.Refused);
         }
         if (stats.Unanswered > 0) {
             line += fmt::format(", {} unanswered", stats.Unanswered);

@@ -73,13 +73,28 @@ void MsgDef::Load(std::string_view text) {
             engine::Log::Error("repeated message id " + std::to_string(*id) + " in ClientMsgDef");
             return;
         }
-        MsgDict.emplace(*id, GetMsgType(name));
+        const google::protobuf::Descriptor* type = GetMsgType(name);
+        MsgDict.emplace(*id, type);
+        if (type != nullptr) {
+            m_Prototypes.emplace(type, google::protobuf::MessageFactory::generated_factory()->GetPrototype(type));
+        }
     }
 }
 
 const google::protobuf::Descriptor* MsgDef::GetMsgType(int cmd) const {
     const auto it = MsgDict.find(cmd);
     return it == MsgDict.end() ? nullptr : it->second;
+}
+
+const google::protobuf::Message* MsgDef::GetPrototype(int cmd) const {
+    const google::protobuf::Descriptor* type = GetMsgType(cmd);
+    if (type == nullptr) {
+        return nullptr;
+    }
+    const auto it = m_Prototypes.find(type);
+    // A registry changed in place, as tests do, still answers.
+    return it != m_Prototypes.end() ? it->second
+                                    : google::protobuf::MessageFactory::generated_factory()->GetPrototype(type);
 }
 
 std::string MsgDef::MessageName(const google::protobuf::Descriptor& type) {

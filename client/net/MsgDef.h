@@ -1,10 +1,12 @@
 #pragma once
 
 #include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
 
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace rb {
 
@@ -22,6 +24,9 @@ public:
 
     // None when the id is not registered or names no message type.
     const google::protobuf::Descriptor* GetMsgType(int cmd) const;
+    // The empty message of the id's type, from which the decoder makes each message; none as for GetMsgType.
+    // Kept per type when the registry is built: the protocol library's own lookup takes a lock every time.
+    const google::protobuf::Message* GetPrototype(int cmd) const;
     // The schema's name of a message as decoded: a wire-order view is named as the message it reads.
     static std::string MessageName(const google::protobuf::Descriptor& type);
 
@@ -30,6 +35,8 @@ public:
 
 private:
     static const google::protobuf::Descriptor* GetMsgType(const std::string& name);
+
+    std::unordered_map<const google::protobuf::Descriptor*, const google::protobuf::Message*> m_Prototypes;
 };
 
 } // namespace rb

@@ -123,20 +123,19 @@ std::shared_ptr<framework::Packet> NetworkChannelHelper::DeserializePacket(const
         }
         const std::string_view idBytes = source.Read(msgIDSize);
         const int id = static_cast<unsigned char>(idBytes[0]) | static_cast<unsigned char>(idBytes[1]) << 8;
-        const auto* type = MsgDef::Instance().GetMsgType(id);
-        if (type == nullptr) {
+        const google::protobuf::Message* prototype = MsgDef::Instance().GetPrototype(id);
+        if (prototype == nullptr) {
             const std::string text = "dont exist cmd " + std::to_string(id);
             customErrorData = text;
             engine::Log::Error(text);
             return nullptr;
         }
-        std::shared_ptr<google::protobuf::Message> msg(
-            google::protobuf::MessageFactory::generated_factory()->GetPrototype(type)->New());
+        std::shared_ptr<google::protobuf::Message> msg(prototype->New());
         // Parsed in place: the view lasts as long as the channel's receive buffer holds the frame.
         const std::string_view body = source.Read(static_cast<std::size_t>(header.GetPacketLength() - msgIDSize));
         if (!msg->ParseFromArray(body.data(), static_cast<int>(body.size()))) {
             throw std::runtime_error("message " + std::to_string(id) + " body of " + std::to_string(body.size()) +
-                                     " bytes is not a valid " + type->name());
+                                     " bytes is not a valid " + prototype->GetDescriptor()->name());
         }
         return std::make_shared<ProtoPacket>(id, std::move(msg));
     } catch (const std::exception& e) {

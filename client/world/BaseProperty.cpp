@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cstring>
 #include <exception>
 #include <initializer_list>
 
@@ -19,42 +20,107 @@ constexpr std::size_t kInt64 = PropertyKindOf<std::int64_t>();
 constexpr std::size_t kUInt64 = PropertyKindOf<std::uint64_t>();
 constexpr std::size_t kFloat = PropertyKindOf<float>();
 
-using Reader = PropertyValue (*)(PropertyParser&);
+// The helpers always inlined run for every record: inlined, the parser's cursor stays in a register for the
+// whole blob.
 
-struct TypeName {
-    std::string_view Name;
-    Reader Read;
-};
-
-// The blob's type names. The 16-bit names carry 4 value bytes on the wire, and "int8" is not sign-extended.
-constexpr TypeName kTypeNames[] = {
-    {"bool", [](PropertyParser& p) { return PropertyValue(p.ReadBool()); }},
-    {"uint8", [](PropertyParser& p) { return PropertyValue(p.ReadUInt8()); }},
-    {"int8", [](PropertyParser& p) { return PropertyValue(p.ReadUInt8()); }},
-    {"int16", [](PropertyParser& p) { return PropertyValue(p.ReadInt32()); }},
-    {"uint16", [](PropertyParser& p) { return PropertyValue(p.ReadUInt32()); }},
-    {"int32", [](PropertyParser& p) { return PropertyValue(p.ReadInt32()); }},
-    {"uint32", [](PropertyParser& p) { return PropertyValue(p.ReadUInt32()); }},
-    {"int64", [](PropertyParser& p) { return PropertyValue(static_cast<std::int64_t>(p.ReadUInt64())); }},
-    {"uint64", [](PropertyParser& p) { return PropertyValue(p.ReadUInt64()); }},
-    {"float32", [](PropertyParser& p) { return PropertyValue(p.ReadFloat32()); }},
-    {"string", [](PropertyParser& p) { return PropertyValue(p.ReadStr()); }},
-};
-
-const TypeName* FindTypeName(std::string_view name) {
-    for (const auto& type : kTypeNames) {
-        if (type.Name == name) {
-            return &type;
+// Equal names, compared a word at a time: a name is a few bytes, where a library compare costs a call.
+[[gnu::always_inline]] inline bool SameName(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) {
+        return false;
+    }
+    const auto word = [](std::string_view text, std::size_t at) {
+        std::uint64_t value;
+        std::memcpy(&value, text.data() + at, sizeof value);
+        return value;
+    };
+    const auto half = [](std::string_view text, std::size_t at) {
+        std::uint32_t value;
+        std::memcpy(&value, text.data() + at, sizeof value);
+        return value;
+    };
+    if (n >= 8) {
+        for (std::size_t at = 0; at + 8 < n; at += 8) {
+            if (word(a, at) != word(b, at)) {
+                return false;
+            }
+        }
+        // The last word may overlap the one before it.
+        return word(a, n - 8) == word(b, n - 8);
+    }
+    if (n >= 4) {
+        return half(a, 0) == half(b, 0) && half(a, n - 4) == half(b, n - 4);
+    }
+    for (std::size_t at = 0; at < n; ++at) {
+        if (a[at] != b[at]) {
+            return false;
         }
     }
-    return nullptr;
+    return true;
 }
 
-const PropertyField* FindField(const PropertyFieldTable& table, std::string_view name) {
-    for (const auto& field : table) {
-        if (field.Name == name) {
-            return &field;
+// The blob's type names. The 16-bit names carry 4 value bytes on the wire, and "int8" is not sign-extended.
+enum class TypeName { Bool, UInt8, Int8, Int16, UInt16, Int32, UInt32, Int64, UInt64, Float32, String, None };
+
+[[gnu::always_inline]] inline TypeName FindTypeName(std::string_view name) {
+    using namespace std::string_view_literals;
+    switch (name.size()) {
+    case 4:
+        return SameName(name, "bool"sv) ? TypeName::Bool : SameName(name, "int8"sv) ? TypeName::Int8 : TypeName::None;
+    case 5:
+        return SameName(name, "int32"sv)   ? TypeName::Int32
+               : SameName(name, "int64"sv) ? TypeName::Int64
+               : SameName(name, "uint8"sv) ? TypeName::UInt8
+               : SameName(name, "int16"sv) ? TypeName::Int16
+                                           : TypeName::None;
+    case 6:
+        return SameName(name, "uint32"sv)   ? TypeName::UInt32
+               : SameName(name, "string"sv) ? TypeName::String
+               : SameName(name, "uint64"sv) ? TypeName::UInt64
+               : SameName(name, "uint16"sv) ? TypeName::UInt16
+                                            : TypeName::None;
+    case 7:
+        return SameName(name, "float32"sv) ? TypeName::Float32 : TypeName::None;
+    default:
+        return TypeName::None;
+    }
+}
+
+[[gnu::always_inline]] inline PropertyValue ReadValue(PropertyParser& parser, TypeName type) {
+    switch (type) {
+    case TypeName::Bool:
+        return parser.ReadBool();
+    case TypeName::UInt8:
+    case TypeName::Int8:
+        return parser.ReadUInt8();
+    case TypeName::Int16:
+    case TypeName::Int32:
+        return parser.ReadInt32();
+    case TypeName::UInt16:
+    case TypeName::UInt32:
+        return parser.ReadUInt32();
+    case TypeName::Int64:
+        return static_cast<std::int64_t>(parser.ReadUInt64());
+    case TypeName::UInt64:
+        return parser.ReadUInt64();
+    case TypeName::Float32:
+        return parser.ReadFloat32();
+    case TypeName::String:
+    case TypeName::None:
+        break;
+    }
+    return parser.ReadStr();
+}
+
+// Blobs name their records in the same order each time, so the field after the last one found is tried first.
+[[gnu::always_inline]] inline const PropertyField* FindField(const PropertyField* fields, std::size_t count,
+                                                             std::string_view name, std::size_t& next) {
+    for (std::size_t tried = 0, at = next; tried < count; ++tried) {
+        if (SameName(fields[at].Name, name)) {
+            next = at + 1 == count ? 0 : at + 1;
+            return &fields[at];
         }
+        at = at + 1 == count ? 0 : at + 1;
     }
     return nullptr;
 }
@@ -135,6 +201,7 @@ void BaseProperty::UpdateData(std::uint32_t num, std::string_view data, const Pr
     // Names are looked up in place: copying two strings a record was most of the parser's time.
     std::string fieldSpill;
     std::string typeSpill;
+    std::size_t nextField = 0;
     for (std::uint32_t i = 0; i < num; ++i) {
         // Num comes from the peer; once the data is used up the remaining records cannot exist, and reading
         // them as empty names up to a count near 2^32 would stall the main thread.
@@ -145,40 +212,54 @@ void BaseProperty::UpdateData(std::uint32_t num, std::string_view data, const Pr
         }
         const std::string_view fieldName = parser.ReadStrView(fieldSpill);
         const std::string_view typeName = parser.ReadStrView(typeSpill);
-        const PropertyField* field = FindField(childType, fieldName);
-        const TypeName* type = FindTypeName(typeName);
+        const PropertyField* field = FindField(childType.data(), childType.size(), fieldName, nextField);
+        const TypeName type = FindTypeName(typeName);
         if (field == nullptr) {
-            if (type != nullptr) {
-                type->Read(parser);
+            if (type == TypeName::String) {
+                parser.ReadStrView(typeSpill);
+            } else if (type != TypeName::None) {
+                ReadValue(parser, type);
             }
             engine::Log::Error("don't exist field " + engine::Log::Printable(fieldName));
             continue;
         }
-        if (type == nullptr) {
+        if (type == TypeName::None) {
             // The value's size cannot be told, so the next record is read from right after the type name.
             engine::Log::Error(fmt::format("don't exist type name {}, propName:{}", engine::Log::Printable(typeName),
                                            engine::Log::Printable(fieldName)));
             continue;
         }
-        UpdateFieldValue(*field, type->Read(parser));
+        const PropertyValue value = ReadValue(parser, type);
+        // Most records carry the field's own kind; only the others need the conversion rules.
+        if (value.index() == field->Kind) [[likely]] {
+            Assign(*field, value);
+        } else {
+            UpdateFieldValue(*field, value);
+        }
+    }
+}
+
+void BaseProperty::Assign(const PropertyField& field, const PropertyValue& value) {
+    const PropertyValue previous = field.Exchange(*this, value);
+    try {
+        DoCallback(field.Name, value, previous);
+    } catch (const std::exception& e) {
+        engine::Log::Warning(field.Name + ":" + e.what());
     }
 }
 
 void BaseProperty::UpdateFieldValue(const PropertyField& field, const PropertyValue& value) {
-    const std::string name(field.Name);
-    const PropertyValue previous = field.Get(*this);
-    const auto converted = Convert(value, field.Kind);
-    if (!converted) {
-        engine::Log::Warning(
-            fmt::format("{}:cannot assign {} to a {} field", name, KindName(value.index()), KindName(field.Kind)));
+    if (value.index() == field.Kind) {
+        Assign(field, value);
         return;
     }
-    field.Set(*this, *converted);
-    try {
-        DoCallback(name, *converted, previous);
-    } catch (const std::exception& e) {
-        engine::Log::Warning(name + ":" + e.what());
+    const auto converted = Convert(value, field.Kind);
+    if (!converted) {
+        engine::Log::Warning(fmt::format("{}:cannot assign {} to a {} field", field.Name, KindName(value.index()),
+                                         KindName(field.Kind)));
+        return;
     }
+    Assign(field, *converted);
 }
 
 void BaseProperty::DoCallback(const std::string& fieldName, const PropertyValue& value,

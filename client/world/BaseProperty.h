@@ -21,11 +21,13 @@ class BaseProperty;
 
 // One public field of a property class, addressed by the blob through its exact name.
 struct PropertyField {
-    std::string_view Name;
+    // Owned, so that each change callback is handed the name without building a string for it.
+    std::string Name;
     // The PropertyValue alternative the field holds.
     std::size_t Kind;
-    std::function<PropertyValue(const BaseProperty&)> Get;
-    std::function<void(BaseProperty&, const PropertyValue&)> Set;
+    // Stores a value of the field's kind and answers the value it replaced. A plain function made for the field:
+    // it runs for every record, where a type-erased getter and setter cost more than the rest of the record.
+    PropertyValue (*Exchange)(BaseProperty& owner, const PropertyValue& value);
 };
 
 using PropertyFieldTable = std::vector<PropertyField>;
@@ -51,11 +53,16 @@ public:
     static std::optional<PropertyValue> Convert(const PropertyValue& value, std::size_t fieldKind);
     static std::string_view KindName(std::size_t kind);
 
-    template <class Owner, class T>
-    static PropertyField Field(std::string_view name, T Owner::*member);
+    // The table entry of a public field: Field<&PawnProperty::Money>("Money").
+    template <auto Member>
+    static PropertyField Field(std::string_view name);
 
 protected:
     PropertyChangeCallback changeCallback;
+
+private:
+    // Stores a value of the field's own kind and reports the change.
+    void Assign(const PropertyField& field, const PropertyValue& value);
 };
 
 template <class T, std::size_t I = 0>
@@ -67,12 +74,23 @@ constexpr std::size_t PropertyKindOf() {
     }
 }
 
+template <class Member>
+struct PropertyMemberOf;
 template <class Owner, class T>
-PropertyField BaseProperty::Field(std::string_view name, T Owner::*member) {
-    return {name, PropertyKindOf<T>(),
-            [member](const BaseProperty& owner) { return PropertyValue(static_cast<const Owner&>(owner).*member); },
-            [member](BaseProperty& owner, const PropertyValue& value) {
-                static_cast<Owner&>(owner).*member = std::get<T>(value);
+struct PropertyMemberOf<T Owner::*> {
+    using OwnerType = Owner;
+    using ValueType = T;
+};
+
+template <auto Member>
+PropertyField BaseProperty::Field(std::string_view name) {
+    using Owner = typename PropertyMemberOf<decltype(Member)>::OwnerType;
+    using T = typename PropertyMemberOf<decltype(Member)>::ValueType;
+    return {std::string(name), PropertyKindOf<T>(), [](BaseProperty& owner, const PropertyValue& value) {
+                T& field = static_cast<Owner&>(owner).*Member;
+                PropertyValue previous(std::in_place_type<T>, field);
+                field = std::get<T>(value);
+                return previous;
             }};
 }
 

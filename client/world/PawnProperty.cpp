@@ -4,11 +4,11 @@ namespace rb {
 
 const PropertyFieldTable& PawnProperty::Fields() {
     static const PropertyFieldTable fields = {
-        Field("Name", &PawnProperty::Name),       Field("State", &PawnProperty::State),
-        Field("RoleID", &PawnProperty::RoleID),   Field("AdRewardTimes", &PawnProperty::AdRewardTimes),
-        Field("Score", &PawnProperty::Score),     Field("LastAdRewardTime", &PawnProperty::LastAdRewardTime),
-        Field("Money", &PawnProperty::Money),     Field("GridNode", &PawnProperty::GridNode),
-        Field("StockID", &PawnProperty::StockID), Field("IsIntoNode", &PawnProperty::IsIntoNode),
+        Field<&PawnProperty::Name>("Name"),       Field<&PawnProperty::State>("State"),
+        Field<&PawnProperty::RoleID>("RoleID"),   Field<&PawnProperty::AdRewardTimes>("AdRewardTimes"),
+        Field<&PawnProperty::Score>("Score"),     Field<&PawnProperty::LastAdRewardTime>("LastAdRewardTime"),
+        Field<&PawnProperty::Money>("Money"),     Field<&PawnProperty::GridNode>("GridNode"),
+        Field<&PawnProperty::StockID>("StockID"), Field<&PawnProperty::IsIntoNode>("IsIntoNode"),
     };
     return fields;
 }

@@ -4,7 +4,7 @@ namespace rb {
 
 const PropertyFieldTable& PropProperty::Fields() {
     static const PropertyFieldTable fields = {
-        Field("PropID", &PropProperty::PropID),
+        Field<&PropProperty::PropID>("PropID"),
     };
     return fields;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,18 +23,30 @@ public:
 
     explicit PropertyParser(std::string_view data) : m_Data(data) {}
 
+    // The readers run a few times a record, so the whole-bytes case is defined here, where it inlines.
     // 2-byte length, then that many bytes of UTF-8.
-    std::string ReadStr();
+    std::string ReadStr() {
+        std::string spill;
+        return std::string(ReadStrView(spill));
+    }
     // The same, seen in place where the data holds all of it; a string cut short by the end of the data is
     // copied into spill with its missing tail as zeros, as ReadStr gives it.
-    std::string_view ReadStrView(std::string& spill);
-    bool ReadBool();
-    std::uint8_t ReadUInt8();
-    std::uint16_t ReadUInt16();
-    std::int32_t ReadInt32();
-    std::uint32_t ReadUInt32();
-    float ReadFloat32();
-    std::uint64_t ReadUInt64();
+    std::string_view ReadStrView(std::string& spill) {
+        const std::size_t size = ReadUInt16();
+        if (m_Position <= m_Data.size() && size <= m_Data.size() - m_Position) [[likely]] {
+            const std::string_view text(m_Data.data() + m_Position, size);
+            m_Position += size;
+            return text;
+        }
+        return ReadCutStr(size, spill);
+    }
+    bool ReadBool() { return ReadUInt8() != 0; }
+    std::uint8_t ReadUInt8() { return Read<std::uint8_t>(); }
+    std::uint16_t ReadUInt16() { return Read<std::uint16_t>(); }
+    std::int32_t ReadInt32() { return static_cast<std::int32_t>(ReadUInt32()); }
+    std::uint32_t ReadUInt32() { return Read<std::uint32_t>(); }
+    float ReadFloat32() { return std::bit_cast<float>(ReadUInt32()); }
+    std::uint64_t ReadUInt64() { return Read<std::uint64_t>(); }
     // 2-byte length, then that many bytes; none for length 0 or a length beyond the whole data.
     std::optional<std::string> ReadBytes();
 
@@ -40,8 +54,20 @@ public:
     bool Exhausted() const { return m_Position >= m_Data.size(); }
 
 private:
+    template <class T>
+    T Read() {
+        if (std::endian::native == std::endian::little && m_Position <= m_Data.size() &&
+            sizeof(T) <= m_Data.size() - m_Position) [[likely]] {
+            T value;
+            std::memcpy(&value, m_Data.data() + m_Position, sizeof(T));
+            m_Position += sizeof(T);
+            return value;
+        }
+        return static_cast<T>(ReadLittleEndian(sizeof(T)));
+    }
     std::uint64_t ReadLittleEndian(int size);
     std::string ReadRaw(std::size_t size);
+    std::string_view ReadCutStr(std::size_t size, std::string& spill);
 
     std::string_view m_Data;
     std::size_t m_Position = 0;

@@ -13,6 +13,18 @@ void Behaviour::SetEnabled(bool enabled) {
     World::Get().SyncComponent(*this);
 }
 
+void Behaviour::FixedUpdate() {
+    m_EmptyCallbacks |= kFixedUpdate;
+}
+
+void Behaviour::Update() {
+    m_EmptyCallbacks |= kUpdate;
+}
+
+void Behaviour::LateUpdate() {
+    m_EmptyCallbacks |= kLateUpdate;
+}
+
 bool Behaviour::IsActiveAndEnabled() const {
     return m_bEnableCalled;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/Component.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -23,9 +24,12 @@ public:
     virtual void OnEnable() {}
     // Once, before the first FixedUpdate/Update after the behaviour became active and enabled.
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The base versions of the three per-frame callbacks tell the world, when first called, that this
+    // behaviour has none, and the world stops calling it in that phase (most behaviours have one or none of
+    // them). So an override never calls the base version.
+    virtual void FixedUpdate();
+    virtual void Update();
+    virtual void LateUpdate();
     virtual void OnDisable() {}
 
     // Named calls on scaled time, run in the timers phase while this behaviour exists (disabling it does not
@@ -43,9 +47,14 @@ public:
 
 private:
     friend class World;
+    enum CallbackBit : std::uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4 };
     bool m_bEnabled = true;
     bool m_bEnableCalled = false;
     bool m_bStarted = false;
+    // Taken out of the world's lists; it is deleted at the end of this destroy step.
+    bool m_bUnregistered = false;
+    // The callbacks found to be the base's empty ones.
+    std::uint8_t m_EmptyCallbacks = 0;
 };
 
 } // namespace rb::engine

@@ -9,13 +9,18 @@
 
 namespace rb::engine {
 
-GameObject::GameObject(std::string name) : m_Name(std::move(name)) {}
+GameObject::GameObject(std::string name) : m_Name(std::move(name)) {
+    static std::uint64_t made = 0;
+    m_CreationOrder = ++made;
+}
 
 GameObject::~GameObject() {
     // Components may look at their object while they go; the transform goes last.
     while (m_Components.size() > 1) {
+        m_Lookups.clear();
         m_Components.pop_back();
     }
+    m_Lookups.clear();
 }
 
 GameObject* GameObject::Create(const std::string& name, Transform* parent) {
@@ -104,21 +109,23 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& t
     return found;
 }
 
-bool GameObject::ActiveInHierarchy() const {
-    for (const Transform* at = m_Transform; at != nullptr; at = at->Parent()) {
-        if (!at->GetGameObject()->m_bActiveSelf) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void GameObject::SetActive(bool active) {
     if (m_bActiveSelf == active) {
         return;
     }
     m_bActiveSelf = active;
+    RefreshHierarchyFlags();
     World::Get().Sync(*this);
+}
+
+void GameObject::RefreshHierarchyFlags() {
+    const Transform* parent = m_Transform->Parent();
+    const GameObject* above = parent != nullptr ? parent->GetGameObject() : nullptr;
+    m_bActiveInHierarchy = m_bActiveSelf && (above == nullptr || above->m_bActiveInHierarchy);
+    m_bDoomedInHierarchy = IsDestroying() || (above != nullptr && above->m_bDoomedInHierarchy);
+    for (Transform* child : m_Transform->Children()) {
+        child->GetGameObject()->RefreshHierarchyFlags();
+    }
 }
 
 int GameObject::SceneHandle() const {
@@ -152,7 +159,9 @@ RectTransform* GameObject::MakeRectTransform() {
     m_Transform->m_Parent = nullptr;
     m_Transform->m_Children.clear();
     m_Transform = raw;
+    m_Lookups.clear();
     m_Components.front().Component = std::move(rect);
+    m_Lookups.clear();
     return raw;
 }
 
@@ -182,6 +191,7 @@ void GameObject::AttachComponent(std::unique_ptr<rb::engine::Component> componen
     rb::engine::Component* raw = component.get();
     raw->m_GameObject = this;
     m_Components.push_back({std::move(component), cloner});
+    m_Lookups.clear();
     auto& world = World::Get();
     if (auto* behaviour = dynamic_cast<Behaviour*>(raw)) {
         world.RegisterBehaviour(behaviour);
@@ -190,7 +200,17 @@ void GameObject::AttachComponent(std::unique_ptr<rb::engine::Component> componen
 }
 
 void GameObject::RemoveComponent(rb::engine::Component& component) {
-    std::erase_if(m_Components, [&](const Slot& slot) { return slot.Component.get() == &component; });
+    // Taken out before it is deleted, so its destructor finds neither it nor a stale answer.
+    auto it = std::find_if(m_Components.begin(), m_Components.end(),
+                           [&](const Slot& slot) { return slot.Component.get() == &component; });
+    if (it == m_Components.end()) {
+        return;
+    }
+    std::unique_ptr<rb::engine::Component> owned = std::move(it->Component);
+    m_Components.erase(it);
+    m_Lookups.clear();
+    owned.reset();
+    m_Lookups.clear();
 }
 
 void GameObject::WalkTree(bool includeInactive, const std::function<bool(const GameObject&)>& visit) const {

@@ -4,6 +4,7 @@
 #include "engine/Object.h"
 #include "engine/Transform.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,13 +47,15 @@ public:
     bool CompareTag(const std::string& tag) const { return m_Tag == tag; }
 
     bool ActiveSelf() const { return m_bActiveSelf; }
-    bool ActiveInHierarchy() const;
+    bool ActiveInHierarchy() const { return m_bActiveInHierarchy; }
     void SetActive(bool active);
     // Live objects belong to a scene and get callbacks; templates (.mold assets) and trees under
     // construction are not live.
     bool IsLive() const { return m_bLive; }
     // The scene handle of the object's root (0 for templates).
     int SceneHandle() const;
+    // Rises with each object made; roots are walked in this order.
+    std::uint64_t CreationOrder() const { return m_CreationOrder; }
 
     Transform* GetTransform() const { return m_Transform; }
     // Null unless the object is a UI object.
@@ -77,12 +80,22 @@ public:
 
     template <class T>
     T* GetComponent() const {
-        for (const auto& slot : m_Components) {
-            if (auto* found = dynamic_cast<T*>(slot.Component.get())) {
-                return found;
+        // Per-frame code asks the same object for the same type again and again; the casts are done once
+        // per type until the components change.
+        const void* key = &kLookupKey<T>;
+        for (const Lookup& lookup : m_Lookups) {
+            if (lookup.Key == key) {
+                return static_cast<T*>(lookup.Found);
             }
         }
-        return nullptr;
+        T* found = nullptr;
+        for (const auto& slot : m_Components) {
+            if ((found = dynamic_cast<T*>(slot.Component.get())) != nullptr) {
+                break;
+            }
+        }
+        m_Lookups.push_back({key, found});
+        return found;
     }
 
     template <class T>
@@ -138,10 +151,22 @@ private:
         std::unique_ptr<rb::engine::Component> Component;
         Cloner Clone = nullptr;
     };
+    // One answer of GetComponent: the type asked for (by the address of its key) and what was found, null
+    // included, as the T* itself so that casts across to an interface stay right.
+    struct Lookup {
+        const void* Key;
+        void* Found;
+    };
+    template <class T>
+    static constexpr char kLookupKey = 0;
 
     explicit GameObject(std::string name);
     void AttachComponent(std::unique_ptr<rb::engine::Component> component, Cloner cloner);
     void RemoveComponent(rb::engine::Component& component);
+    // Works the cached hierarchy flags out again for this object and its subtree, from the parent's; called
+    // whenever an active flag, a parent or a destroy mark changes, so the per-frame checks read one flag
+    // instead of walking up to the root.
+    void RefreshHierarchyFlags();
     // Visits this object and its descendants until the visitor answers false.
     void WalkTree(bool includeInactive, const std::function<bool(const GameObject&)>& visit) const;
 
@@ -163,9 +188,16 @@ private:
     std::string m_Name;
     std::string m_Tag = "Untagged";
     bool m_bActiveSelf = true;
+    // It and every ancestor are active.
+    bool m_bActiveInHierarchy = true;
+    // It or an ancestor is marked for destruction.
+    bool m_bDoomedInHierarchy = false;
     bool m_bLive = false;
     int m_SceneHandle = 0;
+    std::uint64_t m_CreationOrder = 0;
     Transform* m_Transform = nullptr;
+    // Cleared whenever a component is added or removed; declared first so that it outlives the components.
+    mutable std::vector<Lookup> m_Lookups;
     std::vector<Slot> m_Components;
 };
 

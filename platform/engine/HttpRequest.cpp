@@ -14,6 +14,10 @@ namespace {
 std::atomic<float> g_DefaultConnectTimeout{10};
 std::atomic<float> g_DefaultTimeout{30};
 std::atomic<std::size_t> g_DefaultMaxResponseBodyLength{1024 * 1024};
+std::atomic<std::uint64_t> g_NextSerial{1};
+// Main thread only, as every request's Send and Poll are.
+std::shared_ptr<IHttpSubstitute> g_Substitute;
+HttpObserver g_Observer;
 
 void GlobalInit() {
     static std::once_flag once;
@@ -27,8 +31,9 @@ long Milliseconds(float seconds) {
 } // namespace
 
 HttpRequest::HttpRequest(std::string uri, std::string method)
-    : m_Uri(std::move(uri)), m_Method(std::move(method)), m_ConnectTimeout(g_DefaultConnectTimeout),
-      m_Timeout(g_DefaultTimeout), m_MaxResponseBodyLength(g_DefaultMaxResponseBodyLength) {}
+    : m_Serial(g_NextSerial++), m_Uri(std::move(uri)), m_Method(std::move(method)),
+      m_ConnectTimeout(g_DefaultConnectTimeout), m_Timeout(g_DefaultTimeout),
+      m_MaxResponseBodyLength(g_DefaultMaxResponseBodyLength) {}
 
 HttpRequest::~HttpRequest() {
     Release();
@@ -55,6 +60,14 @@ std::size_t HttpRequest::DefaultMaxResponseBodyLength() {
     return g_DefaultMaxResponseBodyLength;
 }
 
+void HttpRequest::SetSubstitute(std::shared_ptr<IHttpSubstitute> substitute) {
+    g_Substitute = std::move(substitute);
+}
+
+void HttpRequest::SetObserver(HttpObserver observer) {
+    g_Observer = std::move(observer);
+}
+
 void HttpRequest::SetTimeouts(float connectSeconds, float totalSeconds) {
     m_ConnectTimeout = connectSeconds;
     m_Timeout = totalSeconds;
@@ -73,6 +86,15 @@ bool HttpRequest::Send() {
         return false;
     }
     m_Sent = true;
+    if (g_Observer.Sent) {
+        g_Observer.Sent(*this);
+    }
+    if (g_Substitute) {
+        m_Substitute = g_Substitute;
+        m_Substitute->Started(*this);
+        Poll();
+        return true;
+    }
     GlobalInit();
     CURL* easy = curl_easy_init();
     CURLM* multi = curl_multi_init();
@@ -160,6 +182,12 @@ void HttpRequest::StopTransfer() {
 }
 
 void HttpRequest::Poll() {
+    if (m_Sent && !m_Done && m_Substitute) {
+        if (std::optional<HttpOutcome> outcome = m_Substitute->Answer(*this)) {
+            FinishWith(std::move(*outcome));
+        }
+        return;
+    }
     if (!m_Sent || m_Done || !m_bTransferred.load(std::memory_order_acquire)) {
         return;
     }
@@ -189,6 +217,20 @@ void HttpRequest::Finish(int result) {
         }
     }
     Release();
+    if (g_Observer.Finished) {
+        g_Observer.Finished(*this);
+    }
+}
+
+void HttpRequest::FinishWith(HttpOutcome outcome) {
+    m_Done = true;
+    m_NetworkError = outcome.bNetworkError;
+    m_ResponseCode = outcome.bNetworkError ? 0 : outcome.ResponseCode;
+    m_Error = std::move(outcome.Error);
+    m_Downloaded = std::move(outcome.Body);
+    if (g_Observer.Finished) {
+        g_Observer.Finished(*this);
+    }
 }
 
 std::string HttpRequest::OverLengthText() const {

@@ -3,11 +3,40 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace rb::engine {
+
+class HttpRequest;
+
+// How an exchange ended, as a substitute for the network answers it.
+struct HttpOutcome {
+    // Below HTTP: no connection, a timeout, a broken answer; Error says which.
+    bool bNetworkError = false;
+    long ResponseCode = 0;
+    std::string Error;
+    std::vector<std::uint8_t> Body;
+};
+
+// Stands in for the network beneath every request (a recorded session played back). Asked on the main thread:
+// Started once as a request is sent, then Answer at each poll until it has an outcome.
+class IHttpSubstitute {
+public:
+    virtual ~IHttpSubstitute() = default;
+    virtual void Started(const HttpRequest& request) = 0;
+    virtual std::optional<HttpOutcome> Answer(const HttpRequest& request) = 0;
+};
+
+// Told of every request as it is sent and as it ends (not when disposed unfinished), on the main thread.
+struct HttpObserver {
+    std::function<void(const HttpRequest&)> Sent;
+    std::function<void(const HttpRequest&)> Finished;
+};
 
 // One HTTP request on libcurl's multi interface. Nothing here blocks the caller: Send starts the transfer on a
 // thread of its own, which wakes the frame loop (WakeSignal) when it ends; IsDone() (or Poll()) takes the
@@ -30,6 +59,10 @@ public:
     static std::size_t DefaultMaxResponseBodyLength();
     void SetMaxResponseBodyLength(std::size_t bytes) { m_MaxResponseBodyLength = bytes; }
 
+    // Process-wide; null restores the network. Set them while no request runs.
+    static void SetSubstitute(std::shared_ptr<IHttpSubstitute> substitute);
+    static void SetObserver(HttpObserver observer);
+
     void SetRequestHeader(const std::string& name, const std::string& value);
     // The raw request body.
     void SetUploadData(std::vector<std::uint8_t> bytes);
@@ -42,6 +75,9 @@ public:
 
     const std::string& Uri() const { return m_Uri; }
     const std::string& Method() const { return m_Method; }
+    const std::vector<std::uint8_t>& UploadData() const { return m_Upload; }
+    // 1, 2, ... in the order requests were made in this process; an observer and a substitute tell them apart.
+    std::uint64_t Serial() const { return m_Serial; }
     // The transfer failed below HTTP: no connection, a timeout, a broken answer.
     bool IsNetworkError() const { return m_Done && m_NetworkError; }
     // An answer with status 400 or above.
@@ -63,9 +99,12 @@ private:
     void Transfer();
     void StopTransfer();
     void Finish(int result);
+    void FinishWith(HttpOutcome outcome);
     std::string OverLengthText() const;
     void Release();
 
+    std::uint64_t m_Serial;
+    std::shared_ptr<IHttpSubstitute> m_Substitute;
     std::string m_Uri;
     std::string m_Method;
     std::vector<std::string> m_Headers;

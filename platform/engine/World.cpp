@@ -81,16 +81,7 @@ std::vector<GameObject*> World::Subtree(GameObject& root) {
 }
 
 bool World::Runnable(const GameObject& object) {
-    if (!object.IsLive()) {
-        return false;
-    }
-    for (const Transform* at = object.GetTransform(); at != nullptr; at = at->Parent()) {
-        const GameObject* go = at->GetGameObject();
-        if (!go->ActiveSelf() || go->IsDestroying()) {
-            return false;
-        }
-    }
-    return true;
+    return object.IsLive() && object.m_bActiveInHierarchy && !object.m_bDoomedInHierarchy;
 }
 
 bool World::Doomed(const Object& object) {
@@ -109,12 +100,7 @@ bool World::Doomed(const Object& object) {
 }
 
 bool World::DoomedObject(const GameObject& object) {
-    for (const Transform* at = object.GetTransform(); at != nullptr; at = at->Parent()) {
-        if (at->GetGameObject()->IsDestroying()) {
-            return true;
-        }
-    }
-    return false;
+    return object.m_bDoomedInHierarchy;
 }
 
 void World::Sync(GameObject& root) {
@@ -184,13 +170,40 @@ void World::MarkDestroy(Object* object, float delay) {
         return;
     }
     object->m_bDestroying = true;
+    if (auto* gameObject = dynamic_cast<GameObject*>(object)) {
+        gameObject->RefreshHierarchyFlags();
+    }
     m_PendingDestroy.push_back({object, object->LifeToken()});
 }
 
+void World::RegisterBehaviour(Behaviour* behaviour) {
+    m_Unstarted.push_back(behaviour);
+    m_FixedUpdates.push_back(behaviour);
+    m_Updates.push_back(behaviour);
+    m_LateUpdates.push_back(behaviour);
+}
+
 void World::UnregisterComponent(Component& component) {
+    // Marked rather than searched for in every list, so destroying many objects stays linear.
     if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
-        std::replace(m_Behaviours.begin(), m_Behaviours.end(), behaviour, static_cast<Behaviour*>(nullptr));
+        behaviour->m_bUnregistered = true;
+        m_bBehavioursUnregistered = true;
     }
+}
+
+void World::CompactBehaviours() {
+    if (m_bBehavioursUnregistered) {
+        const auto gone = [](const Behaviour* b) { return b == nullptr || b->m_bUnregistered; };
+        for (auto* phase : {&m_Unstarted, &m_FixedUpdates, &m_Updates, &m_LateUpdates}) {
+            std::erase_if(*phase, gone);
+        }
+    } else if (m_bBehaviourHoles) {
+        for (auto* phase : {&m_Unstarted, &m_FixedUpdates, &m_Updates, &m_LateUpdates}) {
+            std::erase(*phase, nullptr);
+        }
+    }
+    m_bBehavioursUnregistered = false;
+    m_bBehaviourHoles = false;
 }
 
 void World::ProcessDestroys() {
@@ -217,6 +230,7 @@ void World::ProcessDestroys() {
                 for (GameObject* object : Subtree(*root)) {
                     if (objectSet.insert(object).second) {
                         object->m_bDestroying = true;
+                        object->m_bDoomedInHierarchy = true;
                         objects.push_back(object);
                     }
                 }
@@ -248,6 +262,8 @@ void World::ProcessDestroys() {
         for (Component* component : all) {
             UnregisterComponent(*component);
         }
+        // Before deletion: the lists must not keep pointers to deleted behaviours.
+        CompactBehaviours();
 
         for (Component* component : components) {
             component->GetGameObject()->RemoveComponent(*component);
@@ -270,6 +286,7 @@ void World::DestroyAllNow() {
     for (const auto& object : m_Objects) {
         if (object->GetTransform()->Parent() == nullptr) {
             object->m_bDestroying = true;
+            object->m_bDoomedInHierarchy = true;
             m_PendingDestroy.push_back({object.get(), object->LifeToken()});
         }
     }
@@ -281,7 +298,12 @@ void World::DestroyAllNow() {
         object->GetTransform()->m_Children.clear();
     }
     m_Objects.clear();
-    m_Behaviours.clear();
+    m_Unstarted.clear();
+    m_FixedUpdates.clear();
+    m_Updates.clear();
+    m_LateUpdates.clear();
+    m_bBehavioursUnregistered = false;
+    m_bBehaviourHoles = false;
 }
 
 GameObject* World::Clone(const GameObject& original, Transform* parent,
@@ -301,7 +323,9 @@ GameObject* World::Clone(const GameObject& original, Transform* parent,
     if (parent != nullptr) {
         raw->m_Transform->m_Parent = parent;
         parent->m_Children.push_back(raw->m_Transform);
+        ++HierarchyChanges;
     }
+    raw->RefreshHierarchyFlags();
     map[&original] = raw;
     map[original.GetTransform()] = raw->m_Transform;
 
@@ -435,14 +459,32 @@ void World::RunInvokes() {
     std::erase_if(m_Invokes, [](const Invocation& invocation) { return invocation.bCancelled; });
 }
 
-void World::RunBehaviours(void (Behaviour::*callback)()) {
+void World::StartBehaviours() {
+    // Behaviours created by a Start start in the same pass.
+    for (std::size_t i = 0; i < m_Unstarted.size(); ++i) {
+        Behaviour* behaviour = m_Unstarted[i];
+        if (behaviour != nullptr && !behaviour->m_bStarted && behaviour->m_bEnableCalled &&
+            !behaviour->IsDestroying() && Runnable(*behaviour->GetGameObject())) {
+            behaviour->m_bStarted = true;
+            m_Unstarted[i] = nullptr;
+            m_bBehaviourHoles = true;
+            behaviour->Start();
+        }
+    }
+}
+
+void World::RunBehaviours(std::vector<Behaviour*>& phase, void (Behaviour::*callback)(), std::uint8_t callbackBit) {
     // Behaviours created during this pass wait for their Start next frame.
-    const std::size_t count = m_Behaviours.size();
+    const std::size_t count = phase.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* behaviour = m_Behaviours[i];
+        Behaviour* behaviour = phase[i];
         if (behaviour != nullptr && behaviour->m_bStarted && behaviour->m_bEnableCalled && !behaviour->IsDestroying() &&
             Runnable(*behaviour->GetGameObject())) {
             (behaviour->*callback)();
+            if ((behaviour->m_EmptyCallbacks & callbackBit) != 0) {
+                phase[i] = nullptr;
+                m_bBehaviourHoles = true;
+            }
         }
     }
 }
@@ -515,14 +557,7 @@ void World::Frame(double maxAdvance) {
     SceneManager::ProcessPending();
 
     m_bStartPending = false;
-    for (std::size_t i = 0; i < m_Behaviours.size(); ++i) {
-        Behaviour* behaviour = m_Behaviours[i];
-        if (behaviour != nullptr && !behaviour->m_bStarted && behaviour->m_bEnableCalled &&
-            !behaviour->IsDestroying() && Runnable(*behaviour->GetGameObject())) {
-            behaviour->m_bStarted = true;
-            behaviour->Start();
-        }
-    }
+    StartBehaviours();
 
     int steps = 0;
     while (FixedTime + FixedStep <= ScaledTime + kEpsilon) {
@@ -532,7 +567,7 @@ void World::Frame(double maxAdvance) {
         }
         FixedTime += FixedStep;
         bInFixedStep = true;
-        RunBehaviours(&Behaviour::FixedUpdate);
+        RunBehaviours(m_FixedUpdates, &Behaviour::FixedUpdate, Behaviour::kFixedUpdate);
         bInFixedStep = false;
     }
 
@@ -543,15 +578,15 @@ void World::Frame(double maxAdvance) {
         }
     }
 
-    RunBehaviours(&Behaviour::Update);
-    RunBehaviours(&Behaviour::LateUpdate);
+    RunBehaviours(m_Updates, &Behaviour::Update, Behaviour::kUpdate);
+    RunBehaviours(m_LateUpdates, &Behaviour::LateUpdate, Behaviour::kLateUpdate);
     RunHooks(FramePhase::AfterLate);
 
     RunInvokes();
 
     ProcessDestroys();
     ++DestroySteps;
-    std::erase(m_Behaviours, nullptr);
+    CompactBehaviours();
 
     RunHooks(FramePhase::Draw);
 }

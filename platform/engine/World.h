@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,7 +31,7 @@ public:
 
     // Object ownership and life cycle.
     GameObject* Adopt(std::unique_ptr<GameObject> object);
-    void RegisterBehaviour(Behaviour* behaviour) { m_Behaviours.push_back(behaviour); }
+    void RegisterBehaviour(Behaviour* behaviour);
     // Awake and OnEnable/OnDisable brought in line with each object's state, over the subtree.
     void Sync(GameObject& root);
     void SyncComponent(Component& component);
@@ -92,6 +93,8 @@ public:
     double FixedTime = 0.0;
     double TimeScale = 1.0;
     int FrameCount = 0;
+    // Bumped whenever a parent or a sibling order changes, so caches of hierarchy order know to rebuild.
+    std::uint64_t HierarchyChanges = 0;
     // End-of-frame destruction steps run since the reset.
     int DestroySteps = 0;
     bool bInFixedStep = false;
@@ -125,10 +128,20 @@ private:
     void RunHooks(FramePhase phase);
     void RunInvokes();
     void SyncBehaviour(Behaviour& behaviour);
-    void RunBehaviours(void (Behaviour::*callback)());
+    void StartBehaviours();
+    void RunBehaviours(std::vector<Behaviour*>& phase, void (Behaviour::*callback)(), std::uint8_t callbackBit);
+    // Drops the behaviours unregistered since the last time and the phases' empty places.
+    void CompactBehaviours();
 
     std::vector<std::unique_ptr<GameObject>> m_Objects;
-    std::vector<Behaviour*> m_Behaviours;
+    // Behaviours in creation order: those waiting for their Start, and for each per-frame phase those that may
+    // have that callback. Places are set to null while a pass runs and compacted at the end of the frame.
+    std::vector<Behaviour*> m_Unstarted;
+    std::vector<Behaviour*> m_FixedUpdates;
+    std::vector<Behaviour*> m_Updates;
+    std::vector<Behaviour*> m_LateUpdates;
+    bool m_bBehavioursUnregistered = false;
+    bool m_bBehaviourHoles = false;
     struct Pending {
         Object* Target;
         std::weak_ptr<const void> Life;

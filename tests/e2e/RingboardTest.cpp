@@ -14,34 +14,15 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "CommandRun.h"
 #include "server/Storage.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int Status = -1;
-    std::string Output;
-};
-
-// Runs a shell command line built from fixed test arguments, standard error folded into the output.
-Outcome RunCommand(const std::string& command) {
-    Outcome outcome;
-    // No sound hardware on a test machine; SDL's dummy driver keeps the mixer's timing.
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("SDL_AUDIODRIVER=dummy " + command + " 2>&1").c_str(), "r"),
-                                               &pclose);
-    if (!pipe) {
-        return outcome;
-    }
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe.get()) != nullptr) {
-        outcome.Output += buffer.data();
-    }
-    const int status = pclose(pipe.release());
-    outcome.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
-}
+using rb::test::Outcome;
+using rb::test::RunCommand;
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path);

@@ -35,6 +35,7 @@ const char* TypeName(AnimatorParameterType type) {
 } // namespace
 
 void Animator::AddParameter(const std::string& name, AnimatorParameterType type) {
+    m_bResolved = false;
     for (auto& parameter : m_Parameters) {
         if (parameter.Name == name) {
             parameter = AnimatorParameter{name, type};
@@ -121,6 +122,7 @@ bool Animator::GetTrigger(const std::string& name) const {
 }
 
 void Animator::AddState(const AnimatorState& state) {
+    m_bResolved = false;
     m_States.push_back(state);
     m_bPoses = m_bPoses || !state.Keys.empty();
     if (m_DefaultState.empty()) {
@@ -132,7 +134,33 @@ void Animator::AddState(const AnimatorState& state) {
 }
 
 void Animator::AddTransition(const AnimatorTransition& transition) {
+    m_bResolved = false;
     m_Transitions.push_back(transition);
+}
+
+void Animator::Resolve() {
+    m_StateNames.clear();
+    for (const auto& state : m_States) {
+        m_StateNames.push_back(StateIndex(state.Name));
+    }
+    m_Resolved.clear();
+    for (const auto& transition : m_Transitions) {
+        ResolvedTransition resolved;
+        if (transition.From.empty()) {
+            resolved.From = kAnyState;
+        } else {
+            const int from = StateIndex(transition.From);
+            resolved.From = from >= 0 ? from : kNone;
+        }
+        resolved.To = StateIndex(transition.To);
+        for (const auto& condition : transition.Conditions) {
+            const AnimatorParameter* parameter = FindParameter(condition.Parameter);
+            resolved.Parameters.push_back(parameter != nullptr ? static_cast<int>(parameter - m_Parameters.data())
+                                                               : kNone);
+        }
+        m_Resolved.push_back(std::move(resolved));
+    }
+    m_bResolved = true;
 }
 
 void Animator::SetDefaultState(const std::string& name) {
@@ -181,11 +209,11 @@ void Animator::Enter(int state) {
     m_StateTime = 0.0f;
 }
 
-bool Animator::Holds(const AnimatorCondition& condition) const {
-    const AnimatorParameter* parameter = FindParameter(condition.Parameter);
-    if (parameter == nullptr) {
+bool Animator::Holds(const AnimatorCondition& condition, int parameterIndex) const {
+    if (parameterIndex < 0) {
         return false;
     }
+    const AnimatorParameter* parameter = &m_Parameters[static_cast<std::size_t>(parameterIndex)];
     float value = parameter->FloatValue;
     if (parameter->Type == AnimatorParameterType::Int) {
         value = static_cast<float>(parameter->IntValue);
@@ -234,6 +262,9 @@ void Animator::FireEvents(const AnimatorState& state, float from, float to) {
             }
         }
     }
+    if (due.empty()) {
+        return;
+    }
     std::vector<IAnimationEventReceiver*> receivers;
     for (Component* component : GetGameObject()->Components()) {
         if (auto* receiver = dynamic_cast<IAnimationEventReceiver*>(component)) {
@@ -265,28 +296,36 @@ void Animator::Step(float seconds) {
     FireEvents(state, from, to);
 
     // At most one transition a step; any-state transitions first, as they usually interrupt.
+    if (!m_bResolved) {
+        Resolve();
+    }
     for (int pass = 0; pass < 2; ++pass) {
-        for (const auto& transition : m_Transitions) {
-            const bool any = transition.From.empty();
-            if ((pass == 0) != any || (!any && transition.From != m_States[m_Current].Name)) {
+        for (std::size_t i = 0; i < m_Transitions.size(); ++i) {
+            const AnimatorTransition& transition = m_Transitions[i];
+            const ResolvedTransition& resolved = m_Resolved[i];
+            const bool any = resolved.From == kAnyState;
+            if ((pass == 0) != any || (!any && resolved.From != m_StateNames[static_cast<std::size_t>(m_Current)])) {
                 continue;
             }
-            const int target = StateIndex(transition.To);
+            const int target = resolved.To;
             if (target < 0 || (any && target == m_Current)) {
                 continue;
             }
             if (transition.ExitTime >= 0.0f && NormalizedTime() < transition.ExitTime) {
                 continue;
             }
-            if (!std::all_of(transition.Conditions.begin(), transition.Conditions.end(),
-                             [this](const AnimatorCondition& c) { return Holds(c); })) {
+            bool holds = true;
+            for (std::size_t c = 0; c < transition.Conditions.size() && holds; ++c) {
+                holds = Holds(transition.Conditions[c], resolved.Parameters[c]);
+            }
+            if (!holds) {
                 continue;
             }
-            for (const auto& condition : transition.Conditions) {
-                for (auto& parameter : m_Parameters) {
-                    if (parameter.Name == condition.Parameter && parameter.Type == AnimatorParameterType::Trigger) {
-                        parameter.BoolValue = false;
-                    }
+            // Parameter names are unique (AddParameter replaces), so each condition names at most one.
+            for (const int parameter : resolved.Parameters) {
+                if (parameter >= 0 &&
+                    m_Parameters[static_cast<std::size_t>(parameter)].Type == AnimatorParameterType::Trigger) {
+                    m_Parameters[static_cast<std::size_t>(parameter)].BoolValue = false;
                 }
             }
             Enter(target);

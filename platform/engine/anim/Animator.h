@@ -56,15 +56,30 @@ private:
     AnimatorParameter* Find(const std::string& name, AnimatorParameterType type, const char* use);
     const AnimatorParameter* Find(const std::string& name, AnimatorParameterType type, const char* use) const;
     int StateIndex(const std::string& name) const;
-    bool Holds(const AnimatorCondition& condition) const;
+    bool Holds(const AnimatorCondition& condition, int parameterIndex) const;
     void Enter(int state);
     void FireEvents(const AnimatorState& state, float from, float to);
     // Places the object as the current state's keys say at its time.
     void Pose();
+    // Looks the names of the transitions up once: the step runs every frame for every model.
+    void Resolve();
 
     std::vector<AnimatorParameter> m_Parameters;
     std::vector<AnimatorState> m_States;
     std::vector<AnimatorTransition> m_Transitions;
+    // A transition's names as indices: its source as the first state of that name (kAnyState for any, kNone for
+    // no such state), its target state and its conditions' parameters (kNone where missing). States are matched
+    // by name, so m_StateNames holds, for each state, the first state sharing its name.
+    struct ResolvedTransition {
+        int From;
+        int To;
+        std::vector<int> Parameters;
+    };
+    static constexpr int kAnyState = -1;
+    static constexpr int kNone = -2;
+    std::vector<ResolvedTransition> m_Resolved;
+    std::vector<int> m_StateNames;
+    bool m_bResolved = false;
     std::string m_DefaultState;
     float m_Speed = 1.0f;
     int m_Current = -1;

@@ -3,8 +3,22 @@
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/UISystem.h"
 
 namespace rb::engine {
+
+// Also on deletion: objects made while the world is torn down go without OnDisable.
+ContentSizeFitter::~ContentSizeFitter() {
+    UISystem::RemoveFromLayoutPass(this);
+}
+
+void ContentSizeFitter::OnEnable() {
+    UISystem::AddToLayoutPass(this);
+}
+
+void ContentSizeFitter::OnDisable() {
+    UISystem::RemoveFromLayoutPass(this);
+}
 
 bool ContentSizeFitter::Fit() {
     RectTransform* rect = GetGameObject()->GetRectTransform();

@@ -9,6 +9,13 @@ namespace rb::engine {
 // fitted sections fits in one pass.
 class ContentSizeFitter : public Behaviour {
 public:
+    ContentSizeFitter() = default;
+    ContentSizeFitter(const ContentSizeFitter&) = default;
+    ContentSizeFitter& operator=(const ContentSizeFitter&) = default;
+    ~ContentSizeFitter() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
     enum class FitMode { Unconstrained, PreferredSize };
 
     FitMode m_HorizontalFit = FitMode::Unconstrained;

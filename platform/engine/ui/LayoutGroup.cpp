@@ -1,8 +1,22 @@
 #include "engine/ui/LayoutGroup.h"
 
 #include "engine/GameObject.h"
+#include "engine/ui/UISystem.h"
 
 namespace rb::engine {
+
+// Also on deletion: objects made while the world is torn down go without OnDisable.
+LayoutGroup::~LayoutGroup() {
+    UISystem::RemoveFromLayoutPass(this);
+}
+
+void LayoutGroup::OnEnable() {
+    UISystem::AddToLayoutPass(this);
+}
+
+void LayoutGroup::OnDisable() {
+    UISystem::RemoveFromLayoutPass(this);
+}
 
 std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
     std::vector<RectTransform*> children;

@@ -21,6 +21,13 @@ struct Padding {
 // scrolling list, a tween) so stays where it was put until then. Rebuild places the children at once.
 class LayoutGroup : public Behaviour {
 public:
+    LayoutGroup() = default;
+    LayoutGroup(const LayoutGroup&) = default;
+    LayoutGroup& operator=(const LayoutGroup&) = default;
+    ~LayoutGroup() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
     Padding GetPadding() const { return m_Padding; }
     void SetPadding(const Padding& padding) { m_Padding = padding; }
     // Where the block of children sits when it does not fill the area.

@@ -49,6 +49,61 @@ void ForEachLiveObject(Visit visit) {
     }
 }
 
+// The enabled layout groups and fitters, and the same grouped by object in hierarchy order, rebuilt when
+// either the set or the hierarchy changed.
+struct LayoutObject {
+    GameObject* Object;
+    std::vector<ContentSizeFitter*> Fitters;
+    std::vector<LayoutGroup*> Groups;
+};
+std::vector<Behaviour*> g_LayoutElements;
+std::vector<LayoutObject> g_LayoutOrder;
+bool g_bLayoutOrderStale = true;
+std::uint64_t g_LayoutOrderHierarchy = 0;
+
+// Where an element stands in the walk of the scenes: its root's creation, the sibling indices down to its
+// object, then its place among the object's components. Comparing these in order is the depth-first walk.
+std::vector<std::uint64_t> WalkPosition(const Behaviour& element) {
+    std::vector<std::uint64_t> position;
+    const Transform* at = element.GetTransform();
+    for (; at->Parent() != nullptr; at = at->Parent()) {
+        position.push_back(static_cast<std::uint64_t>(at->GetSiblingIndex()));
+    }
+    position.push_back(at->GetGameObject()->CreationOrder());
+    std::reverse(position.begin(), position.end());
+    const std::vector<Component*> components = element.GetGameObject()->Components();
+    position.push_back(
+        static_cast<std::uint64_t>(std::find(components.begin(), components.end(), &element) - components.begin()));
+    return position;
+}
+
+const std::vector<LayoutObject>& LayoutOrder() {
+    const std::uint64_t hierarchy = World::Get().HierarchyChanges;
+    if (!g_bLayoutOrderStale && hierarchy == g_LayoutOrderHierarchy) {
+        return g_LayoutOrder;
+    }
+    std::vector<std::pair<std::vector<std::uint64_t>, Behaviour*>> placed;
+    placed.reserve(g_LayoutElements.size());
+    for (Behaviour* element : g_LayoutElements) {
+        placed.emplace_back(WalkPosition(*element), element);
+    }
+    std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    g_LayoutOrder.clear();
+    for (const auto& [position, element] : placed) {
+        if (g_LayoutOrder.empty() || g_LayoutOrder.back().Object != element->GetGameObject()) {
+            g_LayoutOrder.push_back({element->GetGameObject(), {}, {}});
+        }
+        if (auto* fitter = dynamic_cast<ContentSizeFitter*>(element)) {
+            g_LayoutOrder.back().Fitters.push_back(fitter);
+        } else if (auto* group = dynamic_cast<LayoutGroup*>(element)) {
+            g_LayoutOrder.back().Groups.push_back(group);
+        }
+    }
+    g_bLayoutOrderStale = false;
+    g_LayoutOrderHierarchy = hierarchy;
+    return g_LayoutOrder;
+}
+
 // The enabled raycaster of the nearest canvas on the way up from the graphic that has one.
 const GraphicRaycaster* FindRaycaster(const Graphic& graphic) {
     for (const Transform* at = graphic.GetTransform(); at != nullptr; at = at->Parent()) {
@@ -139,12 +194,14 @@ void UISystem::UpdateLayouts() {
     if (Canvas::ScreenSize() != g_FittedScreen) {
         FitScreenCanvases();
     }
-    std::vector<GameObject*> laidOut;
-    ForEachLiveObject([&](GameObject& object) {
-        if (object.GetComponent<LayoutGroup>() != nullptr || object.GetComponent<ContentSizeFitter>() != nullptr) {
-            laidOut.push_back(&object);
+    // Points into the cached order, which nothing below rebuilds: placing rectangles changes no parent.
+    std::vector<const LayoutObject*> laidOut;
+    for (const LayoutObject& entry : LayoutOrder()) {
+        // Enabled elements sit on objects active in the hierarchy; one marked for destruction is left alone.
+        if (!World::DoomedObject(*entry.Object)) {
+            laidOut.push_back(&entry);
         }
-    });
+    }
     // Sizes settle from the leaves up (fitters, children first), positions from the root down (groups,
     // parents first). A group that resizes a child can change what that child's fitter wants, so the pass
     // repeats until nothing moves; the bound only guards against two fitters fighting over one rectangle.
@@ -152,22 +209,31 @@ void UISystem::UpdateLayouts() {
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         bool changed = false;
         for (auto it = laidOut.rbegin(); it != laidOut.rend(); ++it) {
-            for (ContentSizeFitter* fitter : (*it)->GetComponents<ContentSizeFitter>()) {
-                if (fitter->Enabled()) {
-                    changed = fitter->Fit() || changed;
-                }
+            for (ContentSizeFitter* fitter : (*it)->Fitters) {
+                changed = fitter->Fit() || changed;
             }
         }
-        for (GameObject* object : laidOut) {
-            for (LayoutGroup* group : object->GetComponents<LayoutGroup>()) {
-                if (group->Enabled()) {
-                    changed = group->RebuildIfChanged() || changed;
-                }
+        for (const LayoutObject* entry : laidOut) {
+            for (LayoutGroup* group : entry->Groups) {
+                changed = group->RebuildIfChanged() || changed;
             }
         }
         if (!changed) {
             break;
         }
+    }
+}
+
+void UISystem::AddToLayoutPass(Behaviour* element) {
+    if (std::find(g_LayoutElements.begin(), g_LayoutElements.end(), element) == g_LayoutElements.end()) {
+        g_LayoutElements.push_back(element);
+        g_bLayoutOrderStale = true;
+    }
+}
+
+void UISystem::RemoveFromLayoutPass(Behaviour* element) {
+    if (std::erase(g_LayoutElements, element) > 0) {
+        g_bLayoutOrderStale = true;
     }
 }
 

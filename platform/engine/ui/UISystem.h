@@ -6,6 +6,7 @@
 
 namespace rb::engine {
 
+class Behaviour;
 class Canvas;
 class GameObject;
 class Graphic;
@@ -29,6 +30,10 @@ public:
 
     // Runs the content size fitters and every active layout group whose inputs changed, parents first.
     static void UpdateLayouts();
+    // Layout groups and fitters enter the layout pass while enabled and leave it when disabled or deleted, so
+    // the pass visits them alone instead of every object of the scenes.
+    static void AddToLayoutPass(Behaviour* element);
+    static void RemoveFromLayoutPass(Behaviour* element);
 
     // Hooks the layout pass into the frame; done by canvases and the event system on first use and again
     // after each Engine::Reset.

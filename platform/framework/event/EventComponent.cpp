@@ -13,7 +13,7 @@ EventHandle EventComponent::Subscribe(int id, EventHandler handler) {
         return 0;
     }
     EventHandle handle = m_NextHandle++;
-    m_Subscriptions[id].push_back(std::make_shared<Subscription>(Subscription{handle, std::move(handler)}));
+    m_Subscriptions[id].push_back(Subscription{handle, std::move(handler)});
     return handle;
 }
 
@@ -22,13 +22,18 @@ bool EventComponent::Unsubscribe(int id, EventHandle handle) {
     if (found == m_Subscriptions.end()) {
         return false;
     }
-    auto& list = found->second;
-    auto it = std::find_if(list.begin(), list.end(), [handle](const auto& s) { return s->Handle == handle; });
+    std::deque<Subscription>& list = found->second;
+    auto it =
+        std::find_if(list.begin(), list.end(), [handle](const auto& s) { return s.Active && s.Handle == handle; });
     if (it == list.end()) {
         return false;
     }
-    // A delivery in progress holds its own copy of the list; the flag stops it calling this one.
-    (*it)->Active = false;
+    if (m_DeliveryDepth > 0) {
+        // A delivery may be running this very list: the flag stops it calling this one, and the entry goes later.
+        it->Active = false;
+        m_bSweep = true;
+        return true;
+    }
     list.erase(it);
     if (list.empty()) {
         m_Subscriptions.erase(found);
@@ -38,13 +43,16 @@ bool EventComponent::Unsubscribe(int id, EventHandle handle) {
 
 bool EventComponent::Check(int id, EventHandle handle) const {
     auto found = m_Subscriptions.find(id);
-    return found != m_Subscriptions.end() && std::any_of(found->second.begin(), found->second.end(),
-                                                         [handle](const auto& s) { return s->Handle == handle; });
+    return found != m_Subscriptions.end() &&
+           std::any_of(found->second.begin(), found->second.end(),
+                       [handle](const auto& s) { return s.Active && s.Handle == handle; });
 }
 
 int EventComponent::Count(int id) const {
     auto found = m_Subscriptions.find(id);
-    return found == m_Subscriptions.end() ? 0 : static_cast<int>(found->second.size());
+    return found == m_Subscriptions.end() ? 0
+                                          : static_cast<int>(std::count_if(found->second.begin(), found->second.end(),
+                                                                           [](const auto& s) { return s.Active; }));
 }
 
 int EventComponent::EventCount() const {
@@ -57,12 +65,18 @@ void EventComponent::Fire(const void* sender, std::shared_ptr<GameEventArgs> e) 
         engine::Log::Error("Event is invalid.");
         return;
     }
+    bool bFirst = false;
     {
         std::lock_guard lock(m_QueueMutex);
+        bFirst = m_Queue.empty();
         m_Queue.push_back({sender, std::move(e)});
     }
-    // Queued events are delivered by the next frame, which need not wait for the frame clock.
-    engine::WakeSignal::Notify();
+    // Queued events are delivered by the next frame, which need not wait for the frame clock. Only the first
+    // since the last update wakes it: the update that takes that one takes the others with it, and a message
+    // event per frame of the gateway's paid a second lock for nothing.
+    if (bFirst) {
+        engine::WakeSignal::Notify();
+    }
 }
 
 void EventComponent::FireNow(const void* sender, const GameEventArgs& e) {
@@ -88,12 +102,16 @@ void EventComponent::FrameworkUpdate(float, float) {
 }
 
 void EventComponent::Shutdown() {
-    for (auto& [id, list] : m_Subscriptions) {
-        for (auto& subscription : list) {
-            subscription->Active = false;
+    if (m_DeliveryDepth > 0) {
+        for (auto& [id, list] : m_Subscriptions) {
+            for (auto& subscription : list) {
+                subscription.Active = false;
+            }
         }
+        m_bSweep = true;
+    } else {
+        m_Subscriptions.clear();
     }
-    m_Subscriptions.clear();
     std::lock_guard lock(m_QueueMutex);
     m_Queue.clear();
 }
@@ -103,26 +121,31 @@ void EventComponent::Deliver(const void* sender, const GameEventArgs& e) {
     if (found == m_Subscriptions.end()) {
         return;
     }
-    // Handlers may subscribe or unsubscribe while they run, so they run from a copy of the list.
-    if (m_Snapshots.size() <= m_DeliveryDepth) {
-        m_Snapshots.resize(m_DeliveryDepth + 1);
-    }
-    Snapshot snapshot = std::move(m_Snapshots[m_DeliveryDepth]);
-    snapshot.assign(found->second.begin(), found->second.end());
+    std::deque<Subscription>& list = found->second;
+    // Handlers subscribed from here on wait for the next event; those unsubscribed are marked, not erased, while
+    // this runs, so the list and every entry in it stay where they are.
+    const size_t count = list.size();
     ++m_DeliveryDepth;
     struct Leave {
         EventComponent& Events;
-        Snapshot& Copy;
         ~Leave() {
-            --Events.m_DeliveryDepth;
-            Copy.clear();
-            Events.m_Snapshots[Events.m_DeliveryDepth] = std::move(Copy);
+            if (--Events.m_DeliveryDepth == 0 && Events.m_bSweep) {
+                Events.Sweep();
+            }
         }
-    } leave{*this, snapshot};
-    for (const auto& subscription : snapshot) {
-        if (subscription->Active) {
-            subscription->Handler(sender, e);
+    } leave{*this};
+    for (size_t i = 0; i < count; ++i) {
+        if (list[i].Active) {
+            list[i].Handler(sender, e);
         }
+    }
+}
+
+void EventComponent::Sweep() {
+    m_bSweep = false;
+    for (auto it = m_Subscriptions.begin(); it != m_Subscriptions.end();) {
+        std::erase_if(it->second, [](const Subscription& s) { return !s.Active; });
+        it = it->second.empty() ? m_Subscriptions.erase(it) : std::next(it);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -53,15 +54,16 @@ private:
     };
 
     void Deliver(const void* sender, const GameEventArgs& e);
+    // Erases what was unsubscribed while a delivery ran.
+    void Sweep();
 
-    using Snapshot = std::vector<std::shared_ptr<Subscription>>;
-
-    std::map<int, std::vector<std::shared_ptr<Subscription>>> m_Subscriptions;
+    // A deque, so that a handler subscribing while it runs moves no subscription, its own included. Handlers run
+    // from the list itself: a copy per event cost more than the handlers of a message event.
+    std::map<int, std::deque<Subscription>> m_Subscriptions;
     EventHandle m_NextHandle = 1;
-    // One snapshot buffer per depth of delivery (a handler may fire at once), kept so that delivering allocates
-    // nothing once they have grown.
-    std::vector<Snapshot> m_Snapshots;
     size_t m_DeliveryDepth = 0;
+    // Subscriptions were unsubscribed during a delivery; they are only marked until it ends.
+    bool m_bSweep = false;
     mutable std::mutex m_QueueMutex;
     std::vector<Queued> m_Queue;
     // The buffer the queue swaps with at each update, kept for its capacity.

@@ -23,7 +23,7 @@ public:
     // Defined here, as they run once a frame and are little more than a comparison.
     // The next head, once whole, while no body is awaited.
     std::optional<std::string_view> NextHead() const {
-        if (m_BodyLength || Buffered() < m_HeadLength) {
+        if (m_BodyLength != kNoBody || m_End - m_Begin < m_HeadLength) {
             return std::nullopt;
         }
         return std::string_view(m_Buffer.data() + m_Begin, m_HeadLength);
@@ -35,24 +35,28 @@ public:
     }
     // The awaited body, once whole; taken, so the next head follows.
     std::optional<std::string_view> NextBody() {
-        if (!m_BodyLength || Buffered() < *m_BodyLength) {
+        // One comparison serves both questions: no awaited body reads as the longest one, which never fits.
+        if (m_End - m_Begin < m_BodyLength) {
             return std::nullopt;
         }
-        const std::string_view body(m_Buffer.data() + m_Begin, *m_BodyLength);
-        m_Begin += *m_BodyLength;
-        m_BodyLength.reset();
+        const std::string_view body(m_Buffer.data() + m_Begin, m_BodyLength);
+        m_Begin += m_BodyLength;
+        m_BodyLength = kNoBody;
         return body;
     }
 
     std::size_t Buffered() const { return m_End - m_Begin; }
 
 private:
+    // A sentinel rather than an optional: the state a frame reads and writes stays two words.
+    static constexpr std::size_t kNoBody = static_cast<std::size_t>(-1);
+
     std::size_t m_HeadLength;
     std::size_t m_ReadSize;
     std::vector<char> m_Buffer;
     std::size_t m_Begin = 0;
     std::size_t m_End = 0;
-    std::optional<std::size_t> m_BodyLength;
+    std::size_t m_BodyLength = kNoBody;
 };
 
 } // namespace rb::framework

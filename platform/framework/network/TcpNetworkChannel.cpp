@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <asio.hpp>
+#include <cstring>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -57,6 +58,9 @@ struct TcpNetworkChannel::Session {
     int InboxPackets = 0;
     int InboxBytes = 0;
     bool bReadPaused = false;
+    // Set when the session reads and writes through a transport: then there is no socket and no io thread, and
+    // the io thread's work runs on the main thread.
+    std::shared_ptr<INetworkTransport> Transport;
 };
 
 TcpNetworkChannel::TcpNetworkChannel(std::string name, std::shared_ptr<INetworkChannelHelper> helper,
@@ -103,6 +107,11 @@ void TcpNetworkChannel::Connect(const std::string& ipAddress, int port, std::any
     session->InboxPacketLimit = m_InboxPacketLimit;
     session->InboxByteLimit = m_InboxByteLimit;
     session->Splitter.emplace(static_cast<size_t>(std::max(0, m_Helper->PacketHeaderLength())));
+    if (s_Transport) {
+        session->Transport = s_Transport;
+        session->Transport->Connect(m_Name, ipAddress, port);
+        return;
+    }
     asio::ip::tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
     if (m_ConnectTimeout > 0) {
         session->ConnectTimer.expires_after(
@@ -195,6 +204,10 @@ void TcpNetworkChannel::Update(float, float realElapseSeconds) {
     // One batch a frame: a peer that never stops sending must not hold the main thread here.
     if (m_Session) {
         Session* session = m_Session.get();
+        bool bResume = false;
+        if (session->Transport) {
+            PumpTransport(session);
+        }
         // The buffers trade places, so an idle frame allocates nothing and a busy one reuses the last one's room.
         std::vector<Inbound> batch = std::move(m_SpareInbox);
         {
@@ -205,12 +218,19 @@ void TcpNetworkChannel::Update(float, float realElapseSeconds) {
             if (session->bReadPaused) {
                 session->bReadPaused = false;
                 // Frames already received come first: the socket may have nothing more to say.
-                asio::post(session->Io, [this, session] {
-                    if (!session->Stopped && SplitFrames(session)) {
-                        ReadSome(session);
-                    }
-                });
+                if (session->Transport) {
+                    bResume = true;
+                } else {
+                    asio::post(session->Io, [this, session] {
+                        if (!session->Stopped && SplitFrames(session)) {
+                            ReadSome(session);
+                        }
+                    });
+                }
             }
+        }
+        if (bResume) {
+            SplitFrames(session);
         }
         for (Inbound& inbound : batch) {
             // A handler may have closed or reconnected the channel; what the old session said is void.
@@ -219,6 +239,7 @@ void TcpNetworkChannel::Update(float, float realElapseSeconds) {
             }
             switch (inbound.What) {
             case Inbound::Kind::Connected: {
+                Observe(INetworkTransport::Happening::Kind::Connected);
                 m_State = State::Connected;
                 m_HeartBeatElapse = 0;
                 auto e = std::make_shared<NetworkConnectedEventArgs>();
@@ -239,11 +260,13 @@ void TcpNetworkChannel::Update(float, float realElapseSeconds) {
                 break;
             }
             case Inbound::Kind::Error:
+                Observe(INetworkTransport::Happening::Kind::Error, inbound.ErrorCode, inbound.ErrorMessage);
                 EndSession();
                 m_State = State::Closed;
                 RaiseError(inbound.ErrorCode, inbound.ErrorMessage);
                 break;
             case Inbound::Kind::PeerClosed:
+                Observe(INetworkTransport::Happening::Kind::PeerClosed);
                 CloseSession(true);
                 break;
             case Inbound::Kind::Frame:
@@ -275,14 +298,14 @@ void TcpNetworkChannel::FlushSends() {
     if (m_State != State::Connected) {
         return;
     }
-    std::deque<std::shared_ptr<Packet>> batch;
-    {
-        std::lock_guard lock(m_SendMutex);
-        if (m_SendQueue.empty()) {
-            return;
-        }
-        batch.swap(m_SendQueue);
+    std::unique_lock lock(m_SendMutex);
+    if (m_SendQueue.empty()) {
+        // Most frames send nothing; they allocate nothing for it either (an empty deque allocates).
+        return;
     }
+    std::deque<std::shared_ptr<Packet>> batch;
+    batch.swap(m_SendQueue);
+    lock.unlock();
     for (auto& packet : batch) {
         std::ostringstream out;
         bool serialized = false;
@@ -302,6 +325,10 @@ void TcpNetworkChannel::FlushSends() {
             Tap(NetworkFrame::Direction::Sent, std::chrono::steady_clock::now(), packet->GetId(), bytes);
         }
         Session* session = m_Session.get();
+        if (session->Transport) {
+            session->Transport->Write(m_Name, packet->GetId(), bytes);
+            continue;
+        }
         asio::post(session->Io, [this, session, bytes = std::move(bytes)]() mutable {
             if (session->Stopped) {
                 return;
@@ -481,7 +508,13 @@ bool TcpNetworkChannel::QueueDecoded(Session* session) {
         std::lock_guard lock(session->InboxMutex);
         session->InboxBytes += session->DecodedBytes;
         session->InboxPackets += packets;
-        std::move(session->Decoded.begin(), session->Decoded.end(), std::back_inserter(session->Inbox));
+        if (session->Inbox.empty()) {
+            // The usual case, as the main thread takes the inbox each frame: the lock is held for a swap, not a
+            // copy.
+            session->Inbox.swap(session->Decoded);
+        } else {
+            std::move(session->Decoded.begin(), session->Decoded.end(), std::back_inserter(session->Inbox));
+        }
         session->Decoded.clear();
         session->DecodedBytes = 0;
         session->bReadPaused =
@@ -495,12 +528,49 @@ bool TcpNetworkChannel::QueueDecoded(Session* session) {
     return bRoom;
 }
 
+void TcpNetworkChannel::PumpTransport(Session* session) {
+    for (INetworkTransport::Happening& happening : session->Transport->Read(m_Name)) {
+        switch (happening.What) {
+        case INetworkTransport::Happening::Kind::Connected:
+            Push(session, Inbound::Of(Inbound::Kind::Connected));
+            break;
+        case INetworkTransport::Happening::Kind::Bytes: {
+            std::string_view left = happening.Bytes;
+            while (!left.empty()) {
+                const std::span<char> space = session->Splitter->FreeSpace();
+                const std::size_t count = std::min(space.size(), left.size());
+                std::memcpy(space.data(), left.data(), count);
+                session->Splitter->Received(count);
+                left.remove_prefix(count);
+                // A full inbox keeps the rest in the splitter until the next update, as a paused socket would.
+                if (!session->bReadPaused) {
+                    SplitFrames(session);
+                }
+            }
+            break;
+        }
+        case INetworkTransport::Happening::Kind::PeerClosed:
+            Push(session, Inbound::Of(Inbound::Kind::PeerClosed));
+            break;
+        case INetworkTransport::Happening::Kind::Error:
+            Push(session, Inbound::Error(happening.ErrorCode, happening.ErrorMessage));
+            break;
+        }
+    }
+}
+
 void TcpNetworkChannel::EndSession() {
     if (!m_Session) {
         return;
     }
     std::unique_ptr<Session> session = std::move(m_Session);
     Session* raw = session.get();
+    if (raw->Transport) {
+        raw->Transport->Close(m_Name);
+        std::lock_guard lock(m_SendMutex);
+        m_SendQueue.clear();
+        return;
+    }
     asio::post(raw->Io, [raw] {
         raw->Stopped = true;
         // A pending connect timer would keep run() going, and the join below would hold the main thread, until
@@ -563,6 +633,18 @@ void TcpNetworkChannel::Tap(NetworkFrame::Direction way, std::chrono::steady_clo
     for (const auto& [handle, tap] : s_FrameTaps) {
         tap(frame);
     }
+}
+
+void TcpNetworkChannel::Observe(INetworkTransport::Happening::Kind what, NetworkErrorCode code,
+                                const std::string& message) const {
+    if (!s_HappeningObserver) {
+        return;
+    }
+    INetworkTransport::Happening happening;
+    happening.What = what;
+    happening.ErrorCode = code;
+    happening.ErrorMessage = message;
+    s_HappeningObserver(*this, happening);
 }
 
 void TcpNetworkChannel::FireEvent(std::shared_ptr<GameEventArgs> e) {

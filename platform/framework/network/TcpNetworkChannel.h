@@ -13,6 +13,7 @@
 
 #include "framework/network/INetworkChannel.h"
 #include "framework/network/INetworkChannelHelper.h"
+#include "framework/network/INetworkTransport.h"
 #include "framework/network/NetworkEvents.h"
 #include "framework/network/NetworkFrame.h"
 
@@ -69,6 +70,15 @@ public:
     // their handler. The client's executable prints its play log from it. Set it on the main thread too.
     using PacketObserver = std::function<void(const INetworkChannel& channel, const Packet& packet, bool bSent)>;
     static void SetPacketObserver(PacketObserver observer) { s_PacketObserver = std::move(observer); }
+    // Channels connected from now on read and write through `transport` instead of a socket; null restores
+    // sockets. Set it on the main thread.
+    static void SetTransport(std::shared_ptr<INetworkTransport> transport) { s_Transport = std::move(transport); }
+    // Sees, on the main thread, each connect outcome and end that a channel reads from its socket or transport
+    // (connected, closed by the peer, an error), before the channel acts on it: with the frames both ways, what a
+    // transport must say to play a session back.
+    using HappeningObserver =
+        std::function<void(const INetworkChannel& channel, const INetworkTransport::Happening& happening)>;
+    static void SetHappeningObserver(HappeningObserver observer) { s_HappeningObserver = std::move(observer); }
 
     // A frame tap is told of every whole frame of every channel, both ways, on the main thread: sent frames as
     // they are serialised, received ones in their order among the channel's events, before their packet is
@@ -131,6 +141,8 @@ private:
     bool QueueDecoded(Session* session);
 
     // main thread
+    // Feeds what the transport read into the session, as the io thread does with what the socket read.
+    void PumpTransport(Session* session);
     void EndSession();
     void CloseSession(bool bByPeer);
     void RaiseError(NetworkErrorCode code, const std::string& message);
@@ -139,12 +151,16 @@ private:
     void FireEvent(std::shared_ptr<GameEventArgs> e);
     void Tap(NetworkFrame::Direction way, std::chrono::steady_clock::time_point time, int messageId,
              std::string_view bytes) const;
+    void Observe(INetworkTransport::Happening::Kind what, NetworkErrorCode code = NetworkErrorCode::Unknown,
+                 const std::string& message = {}) const;
 
     inline static PacketObserver s_PacketObserver;
     inline static std::vector<std::pair<int, FrameTap>> s_FrameTaps;
     inline static int s_NextFrameTapHandle = 0;
     // Read by the receive threads, which copy a frame's bytes only while some tap listens.
     inline static std::atomic<bool> s_bTapping = false;
+    inline static std::shared_ptr<INetworkTransport> s_Transport;
+    inline static HappeningObserver s_HappeningObserver;
 
     std::string m_Name;
     std::shared_ptr<INetworkChannelHelper> m_Helper;

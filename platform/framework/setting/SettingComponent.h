@@ -16,7 +16,8 @@ public:
     ~SettingComponent() override = default;
 
     // File name inside Application::PersistentDataPath().
-    std::string m_FileName = "Settings.json";
+    static constexpr const char* DefaultFileName = "Settings.json";
+    std::string m_FileName = DefaultFileName;
     std::string FilePath() const;
     // Where a corrupt settings file is moved, so that the next save does not destroy what it held.
     std::string CorruptFilePath() const;

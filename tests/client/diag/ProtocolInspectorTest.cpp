@@ -17,6 +17,7 @@
 #include "engine/ui/PointerDriver.h"
 #include "engine/ui/Text.h"
 #include "game.pb.h"
+#include "login/PlayerData.h"
 #include "net/GatewayFixture.h"
 #include "net/MsgDef.h"
 #include "ui/UIGame.h"
@@ -88,6 +89,24 @@ TEST_F(LatencyTableTest, AReplyAnswersTheOldestRequestWaitingForItsKind) {
     EXPECT_DOUBLE_EQ(stats.at(ptm::Cmd_BuyStockReq).LastMs, 15);
     EXPECT_DOUBLE_EQ(stats.at(ptm::Cmd_SellStockReq).LastMs, 23);
     EXPECT_EQ(stats.at(ptm::Cmd_SellStockReq).Samples, 1) << "the third deal reply answered nothing";
+}
+
+TEST_F(LatencyTableTest, ARefusalEndsTheOldestRequestWaitingSoItTakesNoLaterReply) {
+    LatencyTable table;
+    const Clock::time_point t0 = Clock::now();
+    table.Refused(); // nothing waits: nothing happens
+    table.Sent(ptm::Cmd_ThrowDiceReq, t0);
+    table.Sent(ptm::Cmd_BuyHouseReq, t0 + milliseconds(1));
+    table.Refused();
+    table.Received(ptm::Cmd_BuyHouseResp, t0 + milliseconds(4));
+    table.Sent(ptm::Cmd_ThrowDiceReq, t0 + milliseconds(10));
+    table.Received(ptm::Cmd_ThrowDiceResp, t0 + milliseconds(12));
+
+    const LatencyTable::Stats& dice = table.ByRequest().at(ptm::Cmd_ThrowDiceReq);
+    EXPECT_EQ(dice.Refused, 1);
+    EXPECT_EQ(dice.Waiting, 0);
+    EXPECT_DOUBLE_EQ(dice.LastMs, 2) << "the refused throw did not take the later reply";
+    EXPECT_DOUBLE_EQ(table.ByRequest().at(ptm::Cmd_BuyHouseReq).LastMs, 3);
 }
 
 TEST_F(LatencyTableTest, RequestsNeverAnsweredAreCountedNotKeptForever) {
@@ -231,53 +250,63 @@ TEST_F(ProtocolInspectorTest, ListsDecodesAndTimesTheFramesOfALiveChannel) {
     const std::unique_ptr<ProtocolInspector> inspector = ProtocolInspector::CreateIfEnabled();
     ASSERT_NE(inspector, nullptr);
 
+    PlayerData::SetInstance(std::make_unique<PlayerData>());
+    PlayerData::Instance()->EntityId = 9;
     ClientAPI::Instance().RequestThrowDice();
     ReceivedFrames(1);
+    ptm::ThrowDiceResp otherPawn;
+    otherPawn.set_entityid(10);
+    m_Peer->Write(MakeFrame(ptm::Cmd_ThrowDiceResp, otherPawn.SerializeAsString()));
+    ASSERT_TRUE(RunUntil([&] { return inspector->Frames().size() == 2; }));
     ptm::ThrowDiceResp dice;
     dice.set_entityid(9);
     dice.set_start(3);
     dice.set_steps(4);
-    // The reply, a frame of an id that names no type, then a body its type refuses (the channel closes on it).
+    // Ours, a frame of an id that names no type, then a body its type refuses (the channel closes on it).
     m_Peer->Write(MakeFrame(ptm::Cmd_ThrowDiceResp, dice.SerializeAsString()) + MakeFrame(10999, "") +
                   MakeFrame(ptm::Cmd_ThrowDiceResp, "\xff\xff"));
-    ASSERT_TRUE(RunUntil([&] { return inspector->Frames().size() == 4; }));
+    ASSERT_TRUE(RunUntil([&] { return inspector->Frames().size() == 5; }));
+    PlayerData::SetInstance(nullptr);
 
     std::vector<std::string> listed;
     for (const ProtocolInspector::Frame& frame : inspector->Frames()) {
         listed.push_back(std::string(frame.bSent ? "out " : "in ") + frame.Name + (frame.bBad ? " bad " : " ") +
                          std::to_string(frame.Size));
     }
-    EXPECT_EQ(listed, (std::vector<std::string>{"out ThrowDiceReq 6", "in ThrowDiceResp 12", "in message 10999 bad 6",
-                                                "in ThrowDiceResp bad 8"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"out ThrowDiceReq 6", "in ThrowDiceResp 8", "in ThrowDiceResp 12",
+                                                "in message 10999 bad 6", "in ThrowDiceResp bad 8"}));
     const LatencyTable::Stats& latency = inspector->Latencies().ByRequest().at(ptm::Cmd_ThrowDiceReq);
     EXPECT_EQ(latency.Samples, 1);
-    EXPECT_EQ(latency.Waiting, 0) << "a refused body answers nothing";
-    EXPECT_GE(latency.LastMs, 0);
+    EXPECT_EQ(latency.Waiting, 0);
+    // The other pawn's throw came first and answered nothing: the sample is ours.
+    EXPECT_NEAR(latency.LastMs, (inspector->Frames()[2].Seconds - inspector->Frames()[0].Seconds) * 1000.0, 1e-6);
 
     EXPECT_EQ(engine::GameObject::Find(ProtocolInspector::ObjectName), nullptr) << "built only when first shown";
     Press(ProtocolInspector::ToggleKey);
     ASSERT_TRUE(inspector->Shown());
     EXPECT_NE(RowText(0).find("out  ThrowDiceReq (10059)  6 B"), std::string::npos) << RowText(0);
-    EXPECT_NE(RowText(2).find("not decoded"), std::string::npos) << RowText(2);
-    EXPECT_EQ(RowText(4), "");
+    EXPECT_NE(RowText(3).find("not decoded"), std::string::npos) << RowText(3);
+    EXPECT_EQ(RowText(5), "");
     // The newest frame is the one shown until another is chosen.
     EXPECT_NE(DetailShown().find("body of 2 bytes is not a valid ThrowDiceResp"), std::string::npos) << DetailShown();
 
-    ASSERT_TRUE(engine::PointerDriver::Click(std::string(ProtocolInspector::ObjectName) + "/Back/Row1"));
+    ASSERT_TRUE(engine::PointerDriver::Click(std::string(ProtocolInspector::ObjectName) + "/Back/Row2"));
     engine::Engine::Frame();
-    EXPECT_EQ(DetailShown(), "#2 received ThrowDiceResp (10060), 12 bytes, at " +
-                                 fmt::format("{:.3f}", inspector->Frames()[1].Seconds) +
+    EXPECT_EQ(DetailShown(), "#3 received ThrowDiceResp (10060), 12 bytes, at " +
+                                 fmt::format("{:.3f}", inspector->Frames()[2].Seconds) +
                                  " s\nEntityID: 9\nStart: 3\nSteps: 4");
+    Press(engine::KeyCode::UpArrow);
     Press(engine::KeyCode::UpArrow);
     EXPECT_EQ(inspector->Selected()->Seq, 1);
     Press(engine::KeyCode::UpArrow);
     EXPECT_EQ(inspector->Selected()->Seq, 1) << "the oldest stays chosen";
     Press(engine::KeyCode::DownArrow);
     Press(engine::KeyCode::DownArrow);
+    Press(engine::KeyCode::DownArrow);
     EXPECT_NE(DetailShown().find("names no message type"), std::string::npos) << DetailShown();
     Press(engine::KeyCode::DownArrow);
     Press(engine::KeyCode::DownArrow);
-    EXPECT_EQ(inspector->Selected()->Seq, 4) << "past the newest it follows the newest again";
+    EXPECT_EQ(inspector->Selected()->Seq, 5) << "past the newest it follows the newest again";
 
     engine::GameObject* panel = engine::GameObject::Find(ProtocolInspector::ObjectName);
     ASSERT_NE(panel, nullptr);

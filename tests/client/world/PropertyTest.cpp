@@ -137,6 +137,44 @@ TEST(Property, UnknownFieldIsSkippedByItsTypeAndTheNextRecordApplies) {
     }
 }
 
+// Names are compared a word at a time; a name that differs from a field's or a type's in any one byte, or only
+// in its length, is not that name.
+TEST(Property, NearMissNamesMatchNoFieldAndNoType) {
+    for (const std::string& field : std::vector<std::string>{
+             "Nam", "Namf", "Stat3", "sTATE", "GridNod", "GridNodeX", "IsIntoNodf", "IsIntoMode", "AdRewardTimez",
+             "LastAdRewardTim", "LastBdRewardTime", "LastAdRewardTimeX", std::string("Money\0", 6)}) {
+        SCOPED_TRACE(field);
+        Watched w;
+        LogCapture log;
+        w.Property.UpdateData(2, Record(field, "uint32", Bytes({1, 0, 0, 0})) + Record("Score", "uint8", Bytes({7})));
+        EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+        EXPECT_EQ(w.Changes, (std::vector<Change>{{"Score", std::uint32_t{7}, std::uint32_t{0}}}));
+    }
+    for (const std::string& type : std::vector<std::string>{"boo", "bool1", "uint3", "uint322", "Uint32", "uint33",
+                                                            "int9", "float64", "floaT32", "strinG", "str"}) {
+        SCOPED_TRACE(type);
+        Watched w;
+        LogCapture log;
+        w.Property.UpdateData(1, Record("GridNode", type, Bytes({1, 0, 0, 0})));
+        EXPECT_EQ(log.Texts(LogLevel::Error),
+                  std::vector<std::string>{"don't exist type name " + type + ", propName:GridNode"});
+        EXPECT_TRUE(w.Changes.empty());
+    }
+}
+
+// The field after the last one found is tried first; records out of that order still find their fields.
+TEST(Property, RecordsInAnyOrderReachTheirFields) {
+    Watched w;
+    w.Property.UpdateData(4, Record("IsIntoNode", "bool", Bytes({1})) + Record("Name", "string", Str("b")) +
+                                 Record("StockID", "uint64", Bytes({9, 0, 0, 0, 0, 0, 0, 0})) +
+                                 Record("State", "uint32", Bytes({3, 0, 0, 0})));
+    EXPECT_TRUE(w.Property.IsIntoNode);
+    EXPECT_EQ(w.Property.Name, "b");
+    EXPECT_EQ(w.Property.StockID, 9u);
+    EXPECT_EQ(w.Property.State, 3u);
+    EXPECT_EQ(w.Changes.size(), 4u);
+}
+
 TEST(Property, UnknownTypeNameConsumesNoValue) {
     Watched w;
     LogCapture log;

@@ -3,6 +3,7 @@
 #include "engine/Time.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 using namespace rb::engine;
@@ -155,6 +156,75 @@ TEST_F(CallbackOrderTest, BehaviourAddedDuringUpdateStartsNextFrame) {
     ASSERT_FALSE(next.empty());
     EXPECT_EQ(next.front(), "Late.Start");
     EXPECT_NE(std::find(next.begin(), next.end(), "Late.Update"), next.end());
+}
+
+TEST_F(CallbackOrderTest, UpdatesFollowEveryChangeOfActiveParentsAndDestruction) {
+    GameObject* parent = GameObject::Create("P");
+    GameObject* hidden = GameObject::Create("Hidden");
+    hidden->SetActive(false);
+    Recorder* child = Make("C", parent->GetTransform());
+    Engine::Frame();
+    const auto updatesNextFrame = [&] {
+        Take();
+        Engine::Frame();
+        const auto frame = Take();
+        return std::count(frame.begin(), frame.end(), "C.Update");
+    };
+    struct Step {
+        const char* Name;
+        std::function<void()> Change;
+        long Updates;
+    };
+    const Step steps[] = {
+        {"under an active parent", [] {}, 1},
+        {"the parent deactivated", [&] { parent->SetActive(false); }, 0},
+        {"the parent activated", [&] { parent->SetActive(true); }, 1},
+        {"moved under an inactive object", [&] { child->GetTransform()->SetParent(hidden->GetTransform()); }, 0},
+        {"made a root", [&] { child->GetTransform()->SetParent(nullptr); }, 1},
+        {"a copy under an inactive object",
+         [&] { Object::Instantiate(child->GetGameObject(), hidden->GetTransform()); }, 1},
+        {"back under the parent", [&] { child->GetTransform()->SetParent(parent->GetTransform()); }, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Name);
+        step.Change();
+        EXPECT_EQ(updatesNextFrame(), step.Updates);
+        EXPECT_EQ(child->GetGameObject()->ActiveInHierarchy(), step.Updates == 1);
+    }
+
+    // The parent destroyed before the updates: the child, still under it, gets none that frame.
+    Take();
+    GameObject::Create("Destroyer")->AddComponent<Recorder>()->RunNextFrame([&] { Object::Destroy(parent); });
+    Engine::Frame();
+    const auto frame = Take();
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), "C.Update"), 0);
+    EXPECT_EQ(frame.back(), "C.OnDestroy");
+}
+
+TEST_F(CallbackOrderTest, BehavioursWithoutSomeCallbacksStillGetTheOthersWhileOthersComeAndGo) {
+    struct LateOnly : Behaviour {
+        int Calls = 0;
+        void LateUpdate() override { ++Calls; }
+    };
+    std::vector<LateOnly*> late;
+    for (int i = 0; i < 4; ++i) {
+        late.push_back(GameObject::Create("Late")->AddComponent<LateOnly>());
+    }
+    Make("Full");
+    Engine::RunFrames(2);
+    Object::Destroy(late[1]->GetGameObject());
+    Engine::Frame();
+    late[3]->SetEnabled(false);
+    auto* added = GameObject::Create("Added")->AddComponent<LateOnly>();
+    Take();
+    Engine::RunFrames(2);
+    EXPECT_EQ(late[0]->Calls, 5);
+    EXPECT_EQ(late[2]->Calls, 5);
+    EXPECT_EQ(late[3]->Calls, 3);
+    EXPECT_EQ(added->Calls, 2);
+    const auto frames = Take();
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), "Full.Update"), 2);
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), "Full.LateUpdate"), 2);
 }
 
 TEST_F(CallbackOrderTest, TimeFollowsTheManualClockAndTheScale) {

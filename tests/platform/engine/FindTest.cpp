@@ -1,5 +1,7 @@
 #include "EngineFixture.h"
 
+#include "engine/RectTransform.h"
+
 using namespace rb::engine;
 
 namespace {
@@ -53,6 +55,35 @@ TEST_F(FindTest, ComponentsInChildrenAndParents) {
     EXPECT_EQ(offChild->GetComponentInParent<Marker>()->Id, 2) << "the object itself comes first";
     EXPECT_EQ(on->GetComponent<Marker>()->GetComponentInParent<Behaviour>(), on->GetComponent<Marker>());
     EXPECT_EQ(GameObject::Create("Alone", off->GetTransform())->GetComponentInParent<Marker>()->Id, 1);
+}
+
+TEST_F(FindTest, GetComponentAnswersFollowAddsAndRemovals) {
+    struct Counted {
+        virtual ~Counted() = default;
+        virtual int Count() const = 0;
+    };
+    // The interface second, so its pointer differs from the component's.
+    struct Counter : Behaviour, Counted {
+        int Count() const override { return 7; }
+    };
+    auto* object = GameObject::Create("Object");
+    EXPECT_EQ(object->GetComponent<Marker>(), nullptr);
+    auto* marker = object->AddComponent<DerivedMarker>();
+    EXPECT_EQ(object->GetComponent<Marker>(), marker) << "an answer of none is not kept past an add";
+    EXPECT_EQ(object->GetComponent<Counted>(), nullptr);
+    object->AddComponent<Counter>();
+    ASSERT_NE(object->GetComponent<Counted>(), nullptr);
+    EXPECT_EQ(object->GetComponent<Counted>()->Count(), 7);
+
+    Object::Destroy(marker);
+    EXPECT_EQ(object->GetComponent<Marker>(), marker) << "it works until the end of the frame";
+    Engine::Frame();
+    EXPECT_EQ(object->GetComponent<Marker>(), nullptr);
+    EXPECT_EQ(object->GetComponent<Counted>()->Count(), 7);
+    Transform* plain = object->GetComponent<Transform>();
+    Transform* rect = object->MakeRectTransform();
+    EXPECT_NE(rect, plain);
+    EXPECT_EQ(object->GetComponent<Transform>(), rect);
 }
 
 } // namespace

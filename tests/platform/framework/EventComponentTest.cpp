@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/WakeSignal.h"
 #include "framework/event/EventComponent.h"
 
 namespace rb::framework {
@@ -112,6 +113,72 @@ TEST(EventComponentTest, ChangesDuringDeliveryAreSafe) {
     EXPECT_EQ(log, (std::vector<std::string>{"first 1"}));
     events.FrameworkUpdate(0, 0);
     EXPECT_EQ(log, (std::vector<std::string>{"first 1", "first 2"}));
+}
+
+// Handlers run from the subscription list itself, so a handler that grows or shrinks its own list, or shuts
+// the component down, must neither move nor lose what is running.
+TEST(EventComponentTest, HandlersThatChangeTheirOwnListWhileRunning) {
+    EventComponent events;
+    std::vector<std::string> log;
+    struct Context {
+        EventComponent& Events;
+        std::vector<std::string>& Log;
+        EventHandle Self = 0;
+    } context{events, log};
+    // One captured pointer: the handler lives inside its std::function, where moving the list would move it.
+    context.Self = events.Subscribe(7, [c = &context](const void*, const GameEventArgs&) {
+        c->Log.push_back("self");
+        // Enough new subscriptions to move a vector's storage; none runs for this event.
+        for (int i = 0; i < 64; ++i) {
+            c->Events.Subscribe(7, [c, i](const void*, const GameEventArgs&) {
+                if (i == 63) {
+                    c->Log.push_back("added");
+                }
+            });
+        }
+        EXPECT_TRUE(c->Events.Unsubscribe(7, c->Self));
+        EXPECT_FALSE(c->Events.Unsubscribe(7, c->Self));
+        EXPECT_FALSE(c->Events.Check(7, c->Self));
+        c->Log.push_back("still running");
+    });
+    events.Fire(nullptr, std::make_shared<NumberEvent>(1));
+    events.FrameworkUpdate(0, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"self", "still running"}));
+    EXPECT_EQ(events.Count(7), 64);
+
+    events.Fire(nullptr, std::make_shared<NumberEvent>(2));
+    events.FrameworkUpdate(0, 0);
+    EXPECT_EQ(log.back(), "added");
+
+    EventComponent other;
+    int runs = 0;
+    other.Subscribe(8, [&](const void*, const GameEventArgs&) {
+        ++runs;
+        other.Shutdown();
+    });
+    other.Subscribe(8, [&](const void*, const GameEventArgs&) { ++runs; });
+    other.FireNow(nullptr, NumberEvent(0, 8));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(other.Count(8), 0);
+}
+
+// The first event queued since the last update wakes a sleeping loop; the update that takes it takes the rest.
+TEST(EventComponentTest, TheFirstQueuedEventSinceAnUpdateWakesTheLoop) {
+    EventComponent events;
+    int delivered = 0;
+    events.Subscribe(7, [&](const void*, const GameEventArgs&) { ++delivered; });
+    engine::WakeSignal::Clear();
+    events.Fire(nullptr, std::make_shared<NumberEvent>(1));
+    EXPECT_TRUE(engine::WakeSignal::IsPending());
+    // The loop woke and began its frame; an event queued before its update is taken by that update.
+    engine::WakeSignal::Clear();
+    events.Fire(nullptr, std::make_shared<NumberEvent>(2));
+    events.FrameworkUpdate(0, 0);
+    EXPECT_EQ(delivered, 2);
+    // After the update the queue is empty again, so the next event wakes the loop once more.
+    events.Fire(nullptr, std::make_shared<NumberEvent>(3));
+    EXPECT_TRUE(engine::WakeSignal::IsPending());
+    engine::WakeSignal::Clear();
 }
 
 } // namespace

@@ -101,4 +101,25 @@ TEST_F(AnimatorTest, TriggersAreUsedByTheirTransitionAndSpeedScalesTheClip) {
     EXPECT_TRUE(animator->GetBool("IsMove"));
 }
 
+TEST_F(AnimatorTest, StatesTransitionsAndParametersAddedAfterStepsTakePart) {
+    GameObject* model = GameObject::Create("Model");
+    auto* animator = model->AddComponent<Animator>();
+    animator->AddState({"Idle", 1.0f, true, 1.0f, {}});
+    animator->AddTransition({"Idle", "Walk", {{"Go", AnimatorCondition::Mode::If, 0.0f}}, -1.0f});
+    Engine::Frame();
+    EXPECT_EQ(animator->CurrentStateName(), "Idle") << "neither the target nor the parameter exists yet";
+
+    animator->AddState({"Walk", 1.0f, true, 1.0f, {}});
+    animator->AddParameter("Go", AnimatorParameterType::Trigger);
+    animator->SetTrigger("Go");
+    Engine::Frame();
+    EXPECT_EQ(animator->CurrentStateName(), "Walk");
+    EXPECT_FALSE(animator->GetTrigger("Go"));
+
+    animator->AddTransition({"Walk", "Idle", {{"Go", AnimatorCondition::Mode::If, 0.0f}}, -1.0f});
+    animator->SetTrigger("Go");
+    Engine::Frame();
+    EXPECT_EQ(animator->CurrentStateName(), "Idle");
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/ui/LinearLayoutGroup.h"
 #include "engine/ui/UISystem.h"
 
+#include <functional>
 #include <vector>
 
 namespace rb::engine::test {
@@ -156,6 +157,60 @@ TEST_F(LayoutTest, ColumnsFollowTheSizeOfNestedSectionsInOnePass) {
             EXPECT_EQ(content->GetRectTransform()->WorldRect(), (Rect{0, top - 180, 300, 180}));
         }
     }
+}
+
+TEST_F(LayoutTest, AGroupIsLaidOutOnlyWhileActiveAndEnabledAndNotAfterItGoes) {
+    Canvas* canvas = MakeCanvas("Canvas", 0);
+    GameObject* panel = MakeBox("Panel", canvas, {0, 0}, {300, 500});
+    panel->SetActive(false);
+    GameObject* list = MakeBox("List", panel->GetRectTransform(), {0, 0}, {300, 500});
+    auto* layout = list->AddComponent<VerticalLayoutGroup>();
+    GameObject* row = MakeBox("Row", list->GetRectTransform(), {0, 0}, {100, 50});
+    const Rect placed{0, 450, 100, 50};
+    Engine::Frame();
+    EXPECT_EQ(ChildRects(*list), (std::vector<Rect>{{0, 0, 100, 50}})) << "under an inactive panel";
+
+    panel->SetActive(true);
+    Engine::Frame();
+    EXPECT_EQ(ChildRects(*list), (std::vector<Rect>{placed}));
+
+    struct Case {
+        const char* Name;
+        std::function<void()> Off;
+        std::function<void()> On;
+    };
+    const Case cases[] = {
+        {"the group disabled", [&] { layout->SetEnabled(false); }, [&] { layout->SetEnabled(true); }},
+        {"the panel deactivated", [&] { panel->SetActive(false); }, [&] { panel->SetActive(true); }},
+        {"the list moved out of the canvas to an inactive root",
+         [&] {
+             GameObject* away = GameObject::CreateUI("Away");
+             away->SetActive(false);
+             list->GetTransform()->SetParent(away->GetTransform(), false);
+         },
+         [&] { list->GetTransform()->SetParent(panel->GetTransform(), false); }},
+    };
+    float height = 50.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Off();
+        height += 10.0f;
+        row->GetRectTransform()->SetSizeDelta({100, height});
+        const Rect resized = ChildRects(*list)[0];
+        Engine::Frame();
+        EXPECT_EQ(ChildRects(*list)[0], resized);
+        c.On();
+        Engine::Frame();
+        EXPECT_EQ(ChildRects(*list), (std::vector<Rect>{{0, 500 - height, 100, height}}));
+    }
+
+    // Destroyed with its object while others stay: the pass goes on without it.
+    GameObject* other = MakeBox("Other", canvas, {0, 0}, {300, 500});
+    other->AddComponent<VerticalLayoutGroup>();
+    GameObject* otherRow = MakeBox("Row", other->GetRectTransform(), {0, 0}, {100, 50});
+    Object::Destroy(list);
+    Engine::RunFrames(2);
+    EXPECT_EQ(otherRow->GetRectTransform()->WorldRect(), placed);
 }
 
 } // namespace

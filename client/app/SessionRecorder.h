@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "app/SessionRecordWriter.h"
+
+namespace rb::engine {
+class Clock;
+}
+
+namespace rb {
+
+// `ringboard --record FILE`: writes what the client's session said and heard, as the main thread saw it frame
+// by frame, so that a replay serves it back in the same frames: each frame's clock time, every gateway frame
+// both ways, each connect outcome and end of a channel, and every HTTP exchange.
+class SessionRecorder {
+public:
+    explicit SessionRecorder(std::string path);
+    SessionRecorder(const SessionRecorder&) = delete;
+    SessionRecorder& operator=(const SessionRecorder&) = delete;
+    ~SessionRecorder();
+
+    // Opens the file and writes the header (a JSON object saying what the session starts from); false with the
+    // reason when the file cannot be written. Watches the channels and HTTP from then on.
+    bool Start(const std::string& headerJson, std::string& error);
+    // The clock the engine must run on while recording: the real one, read once a frame.
+    std::shared_ptr<engine::Clock> Clock() const;
+    // The current frame's time on the recording's clock.
+    double Now() const;
+    // Ends the file with the client's exit status.
+    void Stop(int exitStatus);
+
+private:
+    class FrameClock;
+
+    void OnFrame(double now);
+    double Since(std::chrono::steady_clock::time_point time) const;
+
+    std::string m_Path;
+    SessionRecordWriter m_Writer;
+    std::shared_ptr<FrameClock> m_Clock;
+    int m_FrameTap = 0;
+    bool m_bRecording = false;
+};
+
+} // namespace rb

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/SessionRecord.h"
+#include "app/SessionRecordReader.h"
+#include "app/SessionRecordWriter.h"
+
+namespace {
+
+using rb::SessionRecord;
+using rb::SessionRecordReader;
+using rb::SessionRecordWriter;
+using Kind = SessionRecord::Kind;
+namespace fs = std::filesystem;
+
+SessionRecord Make(Kind kind, double time) {
+    SessionRecord record;
+    record.What = kind;
+    record.Time = time;
+    return record;
+}
+
+// One record of every kind, each field set to a value of its own.
+std::vector<SessionRecord> EveryKind() {
+    std::vector<SessionRecord> records;
+    records.push_back(Make(Kind::Header, 0.0));
+    records.back().Bytes = R"({"Client":"ringboard"})";
+    records.push_back(Make(Kind::Frame, 0.016));
+    records.push_back(Make(Kind::Connected, 0.02));
+    records.back().Channel = "main";
+    records.push_back(Make(Kind::Sent, 0.03));
+    records.back().Channel = "main";
+    records.back().MessageId = 10000;
+    records.back().Bytes = std::string("\x00\x00\x00\x02\x10\x27\x08\x01", 8);
+    records.push_back(Make(Kind::Received, 0.04));
+    records.back().Channel = "main";
+    records.back().MessageId = -1;
+    records.back().Bytes = "\xff\xfe";
+    records.push_back(Make(Kind::PeerClosed, 0.05));
+    records.back().Channel = "main";
+    records.push_back(Make(Kind::ChannelError, 0.06));
+    records.back().Channel = "second";
+    records.back().Code = 3;
+    records.back().Text = "Connection reset by peer";
+    records.push_back(Make(Kind::HttpRequest, 0.07));
+    records.back().Serial = 1ull << 40;
+    records.back().Text = "POST";
+    records.back().Uri = "http://127.0.0.1:8088/login";
+    records.back().Bytes = R"({"Version":"1.0.0"})";
+    records.push_back(Make(Kind::HttpAnswer, 0.08));
+    records.back().Serial = 1ull << 40;
+    records.back().bNetworkError = true;
+    records.back().Text = "Couldn't connect to server";
+    records.push_back(Make(Kind::HttpAnswer, 0.09));
+    records.back().Serial = 7;
+    records.back().Code = 503;
+    records.back().Bytes = "busy";
+    records.push_back(Make(Kind::End, 12.5));
+    records.back().Code = 1;
+    return records;
+}
+
+std::string Head(std::uint32_t version = SessionRecord::Version) {
+    std::string head(SessionRecord::Magic);
+    head.append(reinterpret_cast<const char*>(&version), sizeof version);
+    return head;
+}
+
+std::string Encoded(const std::vector<SessionRecord>& records) {
+    std::string bytes = Head();
+    for (const SessionRecord& record : records) {
+        bytes += SessionRecordWriter::Encode(record);
+    }
+    return bytes;
+}
+
+// A record framed with a valid checksum around any kind byte and payload, as a faulty writer would make it.
+std::string RawRecord(std::uint8_t kind, const std::string& payload) {
+    std::string out(1, static_cast<char>(kind));
+    const auto length = static_cast<std::uint32_t>(payload.size());
+    out.append(reinterpret_cast<const char*>(&length), sizeof length);
+    out += payload;
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(out.data()), static_cast<uInt>(out.size())));
+    out.append(reinterpret_cast<const char*>(&crc), sizeof crc);
+    return out;
+}
+
+TEST(SessionRecordFile, EveryKindReadsBackAsWrittenFromAnOwnerOnlyFile) {
+    const fs::path path = fs::temp_directory_path() / ("rb-record-" + std::to_string(::getpid()) + ".rec");
+    // A file left by someone else's umask must not stay readable by others once it holds a session.
+    std::ofstream(path) << "old";
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    const std::vector<SessionRecord> written = EveryKind();
+    {
+        SessionRecordWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.Open(path.string(), error)) << error;
+        for (const SessionRecord& record : written) {
+            writer.Write(record);
+        }
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    std::vector<SessionRecord> read;
+    std::string error;
+    ASSERT_TRUE(SessionRecordReader::ReadFile(path.string(), read, error)) << error;
+    fs::remove(path);
+    ASSERT_EQ(read.size(), written.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(SessionRecord::KindName(written[i].What));
+        EXPECT_EQ(read[i].What, written[i].What);
+        EXPECT_EQ(read[i].Time, written[i].Time);
+        EXPECT_EQ(read[i].Channel, written[i].Channel);
+        EXPECT_EQ(read[i].MessageId, written[i].MessageId);
+        EXPECT_EQ(read[i].Bytes, written[i].Bytes);
+        EXPECT_EQ(read[i].Code, written[i].Code);
+        EXPECT_EQ(read[i].Text, written[i].Text);
+        EXPECT_EQ(read[i].Uri, written[i].Uri);
+        EXPECT_EQ(read[i].Serial, written[i].Serial);
+        EXPECT_EQ(read[i].bNetworkError, written[i].bNetworkError);
+    }
+}
+
+TEST(SessionRecordFile, AWrongVersionOrADamagedFileIsRefusedWithWhatIsWrong) {
+    const std::vector<SessionRecord> records = EveryKind();
+    const std::string good = Encoded(records);
+    const std::size_t firstRecord = Head().size();
+    const std::size_t secondRecord = firstRecord + SessionRecordWriter::Encode(records[0]).size();
+    const std::string header = SessionRecordWriter::Encode(records[0]);
+    const std::string frame = SessionRecordWriter::Encode(records[1]);
+    std::string flipped = good;
+    flipped[secondRecord + 6] ^= 0x01;
+    std::string longer = Head() + header + frame;
+    longer[secondRecord + 1] = 0x7f;
+
+    struct Case {
+        const char* What;
+        std::string Bytes;
+        std::string Message;
+    } cases[] = {
+        {"another kind of file", "{\"Client\":\"ringboard\"}", "t.rec is not a session recording"},
+        {"a later version", Head(2) + header, "t.rec is of version 2; this client reads version 1 only"},
+        {"cut inside the head", good.substr(0, 10), "t.rec is damaged: it ends inside its head"},
+        {"cut inside a record", good.substr(0, good.size() - 3),
+         "damaged at byte " + std::to_string(good.size() - SessionRecordWriter::Encode(records.back()).size())},
+        {"a length past the end", longer, "damaged at byte " + std::to_string(secondRecord) + ": a record of"},
+        {"a changed byte", flipped,
+         "damaged at byte " + std::to_string(secondRecord) + ": the record's checksum does not match"},
+        {"an unknown kind", Head() + header + RawRecord(42, std::string(8, '\0')), "unknown record kind 42"},
+        {"a payload shorter than its fields", Head() + header + RawRecord(2, "abc"),
+         "the frame record's fields do not fit its length"},
+        {"no header first", Head() + frame, "damaged at byte " + std::to_string(firstRecord) + ": the first record"},
+        {"a record after the end", good + frame, "a record after the end"},
+        {"nothing but the head", Head(), "it holds no header"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.What);
+        std::vector<SessionRecord> read;
+        std::string error;
+        EXPECT_FALSE(SessionRecordReader::Parse(test.Bytes, "t.rec", read, error));
+        EXPECT_NE(error.find(test.Message), std::string::npos) << error;
+        EXPECT_TRUE(read.empty());
+    }
+    // Without its end record (the client crashed) the file is still whole.
+    std::vector<SessionRecord> read;
+    std::string error;
+    EXPECT_TRUE(SessionRecordReader::Parse(
+        good.substr(0, good.size() - SessionRecordWriter::Encode(records.back()).size()), "t.rec", read, error))
+        << error;
+    EXPECT_EQ(read.size(), records.size() - 1);
+}
+
+} // namespace
