@@ -20,6 +20,13 @@
 
 namespace rb {
 
+namespace {
+
+// Body bytes after which a batch's arena is left to its messages and a new one begun.
+constexpr std::size_t kMaxBatchBytes = 256 * 1024;
+
+} // namespace
+
 NetworkChannelHelper::NetworkChannelHelper() : m_EventManager(GameEntry::Event) {}
 
 void NetworkChannelHelper::Initialize(framework::INetworkChannel* networkChannel) {
@@ -130,9 +137,16 @@ std::shared_ptr<framework::Packet> NetworkChannelHelper::DeserializePacket(const
             engine::Log::Error(text);
             return nullptr;
         }
-        std::shared_ptr<google::protobuf::Message> msg(prototype->New());
         // Parsed in place: the view lasts as long as the channel's receive buffer holds the frame.
         const std::string_view body = source.Read(static_cast<std::size_t>(header.GetPacketLength() - msgIDSize));
+        // A channel that never hands a batch over still starts a new arena now and then, so none grows for ever.
+        if (m_BatchArena == nullptr || m_BatchBytes > kMaxBatchBytes) {
+            m_BatchArena = std::make_shared<google::protobuf::Arena>();
+            m_BatchBytes = 0;
+        }
+        m_BatchBytes += body.size();
+        // Owned with the arena: whoever keeps a message keeps the arena of its batch.
+        std::shared_ptr<google::protobuf::Message> msg(m_BatchArena, prototype->New(m_BatchArena.get()));
         if (!msg->ParseFromArray(body.data(), static_cast<int>(body.size()))) {
             throw std::runtime_error("message " + std::to_string(id) + " body of " + std::to_string(body.size()) +
                                      " bytes is not a valid " + prototype->GetDescriptor()->name());
@@ -142,6 +156,10 @@ std::shared_ptr<framework::Packet> NetworkChannelHelper::DeserializePacket(const
         engine::Log::Error(e.what());
         throw;
     }
+}
+
+void NetworkChannelHelper::PacketsHandedOver() {
+    m_BatchArena.reset();
 }
 
 void NetworkChannelHelper::OnMessage(const ProtoPacket& packet) {

@@ -523,6 +523,7 @@ bool TcpNetworkChannel::QueueDecoded(Session* session) {
     }
     // The main thread may be asleep until its next timer; what arrived is for the next frame.
     if (bAny) {
+        m_Helper->PacketsHandedOver();
         engine::WakeSignal::Notify();
     }
     return bRoom;
