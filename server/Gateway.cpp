@@ -12,7 +12,27 @@ namespace rb::server {
 namespace {
 constexpr auto kSweepInterval = std::chrono::milliseconds(100);
 constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
+
+// The sessions that the game call running on this thread has sent to, while it runs.
+thread_local std::vector<std::shared_ptr<GatewaySession>>* t_SentTo = nullptr;
 } // namespace
+
+template <typename F>
+void Gateway::WithGame(F&& f) {
+    std::vector<std::shared_ptr<GatewaySession>> sentTo;
+    {
+        struct Scope {
+            explicit Scope(std::vector<std::shared_ptr<GatewaySession>>* v) { t_SentTo = v; }
+            ~Scope() { t_SentTo = nullptr; }
+        } scope(&sentTo);
+        std::lock_guard lock(m_GameMutex);
+        f();
+    }
+    for (auto& s : sentTo) {
+        IoThread& home = s->Home();
+        MarkDirty(home, std::move(s));
+    }
+}
 
 std::vector<std::unique_ptr<Gateway::IoThread>> Gateway::MakeThreads(unsigned wanted) {
     const unsigned count = wanted != 0 ? wanted : std::max(1u, std::thread::hardware_concurrency());
@@ -150,9 +170,10 @@ void Gateway::Sweep(IoThread& t) {
         }
         const int64_t now = m_Clock.NowMs();
         if (&t == m_Threads.front().get()) {
-            std::lock_guard lock(m_GameMutex);
-            GroupCommit(t);
-            m_Game.Tick();
+            WithGame([&] {
+                GroupCommit(t);
+                m_Game.Tick();
+            });
         }
         std::vector<std::shared_ptr<GatewaySession>> silent;
         std::vector<std::shared_ptr<GatewaySession>> unverified;
@@ -183,10 +204,20 @@ void Gateway::GroupCommit(IoThread& t) {
     }
     m_CommitPosted = true;
     asio::post(t.Io, [this] {
-        std::lock_guard lock(m_GameMutex);
-        m_CommitPosted = false;
-        m_Game.Commit();
+        WithGame([this] {
+            m_CommitPosted = false;
+            m_Game.Commit();
+        });
     });
+}
+
+void Gateway::NeedsFlush(std::shared_ptr<GatewaySession> s) {
+    if (t_SentTo != nullptr) {
+        t_SentTo->push_back(std::move(s));
+    } else {
+        IoThread& home = s->Home();
+        MarkDirty(home, std::move(s));
+    }
 }
 
 void Gateway::MarkDirty(IoThread& t, std::shared_ptr<GatewaySession> s) {
@@ -247,16 +278,23 @@ void Gateway::OnFrame(const std::shared_ptr<GatewaySession>& s, uint16_t id, std
         const auto& req = static_cast<const ptm::ClientVertifyReq&>(*msg);
         const uint64_t uid = req.uid();
         std::shared_ptr<GatewaySession> previous;
-        {
-            std::lock_guard lock(m_GameMutex);
+        WithGame([&] {
             if (!m_Tokens.Consume(uid, req.token()) || !m_Game.HasPlayer(uid)) {
                 previous = s; // refused: closed below, outside the game lock
             } else {
                 GroupCommit(s->Home());
-                if (auto old = m_ByPlayer.find(uid); old != m_ByPlayer.end()) {
+                auto old = m_ByPlayer.find(uid);
+                if (old != m_ByPlayer.end()) {
                     // The newer login wins; the older connection is told and closed.
                     previous = old->second;
                     m_Game.Disconnect(uid);
+                }
+                // Held frames find their connection by player when they are committed: those made for an
+                // earlier connection of this player (leaving its cell) go out now, before the table names
+                // this one.
+                m_Game.Commit();
+                m_Game.HoldCommits();
+                if (previous) {
                     m_ByPlayer.erase(old);
                     previous->Send(Frame::Encode(ptm::Cmd_UserDuplicateLoginNotify, ptm::UserDuplicateLoginNotify()));
                 }
@@ -264,7 +302,7 @@ void Gateway::OnFrame(const std::shared_ptr<GatewaySession>& s, uint16_t id, std
                 m_ByPlayer[uid] = s;
                 m_Game.Connect(uid, req.source());
             }
-        }
+        });
         if (previous == s) {
             spdlog::warn("gateway: verification of player {} refused", uid);
             ptm::ServerError err;
@@ -285,11 +323,10 @@ void Gateway::OnFrame(const std::shared_ptr<GatewaySession>& s, uint16_t id, std
         return;
     }
     bool handled = false;
-    {
-        std::lock_guard lock(m_GameMutex);
+    WithGame([&] {
         GroupCommit(s->Home());
         handled = m_Game.Handle(s->PlayerId(), id, *msg);
-    }
+    });
     if (!handled && s->MayLog()) {
         spdlog::info("gateway: message {} is not a request; ignored", id);
     }
@@ -301,13 +338,14 @@ void Gateway::OnClosed(const std::shared_ptr<GatewaySession>& s) {
     if (pid == 0) {
         return;
     }
-    std::lock_guard lock(m_GameMutex);
-    auto it = m_ByPlayer.find(pid);
-    if (it != m_ByPlayer.end() && it->second == s) {
-        m_ByPlayer.erase(it);
-        GroupCommit(s->Home());
-        m_Game.Disconnect(pid);
-    }
+    WithGame([&] {
+        auto it = m_ByPlayer.find(pid);
+        if (it != m_ByPlayer.end() && it->second == s) {
+            m_ByPlayer.erase(it);
+            GroupCommit(s->Home());
+            m_Game.Disconnect(pid);
+        }
+    });
 }
 
 } // namespace rb::server

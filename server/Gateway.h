@@ -74,10 +74,16 @@ private:
     void Accept();
     // Each thread's own sessions; the first thread also runs the game's timed rules.
     void Sweep(IoThread& t);
+    // Runs f under the game mutex; the threads of the sessions it sent to are woken after the mutex is
+    // released, so that no other thread waits for the game while those wake-ups are made.
+    template <typename F>
+    void WithGame(F&& f);
     // Under the game mutex, before a game call made on thread t: the game calls of one round of t's ready io
     // work (and of other threads meanwhile) share one commit, run after that round; their frames wait for it.
     void GroupCommit(IoThread& t);
-    // Any thread: the session has frames to write at the next flush tick of its thread.
+    // Any thread: the session has frames to write at the next flush tick of its thread (deferred to the
+    // end of WithGame inside one).
+    void NeedsFlush(std::shared_ptr<GatewaySession> s);
     void MarkDirty(IoThread& t, std::shared_ptr<GatewaySession> s);
     void FlushDirty(IoThread& t);
     // Called by a session on its io thread.

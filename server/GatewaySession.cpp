@@ -76,7 +76,7 @@ void GatewaySession::Send(Frame::Bytes frame) {
         m_Marked = true;
     }
     if (mark) {
-        m_Gateway.MarkDirty(m_Home, shared_from_this());
+        m_Gateway.NeedsFlush(shared_from_this());
     }
 }
 

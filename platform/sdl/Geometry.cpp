@@ -16,6 +16,21 @@ bool Near(float a, float b) {
     return std::fabs(a - b) < 1e-3f;
 }
 
+struct Extent {
+    float Left, Right, Top, Bottom;
+};
+
+Extent Span(const std::vector<SDL_FPoint>& points) {
+    Extent extent{points[0].x, points[0].x, points[0].y, points[0].y};
+    for (const SDL_FPoint& point : points) {
+        extent.Left = std::min(extent.Left, point.x);
+        extent.Right = std::max(extent.Right, point.x);
+        extent.Top = std::min(extent.Top, point.y);
+        extent.Bottom = std::max(extent.Bottom, point.y);
+    }
+    return extent;
+}
+
 // An upright rectangle showing whole texels of its texture the right way up goes through SDL_RenderCopyF,
 // which maps texels exactly on every renderer.
 bool CopyIfUpright(DrawList& list, const std::vector<SDL_FPoint>& points, SDL_Color color, SDL_Texture* texture,
@@ -23,13 +38,7 @@ bool CopyIfUpright(DrawList& list, const std::vector<SDL_FPoint>& points, SDL_Co
     if (points.size() != 4 || uv.size() != 4) {
         return false;
     }
-    float left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
-    for (const SDL_FPoint& point : points) {
-        left = std::min(left, point.x);
-        right = std::max(right, point.x);
-        top = std::min(top, point.y);
-        bottom = std::max(bottom, point.y);
-    }
+    const auto [left, right, top, bottom] = Span(points);
     int width = 0;
     int height = 0;
     if (right - left < 1e-3f || bottom - top < 1e-3f ||
@@ -70,6 +79,33 @@ bool CopyIfUpright(DrawList& list, const std::vector<SDL_FPoint>& points, SDL_Co
     return true;
 }
 
+// An opaque upright rectangle on whole pixels goes to the renderer's rectangle fill, which covers exactly the
+// pixels its two triangles would. Others keep the triangles: the software renderer blends translucent
+// triangles and covers fractional edges a little differently from its fill, and the picture must not change.
+bool FillIfUpright(DrawList& list, const std::vector<SDL_FPoint>& points, SDL_Color color) {
+    if (points.size() != 4 || color.a != 255) {
+        return false;
+    }
+    const auto [left, right, top, bottom] = Span(points);
+    if (!(right > left && bottom > top) || left != std::floor(left) || right != std::floor(right) ||
+        top != std::floor(top) || bottom != std::floor(bottom)) {
+        return false;
+    }
+    // Each corner once, exactly: a corner a little off makes a slightly skewed shape the triangles would show.
+    unsigned corners = 0;
+    for (const SDL_FPoint& point : points) {
+        if ((point.x != left && point.x != right) || (point.y != top && point.y != bottom)) {
+            return false;
+        }
+        corners |= 1u << ((point.x == left ? 0 : 1) + (point.y == top ? 0 : 2));
+    }
+    if (corners != 0xFu) {
+        return false;
+    }
+    list.Fill({left, top, right - left, bottom - top}, color);
+    return true;
+}
+
 } // namespace
 
 void Geometry::Fan(DrawList& list, const std::vector<SDL_FPoint>& points, SDL_Color color, SDL_Texture* texture,
@@ -78,6 +114,9 @@ void Geometry::Fan(DrawList& list, const std::vector<SDL_FPoint>& points, SDL_Co
         return;
     }
     if (texture != nullptr && uv != nullptr && CopyIfUpright(list, points, color, texture, *uv)) {
+        return;
+    }
+    if ((texture == nullptr || uv == nullptr) && FillIfUpright(list, points, color)) {
         return;
     }
     std::vector<SDL_Vertex> vertices;

@@ -199,12 +199,14 @@ TEST_F(Gateway, ComputerPlayersShareTheCellAndTakeTurns) {
 }
 
 TEST_F(Gateway, SecondLoginClosesTheFirst) {
-    TestPlayer first = Connect("A1");
+    TestPlayer first = Join("A1", "甲方");
     TestPlayer second = Connect("A1");
     EXPECT_EQ(first.Uid, second.Uid);
     EXPECT_TRUE(first.Net->Await(ptm::Cmd_UserDuplicateLoginNotify));
     EXPECT_TRUE(first.Net->AwaitClosed());
     EXPECT_TRUE(second.Net->Sync());
+    // The first connection's pawn left its cell; what that told the first is not the second's.
+    EXPECT_FALSE(second.Net->Has(ptm::Cmd_ExitCellResp));
 }
 
 TEST_F(Gateway, SilentConnectionsCloseAndHeartbeatsKeepOthers) {

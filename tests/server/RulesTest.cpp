@@ -198,8 +198,10 @@ TEST_F(Rules, HousePurchaseRentAndExpiry) {
     EXPECT_EQ(rent.owner(), owner.Uid);
     EXPECT_FLOAT_EQ(Money(owner), ownerMoney);
 
-    // An away owner collects later, once.
+    // An away owner collects later, once. Away once the server has seen the connection go, which the guest
+    // of the same cell is told of; the close is handled on another thread than the guest's requests.
     owner.Net.reset();
+    ASSERT_TRUE(guest.Net->Await(ptm::Cmd_EntityAOIS));
     Place(guest, house.Id);
     EXPECT_EQ(Into(guest, house.Id).event(), ptm::PayRent);
     TestPlayer back = Connect("A1");
