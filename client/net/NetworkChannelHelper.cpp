@@ -114,7 +114,16 @@ std::shared_ptr<framework::IPacketHeader> NetworkChannelHelper::DeserializePacke
     for (int i = 0; i < packetSizeBit; ++i) {
         length |= static_cast<unsigned char>(head[i]) << (8 * i);
     }
-    return std::make_shared<PacketHeader>(length, static_cast<unsigned char>(head[3]));
+    const int flag = static_cast<unsigned char>(head[3]);
+    // The channel lets go of a header once its body is decoded, so one object serves frame after frame; a header
+    // still held elsewhere is left alone.
+    if (m_Header != nullptr && m_Header.use_count() == 1) {
+        m_Header->PacketLength = length;
+        m_Header->Flag = flag;
+    } else {
+        m_Header = std::make_shared<PacketHeader>(length, flag);
+    }
+    return m_Header;
 }
 
 std::shared_ptr<framework::Packet> NetworkChannelHelper::DeserializePacket(const framework::IPacketHeader& header,

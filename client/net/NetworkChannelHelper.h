@@ -11,6 +11,7 @@
 
 #include "framework/network/INetworkChannel.h"
 #include "framework/network/INetworkChannelHelper.h"
+#include "net/PacketHeader.h"
 #include "net/ProtoPacket.h"
 
 namespace rb::framework {
@@ -67,6 +68,8 @@ private:
     // freed once the last of its messages is dropped, so the main thread frees none of the many blocks the receive
     // thread allocated for each message, which took the receive thread's heap lock for every one.
     std::shared_ptr<google::protobuf::Arena> m_BatchArena;
+    // Receive thread: the header handed out last, filled again for the next frame once nobody else holds it.
+    std::shared_ptr<PacketHeader> m_Header;
     std::size_t m_BatchBytes = 0;
 };
 
