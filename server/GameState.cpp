@@ -126,6 +126,7 @@ void GameState::AddAiPlayers(int count) {
             const std::string name = "电脑" + std::to_string(n);
             if (m_Roster.ByName(name) == 0) {
                 m_Roster.Rename(p, name);
+                m_Market.Named(p.Rec.Id);
                 m_Storage.SavePlayer(p.Rec);
             }
         }
@@ -293,6 +294,7 @@ void GameState::SetName(ServerPlayer& p, const std::string& name) {
         return;
     }
     m_Roster.Rename(p, name);
+    m_Market.Named(p.Rec.Id);
     m_Storage.SavePlayer(p.Rec);
     resp.set_err(ptm::NoneError);
     resp.set_playername(name);

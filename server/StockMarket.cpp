@@ -46,7 +46,22 @@ StockRecord StockMarket::Issue(uint64_t pid) {
 
 void StockMarket::List(StockRecord s) {
     const uint64_t id = s.Id;
-    m_Stocks[id] = std::move(s);
+    auto it = m_Stocks.find(id);
+    if (it == m_Stocks.end()) {
+        it = m_Stocks.emplace(id, std::move(s)).first;
+    } else {
+        Unrank(it->second);
+        it->second = std::move(s);
+    }
+    if (!m_Roster.NameOf(id).empty()) {
+        Rank(it->second);
+    }
+}
+
+void StockMarket::Named(uint64_t pid) {
+    if (auto it = m_Stocks.find(pid); it != m_Stocks.end()) {
+        Rank(it->second);
+    }
 }
 
 void StockMarket::MarkBroken(uint64_t pid) {
@@ -62,7 +77,12 @@ const StockRecord* StockMarket::Find(uint64_t id) const {
 }
 
 void StockMarket::MovePrice(StockRecord& s, double newPrice) {
+    const bool ranked = RankOf(s) != m_Ranked.end();
+    Unrank(s);
     s.Price = newPrice;
+    if (ranked) {
+        Rank(s);
+    }
     const int hour = static_cast<int>((m_Clock.NowMs() / kHourMs) % 24);
     s.Hours[static_cast<size_t>(hour)] = static_cast<float>(newPrice);
     m_Storage.SaveStock(s);
@@ -105,17 +125,42 @@ void StockMarket::History(const ServerPlayer& p, uint64_t stockId, bool days) {
     }
 }
 
-std::vector<const StockRecord*> StockMarket::Ranked() const {
-    std::vector<const StockRecord*> out;
-    for (const auto& [id, s] : m_Stocks) {
-        if (!m_Roster.NameOf(id).empty()) {
-            out.push_back(&s);
+namespace {
+bool RanksBefore(const StockRecord* a, const StockRecord* b) {
+    return a->Price != b->Price ? a->Price > b->Price : a->Id < b->Id;
+}
+} // namespace
+
+const std::vector<const StockRecord*>& StockMarket::Ranked() {
+    if (!m_RankedBuilt) {
+        // Built on first use: the roster's names are not known yet when the market is made.
+        m_Ranked.clear();
+        for (const auto& [id, s] : m_Stocks) {
+            if (!m_Roster.NameOf(id).empty()) {
+                m_Ranked.push_back(&s);
+            }
         }
+        std::sort(m_Ranked.begin(), m_Ranked.end(), RanksBefore);
+        m_RankedBuilt = true;
     }
-    std::sort(out.begin(), out.end(), [](const StockRecord* a, const StockRecord* b) {
-        return a->Price != b->Price ? a->Price > b->Price : a->Id < b->Id;
-    });
-    return out;
+    return m_Ranked;
+}
+
+std::vector<const StockRecord*>::iterator StockMarket::RankOf(const StockRecord& s) {
+    auto it = std::lower_bound(m_Ranked.begin(), m_Ranked.end(), &s, RanksBefore);
+    return it != m_Ranked.end() && *it == &s ? it : m_Ranked.end();
+}
+
+void StockMarket::Rank(const StockRecord& s) {
+    if (m_RankedBuilt && RankOf(s) == m_Ranked.end()) {
+        m_Ranked.insert(std::lower_bound(m_Ranked.begin(), m_Ranked.end(), &s, RanksBefore), &s);
+    }
+}
+
+void StockMarket::Unrank(const StockRecord& s) {
+    if (auto it = RankOf(s); it != m_Ranked.end()) {
+        m_Ranked.erase(it);
+    }
 }
 
 void StockMarket::FillRankItem(const StockRecord& s, uint32_t index, ptm::RankBoardItem& item) const {
@@ -127,7 +172,7 @@ void StockMarket::FillRankItem(const StockRecord& s, uint32_t index, ptm::RankBo
 }
 
 void StockMarket::RankBoard(const ServerPlayer& p, uint32_t page) {
-    const auto ranked = Ranked();
+    const auto& ranked = Ranked();
     const uint32_t size = std::max<uint32_t>(1, m_Settings.RankPageSize);
     const uint32_t total = std::max<uint32_t>(1, static_cast<uint32_t>((ranked.size() + size - 1) / size));
     page = std::clamp<uint32_t>(page, 1, total);
@@ -143,14 +188,10 @@ void StockMarket::RankBoard(const ServerPlayer& p, uint32_t page) {
 void StockMarket::MineRank(const ServerPlayer& p) {
     const uint64_t pid = p.Rec.Id;
     ptm::MineRankResp resp;
-    const auto ranked = Ranked();
-    uint32_t index = 0;
-    for (size_t i = 0; i < ranked.size(); ++i) {
-        if (ranked[i]->Id == pid) {
-            index = static_cast<uint32_t>(i + 1);
-        }
-    }
+    Ranked();
     if (const StockRecord* s = Find(pid)) {
+        const auto it = RankOf(*s);
+        const auto index = it == m_Ranked.end() ? 0u : static_cast<uint32_t>(it - m_Ranked.begin() + 1);
         FillRankItem(*s, index, *resp.mutable_data());
     }
     m_Cells.Send(p, ptm::Cmd_MineRankResp, resp);
@@ -160,7 +201,7 @@ void StockMarket::Search(const ServerPlayer& p, const std::string& key) {
     ptm::SearchResp resp;
     resp.set_key(key);
     if (!key.empty() && key.size() <= kMaxSearchKey) {
-        const auto ranked = Ranked();
+        const auto& ranked = Ranked();
         for (size_t i = 0; i < ranked.size() && static_cast<uint32_t>(resp.items_size()) < m_Settings.RankPageSize;
              ++i) {
             if (m_Roster.NameOf(ranked[i]->Id).find(key) != std::string::npos) {

@@ -31,6 +31,8 @@ public:
     void List(StockRecord s);
     // A player who gives up: the stock can no longer be traded.
     void MarkBroken(uint64_t pid);
+    // The player has a name now: its stock is on the rank board from here on.
+    void Named(uint64_t pid);
 
     void Prices(const ServerPlayer& p, const std::vector<uint64_t>& ids);
     // The 24 hourly prices, or with days the closed days and today.
@@ -49,7 +51,11 @@ public:
 private:
     const StockRecord* Find(uint64_t id) const;
     void MovePrice(StockRecord& s, double newPrice);
-    std::vector<const StockRecord*> Ranked() const;
+    const std::vector<const StockRecord*>& Ranked();
+    // Where the stock stands in m_Ranked, or its end when it is not there.
+    std::vector<const StockRecord*>::iterator RankOf(const StockRecord& s);
+    void Rank(const StockRecord& s);
+    void Unrank(const StockRecord& s);
     void FillRankItem(const StockRecord& s, uint32_t index, ptm::RankBoardItem& item) const;
     void FillStockItem(uint64_t pid, uint64_t stockId, ptm::PlayerStockItem& item) const;
     // A trade's answer: the player's money after it and, when done, the holding as it now is.
@@ -64,6 +70,11 @@ private:
     std::map<uint64_t, StockRecord> m_Stocks;
     std::map<std::pair<uint64_t, uint64_t>, HoldingRecord> m_Holdings; // by (holder, stock)
     int64_t m_LastHour = -1;
+    // The stocks of named players by price, highest first, then by id: sorted once when first asked for, then
+    // kept in order as prices move and players are named. Sorting every player's stock for each rank request
+    // made those requests, under the game's one lock, what held every other request back at 10,000 players.
+    std::vector<const StockRecord*> m_Ranked;
+    bool m_RankedBuilt = false;
 };
 
 } // namespace rb::server

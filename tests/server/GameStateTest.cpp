@@ -143,6 +143,57 @@ TEST_F(GameStateTest, EachDayClosesAtItsLastPriceAndTheHistoryKeepsThirtyDaysAcr
     EXPECT_EQ(Hours(a, a)[0], closes.back());
 }
 
+TEST_F(GameStateTest, TheRankBoardFollowsTradesAndNamesAfterItWasFirstShown) {
+    auto name = [&](uint64_t pid, const std::string& n) {
+        ptm::SetNameReq req;
+        req.set_playername(n);
+        ASSERT_TRUE(Game->Handle(pid, ptm::Cmd_SetNameReq, req));
+    };
+    auto board = [&](uint64_t asker) {
+        ptm::RankBoardReq req;
+        req.set_page(1);
+        EXPECT_TRUE(Game->Handle(asker, ptm::Cmd_RankBoardReq, req));
+        std::vector<uint64_t> ids;
+        if (const auto resp = Sink.Last<ptm::RankBoardResp>(asker, ptm::Cmd_RankBoardResp)) {
+            for (const auto& item : resp->items()) {
+                ids.push_back(item.dbid());
+            }
+        }
+        return ids;
+    };
+    auto mine = [&](uint64_t pid) {
+        EXPECT_TRUE(Game->Handle(pid, ptm::Cmd_MineRankReq, ptm::MineRankReq()));
+        const auto resp = Sink.Last<ptm::MineRankResp>(pid, ptm::Cmd_MineRankResp);
+        return resp ? resp->data().index() : 0u;
+    };
+    const uint64_t a = Join("A", false);
+    const uint64_t b = Join("B", false);
+    const uint64_t c = Join("C", false);
+    name(a, "甲甲");
+    name(b, "乙乙");
+    // Shown once first, so that what follows changes a board already made; equal prices go by id.
+    EXPECT_EQ(board(a), (std::vector<uint64_t>{a, b}));
+    EXPECT_EQ(mine(c), 0u) << "an unnamed player is not on the board";
+
+    Buy(a, b, 10);
+    EXPECT_EQ(board(a), (std::vector<uint64_t>{b, a}));
+    name(c, "丙丙");
+    EXPECT_EQ(board(a), (std::vector<uint64_t>{b, a, c}));
+    Buy(a, c, 20);
+    EXPECT_EQ(board(a), (std::vector<uint64_t>{c, b, a}));
+    EXPECT_EQ(mine(a), 3u);
+    EXPECT_EQ(mine(c), 1u);
+    // A rename changes nothing of the order.
+    name(c, "丁丁");
+    EXPECT_EQ(board(a), (std::vector<uint64_t>{c, b, a}));
+
+    // The board as kept is the board as sorted afresh.
+    const auto kept = board(a);
+    Restart();
+    Game->Connect(a, 1);
+    EXPECT_EQ(board(a), kept);
+}
+
 TEST_F(GameStateTest, HoursWithinADayOverwriteTheirOwnSlotOnly) {
     const uint64_t a = Join("A", false);
     Clock.Advance(5 * kHourMs);
