@@ -24,6 +24,8 @@ const char* SessionRecord::KindName(Kind kind) {
         return "http answer";
     case Kind::End:
         return "end";
+    case Kind::Input:
+        return "input";
     }
     return "unknown";
 }

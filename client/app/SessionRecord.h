@@ -21,6 +21,7 @@ struct SessionRecord {
         HttpRequest = 8,
         HttpAnswer = 9,
         End = 10,
+        Input = 11,
     };
 
     // "RBREC", then bytes a text-mode copy would change, as PNG does.
@@ -47,6 +48,16 @@ struct SessionRecord {
     std::uint64_t Serial = 0;
     // HttpAnswer: the request failed below HTTP.
     bool bNetworkError = false;
+    // Input: what the front-end fed between frames, to the engine's input state (device 0) or to the UI's
+    // event system (device 1): the kind of call, Code the key or button, bDown, X and Y the position (or the
+    // scroll of the input state), DX and DY the event system's scroll, Text the typed text.
+    std::uint8_t InputDevice = 0;
+    std::uint8_t InputKind = 0;
+    bool bDown = false;
+    float X = 0.0f;
+    float Y = 0.0f;
+    float DX = 0.0f;
+    float DY = 0.0f;
 
     static const char* KindName(Kind kind);
 };

@@ -53,7 +53,7 @@ private:
 };
 
 bool KnownKind(std::uint8_t kind) {
-    return kind >= static_cast<std::uint8_t>(Kind::Header) && kind <= static_cast<std::uint8_t>(Kind::End);
+    return kind >= static_cast<std::uint8_t>(Kind::Header) && kind <= static_cast<std::uint8_t>(Kind::Input);
 }
 
 std::optional<SessionRecord> Decode(Kind kind, std::string_view payload) {
@@ -98,8 +98,19 @@ std::optional<SessionRecord> Decode(Kind kind, std::string_view payload) {
     case Kind::End:
         record.Code = in.Scalar<std::int32_t>();
         break;
+    case Kind::Input:
+        record.InputDevice = in.Scalar<std::uint8_t>();
+        record.InputKind = in.Scalar<std::uint8_t>();
+        record.Code = in.Scalar<std::int32_t>();
+        record.bDown = in.Scalar<std::uint8_t>() != 0;
+        record.X = in.Scalar<float>();
+        record.Y = in.Scalar<float>();
+        record.DX = in.Scalar<float>();
+        record.DY = in.Scalar<float>();
+        record.Text = in.Text();
+        break;
     }
-    if (!in.Whole()) {
+    if (!in.Whole() || (kind == Kind::Input && record.InputDevice > 1)) {
         return std::nullopt;
     }
     return record;
@@ -173,7 +184,7 @@ bool SessionRecordReader::Parse(std::string_view bytes, const std::string& name,
         std::optional<SessionRecord> record = Decode(static_cast<Kind>(kind), whole.substr(kFrame));
         if (!record) {
             return damaged(at, std::string("the ") + SessionRecord::KindName(static_cast<Kind>(kind)) +
-                                   " record's fields do not fit its length");
+                                   " record's fields do not read as one");
         }
         if (records.empty() != (record->What == Kind::Header)) {
             return damaged(at, records.empty() ? "the first record is not the header" : "a second header");

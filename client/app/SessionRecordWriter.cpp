@@ -70,6 +70,17 @@ std::string Payload(const SessionRecord& record) {
     case Kind::End:
         PutScalar<std::int32_t>(out, record.Code);
         break;
+    case Kind::Input:
+        PutScalar<std::uint8_t>(out, record.InputDevice);
+        PutScalar<std::uint8_t>(out, record.InputKind);
+        PutScalar<std::int32_t>(out, record.Code);
+        PutScalar<std::uint8_t>(out, record.bDown ? 1 : 0);
+        PutScalar<float>(out, record.X);
+        PutScalar<float>(out, record.Y);
+        PutScalar<float>(out, record.DX);
+        PutScalar<float>(out, record.DY);
+        PutText(out, record.Text);
+        break;
     }
     return out;
 }

@@ -1,13 +1,28 @@
 #include "app/SessionRecorder.h"
 
 #include "engine/Clock.h"
+#include "engine/Engine.h"
 #include "engine/HttpRequest.h"
+#include "engine/input/Input.h"
+#include "engine/ui/EventSystem.h"
 #include "framework/network/NetworkFrame.h"
 #include "framework/network/TcpNetworkChannel.h"
 
 namespace rb {
 
 using Kind = SessionRecord::Kind;
+
+namespace {
+
+SessionRecord InputRecord(int device, int kind) {
+    SessionRecord record;
+    record.What = Kind::Input;
+    record.InputDevice = static_cast<std::uint8_t>(device);
+    record.InputKind = static_cast<std::uint8_t>(kind);
+    return record;
+}
+
+} // namespace
 
 // The real clock, with each frame's time one exact value that the recording keeps and a replay's clock gives
 // back: the frame loop reads the time once as a frame begins, and that reading answers the value recorded.
@@ -122,6 +137,33 @@ bool SessionRecorder::Start(const std::string& headerJson, std::string& error) {
         m_Writer.Write(record);
     };
     engine::HttpRequest::SetObserver(std::move(http));
+    // The front-end feeds between frames, for the frame that follows: the feeds go on file after its frame
+    // record. What the client feeds itself inside a frame is its own doing, done again by the replay.
+    engine::Input::SetFeedHook([this](const engine::Input::Feed& feed) {
+        if (!engine::Engine::InFrame()) {
+            SessionRecord record = InputRecord(0, static_cast<int>(feed.What));
+            record.Code = feed.Code;
+            record.bDown = feed.bDown;
+            record.X = feed.Vector.x;
+            record.Y = feed.Vector.y;
+            record.Text = feed.Text;
+            m_PendingInput.push_back(std::move(record));
+        }
+        return true;
+    });
+    engine::EventSystem::SetFeedHook([this](const engine::EventSystem::Feed& feed) {
+        if (!engine::Engine::InFrame()) {
+            SessionRecord record = InputRecord(1, static_cast<int>(feed.What));
+            record.Code = feed.Code;
+            record.X = feed.Position.x;
+            record.Y = feed.Position.y;
+            record.DX = feed.Delta.x;
+            record.DY = feed.Delta.y;
+            record.Text = feed.Text;
+            m_PendingInput.push_back(std::move(record));
+        }
+        return true;
+    });
     return true;
 }
 
@@ -135,6 +177,11 @@ void SessionRecorder::OnFrame(double now) {
     frame.What = Kind::Frame;
     frame.Time = now;
     m_Writer.Write(frame);
+    for (SessionRecord& input : m_PendingInput) {
+        input.Time = now;
+        m_Writer.Write(input);
+    }
+    m_PendingInput.clear();
 }
 
 void SessionRecorder::Stop(int exitStatus) {
@@ -146,6 +193,8 @@ void SessionRecorder::Stop(int exitStatus) {
     m_FrameTap = 0;
     framework::TcpNetworkChannel::SetHappeningObserver(nullptr);
     engine::HttpRequest::SetObserver({});
+    engine::Input::SetFeedHook(nullptr);
+    engine::EventSystem::SetFeedHook(nullptr);
     SessionRecord end;
     end.What = Kind::End;
     end.Time = Now();

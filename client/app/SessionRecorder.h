@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/SessionRecordWriter.h"
 
@@ -13,8 +14,8 @@ class Clock;
 namespace rb {
 
 // `ringboard --record FILE`: writes what the client's session said and heard, as the main thread saw it frame
-// by frame, so that a replay serves it back in the same frames: each frame's clock time, every gateway frame
-// both ways, each connect outcome and end of a channel, and every HTTP exchange.
+// by frame, so that a replay serves it back in the same frames: each frame's clock time, the input the front-end
+// fed for it, every gateway frame both ways, each connect outcome and end of a channel, and every HTTP exchange.
 class SessionRecorder {
 public:
     explicit SessionRecorder(std::string path);
@@ -42,6 +43,8 @@ private:
     SessionRecordWriter m_Writer;
     std::shared_ptr<FrameClock> m_Clock;
     int m_FrameTap = 0;
+    // Fed since the last frame began, for the next one.
+    std::vector<SessionRecord> m_PendingInput;
     bool m_bRecording = false;
 };
 

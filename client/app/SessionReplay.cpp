@@ -5,7 +5,10 @@
 
 #include "app/SessionRecordReader.h"
 #include "engine/Clock.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/input/Input.h"
+#include "engine/ui/EventSystem.h"
 #include "net/MsgDef.h"
 
 namespace rb {
@@ -53,9 +56,22 @@ private:
     double m_Now = 0.0;
 };
 
-SessionReplay::SessionReplay() = default;
+SessionReplay::SessionReplay() {
+    // The front-end feeds between frames; the replay feeds the recorded input as a frame begins, and the client
+    // its own inside frames. Until the replay stops, the person watching cannot take part; then they may answer
+    // its box.
+    engine::Input::SetFeedHook([this](const engine::Input::Feed&) { return Admits(); });
+    engine::EventSystem::SetFeedHook([this](const engine::EventSystem::Feed&) { return Admits(); });
+}
 
-SessionReplay::~SessionReplay() = default;
+SessionReplay::~SessionReplay() {
+    engine::Input::SetFeedHook(nullptr);
+    engine::EventSystem::SetFeedHook(nullptr);
+}
+
+bool SessionReplay::Admits() const {
+    return engine::Engine::InFrame() || m_StoppedAt.has_value();
+}
 
 bool SessionReplay::Load(const std::string& path, std::string& error) {
     if (!SessionRecordReader::ReadFile(path, m_Records, error)) {
@@ -131,6 +147,26 @@ double SessionReplay::BeginFrame() {
         case Kind::HttpAnswer:
             m_Answers[record.Serial] = {record.bNetworkError, record.Code, record.Text,
                                         std::vector<std::uint8_t>(record.Bytes.begin(), record.Bytes.end())};
+            continue;
+        case Kind::Input:
+            // Before the frame's input phase, as the front-end fed it between the frames.
+            if (record.InputDevice == 0) {
+                engine::Input::Feed feed;
+                feed.What = static_cast<engine::Input::Feed::Kind>(record.InputKind);
+                feed.Code = record.Code;
+                feed.bDown = record.bDown;
+                feed.Vector = {record.X, record.Y};
+                feed.Text = record.Text;
+                engine::Input::Apply(feed);
+            } else {
+                engine::EventSystem::Feed feed;
+                feed.What = static_cast<engine::EventSystem::Feed::Kind>(record.InputKind);
+                feed.Position = {record.X, record.Y};
+                feed.Delta = {record.DX, record.DY};
+                feed.Code = record.Code;
+                feed.Text = record.Text;
+                engine::EventSystem::Apply(feed);
+            }
             continue;
         default:
             // Sent and HttpRequest are what the client must do itself.

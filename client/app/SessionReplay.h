@@ -64,6 +64,8 @@ private:
     // Called by the clock as a frame begins: the next recorded frame's time, and what it read.
     double BeginFrame();
     void Diverge(const std::string& message);
+    // Whether input fed now may reach the client.
+    bool Admits() const;
     // "gateway frame #7 (sent)": frames are counted from 0 in file order, both ways.
     std::string FrameName(std::size_t record) const;
 

@@ -79,6 +79,22 @@ void LatencyTable::Sent(int messageId, Clock::time_point time) {
     ++stats.Waiting;
 }
 
+void LatencyTable::Refused() {
+    std::deque<std::pair<int, Clock::time_point>>* oldest = nullptr;
+    for (auto& [replyId, waiting] : m_Waiting) {
+        if (!waiting.empty() && (oldest == nullptr || waiting.front().second < oldest->front().second)) {
+            oldest = &waiting;
+        }
+    }
+    if (oldest == nullptr) {
+        return;
+    }
+    Stats& stats = m_Stats[oldest->front().first];
+    --stats.Waiting;
+    ++stats.Refused;
+    oldest->pop_front();
+}
+
 void LatencyTable::Received(int messageId, Clock::time_point time) {
     const auto found = m_Waiting.find(messageId);
     if (found == m_Waiting.end() || found->second.empty()) {

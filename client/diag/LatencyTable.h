@@ -10,7 +10,9 @@ namespace rb {
 
 // Request-to-reply latency per request kind. Each request sent waits for its reply kind; a reply answers the
 // oldest request waiting for that kind (the gateway answers a connection's requests in order). A reply nobody
-// waits for (a notice, a refresh the server pushes) is no sample.
+// waits for (a notice, a refresh the server pushes) is no sample. The server refuses a request with an error
+// message in place of its reply; that ends the oldest request waiting, which would otherwise take the next
+// reply of its kind as its own.
 class LatencyTable {
 public:
     using Clock = std::chrono::steady_clock;
@@ -25,6 +27,7 @@ public:
         double MaxMs = 0;
         int Waiting = 0;
         int Unanswered = 0;
+        int Refused = 0;
 
         double MeanMs() const { return Samples > 0 ? TotalMs / Samples : 0.0; }
     };
@@ -38,6 +41,7 @@ public:
     bool Awaits(int replyId) const;
     void Sent(int messageId, Clock::time_point time);
     void Received(int messageId, Clock::time_point time);
+    void Refused();
     // By request id; a kind appears once it was sent.
     const std::map<int, Stats>& ByRequest() const { return m_Stats; }
 

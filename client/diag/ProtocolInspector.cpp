@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "cmd.pb.h"
 #include "diag/FrameDecoder.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -118,6 +119,8 @@ void ProtocolInspector::OnFrame(const framework::NetworkFrame& frame) {
     kept.Bytes.assign(frame.Bytes.substr(0, MaxKeptBytes));
     if (kept.bSent) {
         m_Latencies.Sent(kept.MessageId, frame.Time);
+    } else if (!kept.bBad && kept.MessageId == ptm::Cmd_ServerError) {
+        m_Latencies.Refused();
     } else if (!kept.bBad && m_Latencies.Awaits(kept.MessageId) && !IsAboutAnotherPawn(frame.Bytes)) {
         m_Latencies.Received(kept.MessageId, frame.Time);
     }
@@ -246,6 +249,9 @@ std::vector<std::string> ProtocolInspector::LatencyText() const {
         }
         if (stats.Waiting > 0) {
             line += fmt::format(", {} waiting", stats.Waiting);
+        }
+        if (stats.Refused > 0) {
+            line += fmt::format(", {} refused", stats.Refused);
         }
         if (stats.Unanswered > 0) {
             line += fmt::format(", {} unanswered", stats.Unanswered);

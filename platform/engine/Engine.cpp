@@ -46,6 +46,10 @@ static void RunOneFrame(double maxAdvance) {
     g_bInFrame = false;
 }
 
+bool Engine::InFrame() {
+    return g_bInFrame;
+}
+
 void Engine::Frame() {
     RunOneFrame(0.0);
 }

@@ -27,6 +27,8 @@ public:
     static ManualClock* GetManualClock();
 
     static void Frame();
+    // Inside Frame: what runs now is the frame's own work, not the front-end feeding the next frame.
+    static bool InFrame();
     static void RunFrames(int count);
     // Frames until the clock has moved `seconds` (exactly, on a manual clock).
     static void RunFor(double seconds);

@@ -5,7 +5,6 @@
 #include "engine/Maths.h"
 #include "engine/World.h"
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
 #include <algorithm>
@@ -210,8 +209,14 @@ void Transform::Rotate(const glm::vec3& eulerDegrees, bool worldSpace) {
 }
 
 glm::mat4 Transform::LocalMatrix() const {
-    return glm::translate(glm::mat4(1.0f), m_LocalPosition) * glm::mat4_cast(m_LocalRotation) *
-           glm::scale(glm::mat4(1.0f), m_LocalScale);
+    // Translation * rotation * scale written out: the two full products it replaces only multiplied by ones
+    // and zeros, so the result is the same, for a tenth of the work on every world position asked for.
+    glm::mat4 matrix = glm::mat4_cast(m_LocalRotation);
+    matrix[0] *= m_LocalScale.x;
+    matrix[1] *= m_LocalScale.y;
+    matrix[2] *= m_LocalScale.z;
+    matrix[3] = glm::vec4(m_LocalPosition, 1.0f);
+    return matrix;
 }
 
 glm::mat4 Transform::LocalToWorldMatrix() const {

@@ -63,6 +63,20 @@ std::vector<SessionRecord> EveryKind() {
     records.back().Serial = 7;
     records.back().Code = 503;
     records.back().Bytes = "busy";
+    records.push_back(Make(Kind::Input, 0.1));
+    records.back().InputKind = 1;
+    records.back().Code = 2;
+    records.back().bDown = true;
+    records.back().X = 12.5f;
+    records.back().Y = -3.0f;
+    records.push_back(Make(Kind::Input, 0.1));
+    records.back().InputDevice = 1;
+    records.back().InputKind = 4;
+    records.back().X = 270.0f;
+    records.back().Y = 480.0f;
+    records.back().DX = 0.5f;
+    records.back().DY = -1.0f;
+    records.back().Text = "录像";
     records.push_back(Make(Kind::End, 12.5));
     records.back().Code = 1;
     return records;
@@ -129,6 +143,13 @@ TEST(SessionRecordFile, EveryKindReadsBackAsWrittenFromAnOwnerOnlyFile) {
         EXPECT_EQ(read[i].Uri, written[i].Uri);
         EXPECT_EQ(read[i].Serial, written[i].Serial);
         EXPECT_EQ(read[i].bNetworkError, written[i].bNetworkError);
+        EXPECT_EQ(read[i].InputDevice, written[i].InputDevice);
+        EXPECT_EQ(read[i].InputKind, written[i].InputKind);
+        EXPECT_EQ(read[i].bDown, written[i].bDown);
+        EXPECT_EQ(read[i].X, written[i].X);
+        EXPECT_EQ(read[i].Y, written[i].Y);
+        EXPECT_EQ(read[i].DX, written[i].DX);
+        EXPECT_EQ(read[i].DY, written[i].DY);
     }
 }
 
@@ -159,7 +180,13 @@ TEST(SessionRecordFile, AWrongVersionOrADamagedFileIsRefusedWithWhatIsWrong) {
          "damaged at byte " + std::to_string(secondRecord) + ": the record's checksum does not match"},
         {"an unknown kind", Head() + header + RawRecord(42, std::string(8, '\0')), "unknown record kind 42"},
         {"a payload shorter than its fields", Head() + header + RawRecord(2, "abc"),
-         "the frame record's fields do not fit its length"},
+         "the frame record's fields do not read as one"},
+        {"input for no device", Head() + header + SessionRecordWriter::Encode([] {
+                                    SessionRecord input = Make(Kind::Input, 0.0);
+                                    input.InputDevice = 2;
+                                    return input;
+                                }()),
+         "the input record's fields do not read as one"},
         {"no header first", Head() + frame, "damaged at byte " + std::to_string(firstRecord) + ": the first record"},
         {"a record after the end", good + frame, "a record after the end"},
         {"nothing but the head", Head(), "it holds no header"},

@@ -34,6 +34,25 @@ InputState& GetInput() {
     return state;
 }
 
+std::function<bool(const Input::Feed&)>& FeedHook() {
+    static std::function<bool(const Input::Feed&)> hook;
+    return hook;
+}
+
+bool Admitted(Input::Feed::Kind what, int code, bool bDown, glm::vec2 vector = glm::vec2(0.0f),
+              const std::string& text = {}) {
+    if (!FeedHook()) {
+        return true;
+    }
+    Input::Feed feed;
+    feed.What = what;
+    feed.Code = code;
+    feed.bDown = bDown;
+    feed.Vector = vector;
+    feed.Text = text;
+    return FeedHook()(feed);
+}
+
 int CurrentFrame() {
     return World::Get().FrameCount;
 }
@@ -58,7 +77,7 @@ Button* MouseButton(int button) {
     return &GetInput().Mouse[static_cast<std::size_t>(button)];
 }
 
-void Feed(Button* button, bool down) {
+void FeedButton(Button* button, bool down) {
     if (button == nullptr || button->bHeld == down) {
         return;
     }
@@ -128,20 +147,54 @@ std::string Input::InputString() {
     return input.TextFrame == CurrentFrame() ? input.Text : std::string();
 }
 
+void Input::SetFeedHook(std::function<bool(const Feed&)> hook) {
+    FeedHook() = std::move(hook);
+}
+
+void Input::Apply(const Feed& feed) {
+    switch (feed.What) {
+    case Feed::Kind::Key:
+        SetKey(static_cast<KeyCode>(feed.Code), feed.bDown);
+        break;
+    case Feed::Kind::MouseButton:
+        SetMouseButton(feed.Code, feed.bDown);
+        break;
+    case Feed::Kind::MousePosition:
+        SetMousePosition(feed.Vector);
+        break;
+    case Feed::Kind::Scroll:
+        AddScroll(feed.Vector);
+        break;
+    case Feed::Kind::Text:
+        AddText(feed.Text);
+        break;
+    }
+}
+
 void Input::SetKey(KeyCode key, bool down) {
-    Feed(KeyButton(key), down);
+    if (Admitted(Feed::Kind::Key, static_cast<int>(key), down)) {
+        FeedButton(KeyButton(key), down);
+    }
 }
 
 void Input::SetMouseButton(int button, bool down) {
-    Feed(MouseButton(button), down);
+    if (Admitted(Feed::Kind::MouseButton, button, down)) {
+        FeedButton(MouseButton(button), down);
+    }
 }
 
 void Input::SetMousePosition(const glm::vec2& position) {
+    if (!Admitted(Feed::Kind::MousePosition, 0, false, position)) {
+        return;
+    }
     FxPhase::Ensure();
     GetInput().Pointer = position;
 }
 
 void Input::AddScroll(const glm::vec2& delta) {
+    if (!Admitted(Feed::Kind::Scroll, 0, false, delta)) {
+        return;
+    }
     FxPhase::Ensure();
     auto& input = GetInput();
     if (input.ScrollFrame != NextFrame()) {
@@ -152,6 +205,9 @@ void Input::AddScroll(const glm::vec2& delta) {
 }
 
 void Input::AddText(const std::string& text) {
+    if (!Admitted(Feed::Kind::Text, 0, false, glm::vec2(0.0f), text)) {
+        return;
+    }
     FxPhase::Ensure();
     auto& input = GetInput();
     if (input.TextFrame != NextFrame()) {

@@ -2,6 +2,7 @@
 
 #include "engine/input/KeyCode.h"
 
+#include <functional>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
@@ -15,6 +16,22 @@ namespace rb::engine {
 // positions are screen pixels from the bottom left, y up. Cleared by Engine::Reset.
 class Input {
 public:
+    // One feeding call, as a feed hook sees it.
+    struct Feed {
+        enum class Kind { Key, MouseButton, MousePosition, Scroll, Text } What = Kind::Key;
+        // The KeyCode or the mouse button.
+        int Code = 0;
+        bool bDown = false;
+        // The position or the scroll.
+        glm::vec2 Vector{0.0f};
+        std::string Text;
+    };
+    // Sees each feeding call before it takes effect, and drops it by answering false: a session recorder keeps
+    // what the front-end fed, a replay keeps out all input but the recorded. Null lets everything through.
+    static void SetFeedHook(std::function<bool(const Feed&)> hook);
+    // Feeds as the call of that kind would.
+    static void Apply(const Feed& feed);
+
     static bool GetKey(KeyCode key);
     static bool GetKeyDown(KeyCode key);
     static bool GetKeyUp(KeyCode key);

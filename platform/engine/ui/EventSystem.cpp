@@ -27,6 +27,32 @@ struct PointerState {
 PointerState g_Pointer;
 Ref<InputField> g_Focused;
 float g_DragThreshold = 10.0f;
+std::function<bool(const EventSystem::Feed&)> g_FeedHook;
+// Calls in progress: only the outermost is a feed.
+int g_FeedDepth = 0;
+
+// Holds a call's place while it runs; Admitted tells whether the hook lets an outermost call through.
+class FeedScope {
+public:
+    FeedScope() { ++g_FeedDepth; }
+    ~FeedScope() { --g_FeedDepth; }
+    FeedScope(const FeedScope&) = delete;
+    FeedScope& operator=(const FeedScope&) = delete;
+
+    static bool Admitted(EventSystem::Feed::Kind what, glm::vec2 position = glm::vec2(0.0f),
+                         glm::vec2 delta = glm::vec2(0.0f), int code = 0, const std::string& text = {}) {
+        if (!g_FeedHook || g_FeedDepth != 1) {
+            return true;
+        }
+        EventSystem::Feed feed;
+        feed.What = what;
+        feed.Position = position;
+        feed.Delta = delta;
+        feed.Code = code;
+        feed.Text = text;
+        return g_FeedHook(feed);
+    }
+};
 
 bool Listens(const Component& component) {
     const auto* behaviour = dynamic_cast<const Behaviour*>(&component);
@@ -92,6 +118,10 @@ void EndPress(const glm::vec2& position, bool allowClick) {
 } // namespace
 
 void EventSystem::PointerDown(const glm::vec2& position, int button) {
+    const FeedScope scope;
+    if (!FeedScope::Admitted(Feed::Kind::PointerDown, position, glm::vec2(0.0f), button)) {
+        return;
+    }
     UISystem::EnsureInstalled();
     g_Pointer.Position = position;
     if (g_Pointer.bDown) {
@@ -119,6 +149,10 @@ void EventSystem::PointerDown(const glm::vec2& position, int button) {
 }
 
 void EventSystem::PointerMove(const glm::vec2& position) {
+    const FeedScope scope;
+    if (!FeedScope::Admitted(Feed::Kind::PointerMove, position)) {
+        return;
+    }
     g_Pointer.Position = position;
     if (!g_Pointer.bDown) {
         return;
@@ -141,6 +175,10 @@ void EventSystem::PointerMove(const glm::vec2& position) {
 }
 
 void EventSystem::PointerUp(const glm::vec2& position, int button) {
+    const FeedScope scope;
+    if (!FeedScope::Admitted(Feed::Kind::PointerUp, position, glm::vec2(0.0f), button)) {
+        return;
+    }
     if (!g_Pointer.bDown || button != g_Pointer.Button) {
         return;
     }
@@ -151,12 +189,20 @@ void EventSystem::PointerUp(const glm::vec2& position, int button) {
 }
 
 void EventSystem::CancelPointer() {
+    const FeedScope scope;
+    if (!FeedScope::Admitted(Feed::Kind::CancelPointer)) {
+        return;
+    }
     if (g_Pointer.bDown) {
         EndPress(g_Pointer.Position, false);
     }
 }
 
 void EventSystem::Scroll(const glm::vec2& position, const glm::vec2& delta) {
+    const FeedScope scope;
+    if (!FeedScope::Admitted(Feed::Kind::Scroll, position, delta)) {
+        return;
+    }
     UISystem::EnsureInstalled();
     g_Pointer.Position = position;
     GameObject* target = UISystem::Raycast(position);
@@ -164,6 +210,36 @@ void EventSystem::Scroll(const glm::vec2& position, const glm::vec2& delta) {
     data.Target = target;
     Deliver<IScrollHandler>(FindHandler<IScrollHandler>(target),
                             [&](IScrollHandler& handler) { handler.OnScroll(data); });
+}
+
+void EventSystem::SetFeedHook(std::function<bool(const Feed&)> hook) {
+    g_FeedHook = std::move(hook);
+}
+
+void EventSystem::Apply(const Feed& feed) {
+    switch (feed.What) {
+    case Feed::Kind::PointerDown:
+        PointerDown(feed.Position, feed.Code);
+        break;
+    case Feed::Kind::PointerMove:
+        PointerMove(feed.Position);
+        break;
+    case Feed::Kind::PointerUp:
+        PointerUp(feed.Position, feed.Code);
+        break;
+    case Feed::Kind::CancelPointer:
+        CancelPointer();
+        break;
+    case Feed::Kind::Scroll:
+        Scroll(feed.Position, feed.Delta);
+        break;
+    case Feed::Kind::TextInput:
+        TextInput(feed.Text);
+        break;
+    case Feed::Kind::KeyDown:
+        KeyDown(static_cast<Key>(feed.Code));
+        break;
+    }
 }
 
 bool EventSystem::IsPointerDown() {
@@ -179,6 +255,10 @@ glm::vec2 EventSystem::PointerPosition() {
 }
 
 void EventSystem::TextInput(const std::string& utf8) {
+    const FeedScope scope;
+    if (!FeedScope::Admitted(Feed::Kind::TextInput, glm::vec2(0.0f), glm::vec2(0.0f), 0, utf8)) {
+        return;
+    }
     InputField* field = g_Focused.Get();
     if (field != nullptr && field->IsInteractable()) {
         field->InsertText(utf8);
@@ -186,6 +266,10 @@ void EventSystem::TextInput(const std::string& utf8) {
 }
 
 void EventSystem::KeyDown(Key key) {
+    const FeedScope scope;
+    if (!FeedScope::Admitted(Feed::Kind::KeyDown, glm::vec2(0.0f), glm::vec2(0.0f), static_cast<int>(key))) {
+        return;
+    }
     InputField* field = g_Focused.Get();
     if (field == nullptr || !field->IsInteractable()) {
         return;

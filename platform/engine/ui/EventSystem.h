@@ -5,6 +5,7 @@
 
 #include <glm/vec2.hpp>
 
+#include <functional>
 #include <string>
 
 namespace rb::engine {
@@ -23,6 +24,22 @@ class InputField;
 class EventSystem {
 public:
     enum class Key { Backspace, Delete, Left, Right, Home, End, Enter };
+
+    // One call from outside, as a feed hook sees it (a call these make of each other is not one).
+    struct Feed {
+        enum class Kind { PointerDown, PointerMove, PointerUp, CancelPointer, Scroll, TextInput, KeyDown };
+        Kind What = Kind::PointerDown;
+        glm::vec2 Position{0.0f};
+        glm::vec2 Delta{0.0f};
+        // The button, or the Key.
+        int Code = 0;
+        std::string Text;
+    };
+    // Sees each call before it is handled, and drops it by answering false: a session recorder keeps what the
+    // front-end fed, a replay keeps out all but the recorded. Null lets everything through.
+    static void SetFeedHook(std::function<bool(const Feed&)> hook);
+    // Handles the feed as the call of that kind would.
+    static void Apply(const Feed& feed);
 
     static void PointerDown(const glm::vec2& position, int button = 0);
     static void PointerMove(const glm::vec2& position);

@@ -91,6 +91,24 @@ TEST_F(LatencyTableTest, AReplyAnswersTheOldestRequestWaitingForItsKind) {
     EXPECT_EQ(stats.at(ptm::Cmd_SellStockReq).Samples, 1) << "the third deal reply answered nothing";
 }
 
+TEST_F(LatencyTableTest, ARefusalEndsTheOldestRequestWaitingSoItTakesNoLaterReply) {
+    LatencyTable table;
+    const Clock::time_point t0 = Clock::now();
+    table.Refused(); // nothing waits: nothing happens
+    table.Sent(ptm::Cmd_ThrowDiceReq, t0);
+    table.Sent(ptm::Cmd_BuyHouseReq, t0 + milliseconds(1));
+    table.Refused();
+    table.Received(ptm::Cmd_BuyHouseResp, t0 + milliseconds(4));
+    table.Sent(ptm::Cmd_ThrowDiceReq, t0 + milliseconds(10));
+    table.Received(ptm::Cmd_ThrowDiceResp, t0 + milliseconds(12));
+
+    const LatencyTable::Stats& dice = table.ByRequest().at(ptm::Cmd_ThrowDiceReq);
+    EXPECT_EQ(dice.Refused, 1);
+    EXPECT_EQ(dice.Waiting, 0);
+    EXPECT_DOUBLE_EQ(dice.LastMs, 2) << "the refused throw did not take the later reply";
+    EXPECT_DOUBLE_EQ(table.ByRequest().at(ptm::Cmd_BuyHouseReq).LastMs, 3);
+}
+
 TEST_F(LatencyTableTest, RequestsNeverAnsweredAreCountedNotKeptForever) {
     LatencyTable table;
     const Clock::time_point t0 = Clock::now();

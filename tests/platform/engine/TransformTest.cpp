@@ -79,6 +79,38 @@ TEST_F(TransformTest, LookAtTurnsForwardToTheTargetWithTheGivenUp) {
     EXPECT_TRUE(Near(child->GetTransform()->Forward(), glm::normalize(glm::vec3(10, 2, 0) - from)));
 }
 
+TEST_F(TransformTest, ChildPointsFollowARotatedNonUniformlyScaledParent) {
+    struct Case {
+        const char* Name;
+        glm::vec3 Position;
+        glm::vec3 Euler;
+        glm::vec3 Scale;
+    };
+    const Case cases[] = {
+        {"moved only", {3, -2, 5}, {0, 0, 0}, {1, 1, 1}},
+        {"turned and stretched", {1, 2, 3}, {0, 90, 0}, {2, 1, 3}},
+        {"turned on every axis", {-4, 0, 7}, {30, 45, 60}, {0.5f, 2, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine::Reset();
+        Transform* parent = GameObject::Create("Parent")->GetTransform();
+        parent->SetPosition(c.Position);
+        parent->SetEulerAngles(c.Euler);
+        parent->SetLocalScale(c.Scale);
+        Transform* child = GameObject::Create("Child", parent)->GetTransform();
+        const glm::vec3 local{1, 2, 3};
+        child->SetLocalPosition(local);
+
+        const glm::vec3 expected = c.Position + Maths::Euler(c.Euler) * (c.Scale * local);
+        EXPECT_TRUE(Near(child->Position(), expected));
+        EXPECT_TRUE(Near(parent->TransformPoint(local), expected));
+        child->SetPosition({9, 8, 7});
+        EXPECT_TRUE(Near(child->Position(), {9, 8, 7}));
+        EXPECT_TRUE(Near(parent->InverseTransformPoint({9, 8, 7}), child->LocalPosition()));
+    }
+}
+
 TEST_F(TransformTest, HierarchyPosesSiblingOrderAndFind) {
     auto* root = GameObject::Create("Root");
     root->GetTransform()->SetPosition({10, 0, 0});
