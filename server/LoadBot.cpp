@@ -89,6 +89,51 @@ std::optional<Account> LogIn(httplib::Client& http, const LoadBotOptions& o, con
     return a;
 }
 
+// A uint32 field of a property blob (records of field name, type name and value, strings with a 2-byte
+// little-endian length); none when the blob lacks it or does not read.
+std::optional<uint32_t> UInt32Field(std::string_view blob, std::string_view field) {
+    size_t at = 0;
+    auto str = [&](std::string_view& out) {
+        if (blob.size() - at < 2) {
+            return false;
+        }
+        const size_t n =
+            static_cast<uint8_t>(blob[at]) | (static_cast<size_t>(static_cast<uint8_t>(blob[at + 1])) << 8);
+        if (blob.size() - at - 2 < n) {
+            return false;
+        }
+        out = blob.substr(at + 2, n);
+        at += 2 + n;
+        return true;
+    };
+    while (at < blob.size()) {
+        std::string_view name, type, text;
+        if (!str(name) || !str(type)) {
+            return std::nullopt;
+        }
+        size_t width = 0;
+        if (type == "string") {
+            if (!str(text)) {
+                return std::nullopt;
+            }
+        } else {
+            width = type == "bool" ? 1 : type == "uint32" || type == "float32" ? 4 : 8;
+        }
+        if (blob.size() - at < width) {
+            return std::nullopt;
+        }
+        if (name == field && type == "uint32") {
+            uint32_t v = 0;
+            for (size_t i = 0; i < 4; ++i) {
+                v |= static_cast<uint32_t>(static_cast<uint8_t>(blob[at + i])) << (8 * i);
+            }
+            return v;
+        }
+        at += width;
+    }
+    return std::nullopt;
+}
+
 // The requests made between two turns, one each time, in this order.
 constexpr std::array<uint16_t, 14> kSideRequests = {
     ptm::Cmd_StockPriceReq, ptm::Cmd_StockHourHistroyReq, ptm::Cmd_StockDayHistroyReq, ptm::Cmd_RankBoardReq,
@@ -129,6 +174,7 @@ public:
     }
 
     void Stop() {
+        Doubt();
         m_Stopped = true;
         std::error_code ec;
         m_Ticker.cancel();
@@ -146,7 +192,13 @@ public:
             holdings[std::to_string(stock)] = count;
         }
         j["holdings"] = holdings;
+        nlohmann::json doubt = nlohmann::json::object();
+        for (const auto& [stock, delta] : m_HoldingDoubt) {
+            doubt[std::to_string(stock)] = delta;
+        }
+        j["holding_doubt"] = doubt;
         j["ads"] = m_Ads;
+        j["ads_doubt"] = m_AdDoubt ? 1 : 0;
         return j;
     }
 
@@ -192,6 +244,28 @@ private:
         });
     }
 
+    // A request that changes what the player owns had no answer (the connection was lost, or the run ended):
+    // the server may have stored it or not, so the record says which counts may be one off, or forgets the
+    // houses that giving up may have freed. The next answer that tells a count clears the doubt.
+    void Doubt() {
+        switch (m_Waiting) {
+        case ptm::Cmd_BuyStockReq:
+            m_HoldingDoubt[m_Uid] = 2;
+            break;
+        case ptm::Cmd_SellStockReq:
+            m_HoldingDoubt[m_Uid] = -1;
+            break;
+        case ptm::Cmd_AdRewardReq:
+            m_AdDoubt = true;
+            break;
+        case ptm::Cmd_BrokenReq:
+            m_Houses.clear();
+            break;
+        default:
+            break;
+        }
+    }
+
     // The bot counts as settled for the start of measuring once in a cell, or once it gave up.
     void Settle() {
         if (!m_Settled) {
@@ -210,8 +284,10 @@ private:
         std::error_code ec;
         m_Socket.close(ec);
         m_Pace.cancel();
+        Doubt();
         m_Waiting = 0;
         m_InCell = false;
+        m_WaitRelease = false; // a stop of the old connection; the new one learns its own
         ++m_Generation; // a write or read still completing belongs to the lost connection
         if (!m_Run.Options.Reconnect) {
             Settle();
@@ -399,9 +475,10 @@ private:
             return Request(id, r);
         }
         case ptm::Cmd_BuyStockReq: {
+            // Two in, one out: holdings grow, so that what the bot was told is worth checking.
             ptm::BuyStockReq r;
             r.set_stockid(stock);
-            r.set_count(1);
+            r.set_count(2);
             return Request(id, r);
         }
         case ptm::Cmd_SellStockReq: {
@@ -506,7 +583,24 @@ private:
             req.set_nodeid(static_cast<int32_t>(m_Node));
             return Request(ptm::Cmd_IntoNodeReq, req);
         }
-        if (id == ptm::Cmd_EventDoneNotify && m_WaitRelease) {
+        // The ad count as the server tells it: in full on each login, and with each change.
+        std::optional<uint32_t> ads;
+        if (id == ptm::Cmd_MRolePropsSyncClient) {
+            ptm::MRolePropsSyncClient all;
+            if (Parse(body, all)) {
+                ads = UInt32Field(all.data(), "AdRewardTimes");
+            }
+        } else if (id == ptm::Cmd_PropsSyncClient) {
+            ptm::PropsSyncClient sync;
+            if (Parse(body, sync) && sync.entityid() == m_EntityId) {
+                ads = UInt32Field(sync.data(), "AdRewardTimes");
+            }
+        }
+        if (ads) {
+            m_Ads = static_cast<int>(*ads);
+            m_AdDoubt = false;
+        }
+        if (id == ptm::Cmd_EventDoneNotify && m_WaitRelease && m_Waiting == 0) {
             m_WaitRelease = false;
             return AfterTurn();
         }
@@ -573,15 +667,12 @@ private:
             ptm::DealStockResp r;
             if (Parse(body, r) && r.err() == ptm::NoneError) {
                 m_Holdings[r.stockid()] = r.stock().count();
+                m_HoldingDoubt.erase(r.stockid());
             }
             return Throw();
         }
         case ptm::Cmd_AdRewardReq: {
-            ptm::AdRewardResp r;
-            if (Parse(body, r) && r.err() == ptm::NoneError) {
-                ++m_Ads;
-            }
-            return Throw();
+            return Throw(); // the count comes as a property change
         }
         case ptm::Cmd_BetReq:
             return AfterTurn();
@@ -621,7 +712,9 @@ private:
     // What the server told the player it owns.
     std::set<int32_t> m_Houses;
     std::map<uint64_t, int32_t> m_Holdings;
+    std::map<uint64_t, int32_t> m_HoldingDoubt; // the count may also be this much more
     int m_Ads = 0;
+    bool m_AdDoubt = false; // the stored count may be one more
 };
 
 double Percentile(std::vector<double>& v, double q) {

@@ -46,22 +46,26 @@ StockRecord StockMarket::Issue(uint64_t pid) {
 
 void StockMarket::List(StockRecord s) {
     const uint64_t id = s.Id;
-    auto it = m_Stocks.find(id);
-    if (it == m_Stocks.end()) {
-        it = m_Stocks.emplace(id, std::move(s)).first;
-    } else {
-        Unrank(it->second);
-        it->second = std::move(s);
-    }
-    if (!m_Roster.NameOf(id).empty()) {
-        Rank(it->second);
-    }
+    m_Stocks[id] = std::move(s);
 }
 
 void StockMarket::Named(uint64_t pid) {
-    if (auto it = m_Stocks.find(pid); it != m_Stocks.end()) {
-        Rank(it->second);
+    auto it = m_Stocks.find(pid);
+    if (m_RanksBuilt && it != m_Stocks.end()) {
+        m_Ranks.insert({it->second.Price, pid}); // a rename finds it there already
     }
+}
+
+const StockMarket::RankIndex& StockMarket::Ranks() {
+    if (!m_RanksBuilt) {
+        for (const auto& [id, s] : m_Stocks) {
+            if (!m_Roster.NameOf(id).empty()) {
+                m_Ranks.insert({s.Price, id});
+            }
+        }
+        m_RanksBuilt = true;
+    }
+    return m_Ranks;
 }
 
 void StockMarket::MarkBroken(uint64_t pid) {
@@ -77,12 +81,10 @@ const StockRecord* StockMarket::Find(uint64_t id) const {
 }
 
 void StockMarket::MovePrice(StockRecord& s, double newPrice) {
-    const bool ranked = RankOf(s) != m_Ranked.end();
-    Unrank(s);
-    s.Price = newPrice;
-    if (ranked) {
-        Rank(s);
+    if (m_RanksBuilt && m_Ranks.erase({s.Price, s.Id}) != 0) {
+        m_Ranks.insert({newPrice, s.Id});
     }
+    s.Price = newPrice;
     const int hour = static_cast<int>((m_Clock.NowMs() / kHourMs) % 24);
     s.Hours[static_cast<size_t>(hour)] = static_cast<float>(newPrice);
     m_Storage.SaveStock(s);
@@ -125,44 +127,6 @@ void StockMarket::History(const ServerPlayer& p, uint64_t stockId, bool days) {
     }
 }
 
-namespace {
-bool RanksBefore(const StockRecord* a, const StockRecord* b) {
-    return a->Price != b->Price ? a->Price > b->Price : a->Id < b->Id;
-}
-} // namespace
-
-const std::vector<const StockRecord*>& StockMarket::Ranked() {
-    if (!m_RankedBuilt) {
-        // Built on first use: the roster's names are not known yet when the market is made.
-        m_Ranked.clear();
-        for (const auto& [id, s] : m_Stocks) {
-            if (!m_Roster.NameOf(id).empty()) {
-                m_Ranked.push_back(&s);
-            }
-        }
-        std::sort(m_Ranked.begin(), m_Ranked.end(), RanksBefore);
-        m_RankedBuilt = true;
-    }
-    return m_Ranked;
-}
-
-std::vector<const StockRecord*>::iterator StockMarket::RankOf(const StockRecord& s) {
-    auto it = std::lower_bound(m_Ranked.begin(), m_Ranked.end(), &s, RanksBefore);
-    return it != m_Ranked.end() && *it == &s ? it : m_Ranked.end();
-}
-
-void StockMarket::Rank(const StockRecord& s) {
-    if (m_RankedBuilt && RankOf(s) == m_Ranked.end()) {
-        m_Ranked.insert(std::lower_bound(m_Ranked.begin(), m_Ranked.end(), &s, RanksBefore), &s);
-    }
-}
-
-void StockMarket::Unrank(const StockRecord& s) {
-    if (auto it = RankOf(s); it != m_Ranked.end()) {
-        m_Ranked.erase(it);
-    }
-}
-
 void StockMarket::FillRankItem(const StockRecord& s, uint32_t index, ptm::RankBoardItem& item) const {
     item.set_dbid(s.Id);
     item.set_index(index);
@@ -172,15 +136,16 @@ void StockMarket::FillRankItem(const StockRecord& s, uint32_t index, ptm::RankBo
 }
 
 void StockMarket::RankBoard(const ServerPlayer& p, uint32_t page) {
-    const auto& ranked = Ranked();
+    const RankIndex& ranks = Ranks();
     const uint32_t size = std::max<uint32_t>(1, m_Settings.RankPageSize);
-    const uint32_t total = std::max<uint32_t>(1, static_cast<uint32_t>((ranked.size() + size - 1) / size));
+    const uint32_t total = std::max<uint32_t>(1, static_cast<uint32_t>((ranks.size() + size - 1) / size));
     page = std::clamp<uint32_t>(page, 1, total);
     ptm::RankBoardResp resp;
     resp.set_page(static_cast<int32_t>(page));
     resp.set_totalpage(static_cast<int32_t>(total));
-    for (size_t i = (page - 1) * size; i < ranked.size() && i < page * size; ++i) {
-        FillRankItem(*ranked[i], static_cast<uint32_t>(i + 1), *resp.add_items());
+    size_t i = static_cast<size_t>(page - 1) * size;
+    for (auto it = ranks.find_by_order(i); it != ranks.end() && i < static_cast<size_t>(page) * size; ++it, ++i) {
+        FillRankItem(m_Stocks.at(it->Id), static_cast<uint32_t>(i + 1), *resp.add_items());
     }
     m_Cells.Send(p, ptm::Cmd_RankBoardResp, resp);
 }
@@ -188,10 +153,11 @@ void StockMarket::RankBoard(const ServerPlayer& p, uint32_t page) {
 void StockMarket::MineRank(const ServerPlayer& p) {
     const uint64_t pid = p.Rec.Id;
     ptm::MineRankResp resp;
-    Ranked();
     if (const StockRecord* s = Find(pid)) {
-        const auto it = RankOf(*s);
-        const auto index = it == m_Ranked.end() ? 0u : static_cast<uint32_t>(it - m_Ranked.begin() + 1);
+        const RankIndex& ranks = Ranks();
+        // 0 for a stock not on the board (a player without a name).
+        const bool ranked = ranks.find({s->Price, pid}) != ranks.end();
+        const auto index = ranked ? static_cast<uint32_t>(ranks.order_of_key({s->Price, pid}) + 1) : 0u;
         FillRankItem(*s, index, *resp.mutable_data());
     }
     m_Cells.Send(p, ptm::Cmd_MineRankResp, resp);
@@ -201,12 +167,23 @@ void StockMarket::Search(const ServerPlayer& p, const std::string& key) {
     ptm::SearchResp resp;
     resp.set_key(key);
     if (!key.empty() && key.size() <= kMaxSearchKey) {
-        const auto& ranked = Ranked();
-        for (size_t i = 0; i < ranked.size() && static_cast<uint32_t>(resp.items_size()) < m_Settings.RankPageSize;
-             ++i) {
-            if (m_Roster.NameOf(ranked[i]->Id).find(key) != std::string::npos) {
-                FillRankItem(*ranked[i], static_cast<uint32_t>(i + 1), *resp.add_items());
+        // The best-ranked matches, in rank order. The names are scanned, not the board in its order: matches
+        // may all stand at its far end.
+        std::vector<RankKey> hits;
+        for (const auto& [name, id] : m_Roster.Names()) {
+            if (name.find(key) == std::string::npos) {
+                continue;
             }
+            if (const StockRecord* s = Find(id)) {
+                hits.push_back({s->Price, id});
+            }
+        }
+        const size_t n = std::min<size_t>(hits.size(), m_Settings.RankPageSize);
+        std::partial_sort(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(n), hits.end(), RankOrder());
+        const RankIndex& ranks = Ranks();
+        for (size_t i = 0; i < n; ++i) {
+            FillRankItem(m_Stocks.at(hits[i].Id), static_cast<uint32_t>(ranks.order_of_key(hits[i]) + 1),
+                         *resp.add_items());
         }
     }
     m_Cells.Send(p, ptm::Cmd_SearchResp, resp);

@@ -8,6 +8,8 @@
 #include "server/Storage.h"
 
 #include <cstdint>
+#include <ext/pb_ds/assoc_container.hpp>
+#include <ext/pb_ds/tree_policy.hpp>
 #include <map>
 #include <string>
 #include <utility>
@@ -31,7 +33,7 @@ public:
     void List(StockRecord s);
     // A player who gives up: the stock can no longer be traded.
     void MarkBroken(uint64_t pid);
-    // The player has a name now: its stock is on the rank board from here on.
+    // A player was named: from now on its stock stands on the rank board.
     void Named(uint64_t pid);
 
     void Prices(const ServerPlayer& p, const std::vector<uint64_t>& ids);
@@ -51,11 +53,21 @@ public:
 private:
     const StockRecord* Find(uint64_t id) const;
     void MovePrice(StockRecord& s, double newPrice);
-    const std::vector<const StockRecord*>& Ranked();
-    // Where the stock stands in m_Ranked, or its end when it is not there.
-    std::vector<const StockRecord*>::iterator RankOf(const StockRecord& s);
-    void Rank(const StockRecord& s);
-    void Unrank(const StockRecord& s);
+    // The rank board's order, kept as prices move, so that a page, a player's rank and a search cost the
+    // page, not a sort of every stock: the named players' stocks by price, highest first, then by id.
+    struct RankKey {
+        double Price;
+        uint64_t Id;
+    };
+    struct RankOrder {
+        bool operator()(const RankKey& a, const RankKey& b) const {
+            return a.Price != b.Price ? a.Price > b.Price : a.Id < b.Id;
+        }
+    };
+    using RankIndex = __gnu_pbds::tree<RankKey, __gnu_pbds::null_type, RankOrder, __gnu_pbds::rb_tree_tag,
+                                       __gnu_pbds::tree_order_statistics_node_update>;
+    // Built on first use: the roster that names the players is loaded after the market.
+    const RankIndex& Ranks();
     void FillRankItem(const StockRecord& s, uint32_t index, ptm::RankBoardItem& item) const;
     void FillStockItem(uint64_t pid, uint64_t stockId, ptm::PlayerStockItem& item) const;
     // A trade's answer: the player's money after it and, when done, the holding as it now is.
@@ -70,11 +82,8 @@ private:
     std::map<uint64_t, StockRecord> m_Stocks;
     std::map<std::pair<uint64_t, uint64_t>, HoldingRecord> m_Holdings; // by (holder, stock)
     int64_t m_LastHour = -1;
-    // The stocks of named players by price, highest first, then by id: sorted once when first asked for, then
-    // kept in order as prices move and players are named. Sorting every player's stock for each rank request
-    // made those requests, under the game's one lock, what held every other request back at 10,000 players.
-    std::vector<const StockRecord*> m_Ranked;
-    bool m_RankedBuilt = false;
+    RankIndex m_Ranks;
+    bool m_RanksBuilt = false;
 };
 
 } // namespace rb::server

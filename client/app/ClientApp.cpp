@@ -14,6 +14,7 @@
 
 #include "ads/AdService.h"
 #include "ads/MonetizatioUtility.h"
+#include "bot/Autopilot.h"
 #include "app/SessionRecorder.h"
 #include "app/SessionReplay.h"
 #include "diag/DiagnosticsScene.h"
@@ -312,8 +313,24 @@ bool ClientApp::Start() {
         Stop();
         return false;
     }
+    if (m_Options.Bot) {
+        StartAutopilot(bHeadless);
+    }
     m_bStarted = true;
     return true;
+}
+
+void ClientApp::StartAutopilot(bool bHeadless) {
+    Autopilot::Options pilot;
+    pilot.Persona = *m_Options.Bot;
+    pilot.Seed = m_Options.BotSeed;
+    pilot.Turns = m_Options.BotTurns;
+    // Headless nobody watches: the bot presses as fast as the game lets it.
+    pilot.PressInterval = bHeadless ? 0.0f : Autopilot::WindowPressInterval;
+    pilot.GameSpeed = m_Options.BotSpeed;
+    m_Autopilot = std::make_unique<Autopilot>(pilot, [this](const std::string& line) { m_PlayLog.Write(line); });
+    m_Autopilot->Start();
+    m_PlayLog.Write("autopilot " + std::string(BotPersonaName(pilot.Persona)) + ", seed " + std::to_string(pilot.Seed));
 }
 
 int ClientApp::Run() {
@@ -348,6 +365,7 @@ int ClientApp::Run() {
 
 void ClientApp::Stop() {
     if (m_bStarted || m_FrontEnd || m_Server || m_Recorder || m_Replay) {
+        m_Autopilot.reset();
         m_Inspector.reset();
         m_PlayLog.Stop();
         engine::Engine::RemoveHook(m_QuitHook);

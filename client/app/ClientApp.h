@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/PlayLog.h"
+#include "bot/BotPersona.h"
 
 namespace rb::engine {
 class Clock;
@@ -19,6 +21,7 @@ class FrontEnd;
 
 namespace rb {
 
+class Autopilot;
 class ProtocolInspector;
 class SessionRecorder;
 class SessionReplay;
@@ -47,6 +50,11 @@ public:
         int Height = 960;
         // False leaves the play log off the standard output (tests read Log().Lines()).
         bool bPrintPlayLog = true;
+        // An autopilot plays through the forms; none leaves the controls to the person at the window.
+        std::optional<EBotPersona> Bot;
+        std::uint64_t BotSeed = 1;
+        int BotTurns = -1;
+        float BotSpeed = 1.0f;
         // A session recording to write (every gateway frame, HTTP exchange and frame time), or to play back
         // instead of any server and network (docs/recording-format.md).
         std::string Record;
@@ -79,6 +87,7 @@ public:
 private:
     bool OpenLogFile();
     bool StartServer();
+    void StartAutopilot(bool bHeadless);
     void StoreLanguage();
     // Before the engine starts: the replay's file read and checked, its data folder, device and clock set.
     bool PrepareReplay();
@@ -98,6 +107,7 @@ private:
     std::int64_t m_StartedUnixMs = 0;
     int m_ReplayHook = 0;
     std::unique_ptr<sdl::FrontEnd> m_FrontEnd;
+    std::unique_ptr<Autopilot> m_Autopilot;
     // Only in a window with the debug setting on.
     std::unique_ptr<ProtocolInspector> m_Inspector;
     std::ofstream m_LogFile;

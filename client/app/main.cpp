@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "app/ClientApp.h"
+#include "bot/BotPersona.h"
 
 // libdbus, which SDL opens with a window, keeps a buffer for the life of the process; sanitizer builds would
 // report it at every exit. The sanitizer runtime looks the function up by this name.
@@ -31,6 +32,20 @@ int main(int argc, char** argv) { // NOLINT(bugprone-exception-escape)
                  "development aids over the game: key A draws the server's AOI grid, cloud controls on screen");
     cli.add_option("--ai-players", options.AiPlayers, "computer players of the embedded server")
         ->check(CLI::Range(0, 64));
+    std::string bot;
+    CLI::Option* botOption =
+        cli.add_option("--bot", bot, "an autopilot plays through the game's forms: " + rb::BotPersonaNames())
+            ->check([](const std::string& name) {
+                return rb::ParseBotPersona(name) ? std::string() : "unknown persona " + name;
+            });
+    cli.add_option("--seed", options.BotSeed, "the autopilot's seed: the same seed makes the same decisions")
+        ->needs(botOption);
+    cli.add_option("--turns", options.BotTurns, "turns the autopilot plays before the client quits")
+        ->check(CLI::NonNegativeNumber)
+        ->needs(botOption);
+    cli.add_option("--speed", options.BotSpeed, "game time runs this many times as fast while the autopilot plays")
+        ->check(CLI::Range(0.1, 20.0))
+        ->needs(botOption);
     // A recording holds the player's login token: it is written for its owner's eyes only (mode 0600).
     CLI::Option* record = cli.add_option(
         "--record", options.Record,
@@ -52,6 +67,9 @@ int main(int argc, char** argv) { // NOLINT(bugprone-exception-escape)
             if (colon == std::string::npos || colon == 0 || colon + 1 == options.Login.size()) {
                 throw CLI::ValidationError("--login", "expected HOST:PORT, got " + options.Login);
             }
+        }
+        if (!bot.empty()) {
+            options.Bot = rb::ParseBotPersona(bot);
         }
     } catch (const CLI::ParseError& error) {
         return cli.exit(error);

@@ -95,6 +95,17 @@ void LatencyTable::Refused() {
     oldest->pop_front();
 }
 
+void LatencyTable::Reconnected() {
+    for (auto& [replyId, waiting] : m_Waiting) {
+        for (const auto& [requestId, sent] : waiting) {
+            Stats& stats = m_Stats[requestId];
+            --stats.Waiting;
+            ++stats.Unanswered;
+        }
+        waiting.clear();
+    }
+}
+
 void LatencyTable::Received(int messageId, Clock::time_point time) {
     const auto found = m_Waiting.find(messageId);
     if (found == m_Waiting.end() || found->second.empty()) {

@@ -42,6 +42,8 @@ public:
     void Sent(int messageId, Clock::time_point time);
     void Received(int messageId, Clock::time_point time);
     void Refused();
+    // A new connection: what the old one left waiting is never answered.
+    void Reconnected();
     // By request id; a kind appears once it was sent.
     const std::map<int, Stats>& ByRequest() const { return m_Stats; }
 

@@ -118,6 +118,10 @@ void ProtocolInspector::OnFrame(const framework::NetworkFrame& frame) {
     kept.Size = frame.Bytes.size();
     kept.Bytes.assign(frame.Bytes.substr(0, MaxKeptBytes));
     if (kept.bSent) {
+        // Every connection begins with the verify request; nothing sent on the one before is answered now.
+        if (kept.MessageId == ptm::Cmd_ClientVertifyReq) {
+            m_Latencies.Reconnected();
+        }
         m_Latencies.Sent(kept.MessageId, frame.Time);
     } else if (!kept.bBad && kept.MessageId == ptm::Cmd_ServerError) {
         m_Latencies.Refused();

@@ -143,57 +143,6 @@ TEST_F(GameStateTest, EachDayClosesAtItsLastPriceAndTheHistoryKeepsThirtyDaysAcr
     EXPECT_EQ(Hours(a, a)[0], closes.back());
 }
 
-TEST_F(GameStateTest, TheRankBoardFollowsTradesAndNamesAfterItWasFirstShown) {
-    auto name = [&](uint64_t pid, const std::string& n) {
-        ptm::SetNameReq req;
-        req.set_playername(n);
-        ASSERT_TRUE(Game->Handle(pid, ptm::Cmd_SetNameReq, req));
-    };
-    auto board = [&](uint64_t asker) {
-        ptm::RankBoardReq req;
-        req.set_page(1);
-        EXPECT_TRUE(Game->Handle(asker, ptm::Cmd_RankBoardReq, req));
-        std::vector<uint64_t> ids;
-        if (const auto resp = Sink.Last<ptm::RankBoardResp>(asker, ptm::Cmd_RankBoardResp)) {
-            for (const auto& item : resp->items()) {
-                ids.push_back(item.dbid());
-            }
-        }
-        return ids;
-    };
-    auto mine = [&](uint64_t pid) {
-        EXPECT_TRUE(Game->Handle(pid, ptm::Cmd_MineRankReq, ptm::MineRankReq()));
-        const auto resp = Sink.Last<ptm::MineRankResp>(pid, ptm::Cmd_MineRankResp);
-        return resp ? resp->data().index() : 0u;
-    };
-    const uint64_t a = Join("A", false);
-    const uint64_t b = Join("B", false);
-    const uint64_t c = Join("C", false);
-    name(a, "甲甲");
-    name(b, "乙乙");
-    // Shown once first, so that what follows changes a board already made; equal prices go by id.
-    EXPECT_EQ(board(a), (std::vector<uint64_t>{a, b}));
-    EXPECT_EQ(mine(c), 0u) << "an unnamed player is not on the board";
-
-    Buy(a, b, 10);
-    EXPECT_EQ(board(a), (std::vector<uint64_t>{b, a}));
-    name(c, "丙丙");
-    EXPECT_EQ(board(a), (std::vector<uint64_t>{b, a, c}));
-    Buy(a, c, 20);
-    EXPECT_EQ(board(a), (std::vector<uint64_t>{c, b, a}));
-    EXPECT_EQ(mine(a), 3u);
-    EXPECT_EQ(mine(c), 1u);
-    // A rename changes nothing of the order.
-    name(c, "丁丁");
-    EXPECT_EQ(board(a), (std::vector<uint64_t>{c, b, a}));
-
-    // The board as kept is the board as sorted afresh.
-    const auto kept = board(a);
-    Restart();
-    Game->Connect(a, 1);
-    EXPECT_EQ(board(a), kept);
-}
-
 TEST_F(GameStateTest, HoursWithinADayOverwriteTheirOwnSlotOnly) {
     const uint64_t a = Join("A", false);
     Clock.Advance(5 * kHourMs);
@@ -374,6 +323,98 @@ TEST_F(BoundedCells, AReconnectingPlayerSeesTheSamePawns) {
     ASSERT_TRUE(told);
     EXPECT_TRUE(AoiEntries(*told)[0].Enter);
     EXPECT_EQ(AoiEntries(*told)[0].EntityId, Entity[Ids["C"]]);
+}
+
+// The board is kept in order as prices move rather than sorted per request; checked against a sort of the
+// prices the market answers, after each trade, with a player named late and one never named.
+TEST_F(GameStateTest, TheRankBoardFollowsEveryPriceMoveAndNamedPlayersOnly) {
+    Settings.RankPageSize = 3;
+    Restart();
+    std::vector<uint64_t> ids;
+    for (int i = 0; i < 7; ++i) {
+        ids.push_back(Join("R" + std::to_string(i), false));
+    }
+    auto name = [&](uint64_t pid, const std::string& n) {
+        ptm::SetNameReq req;
+        req.set_playername(n);
+        ASSERT_TRUE(Game->Handle(pid, ptm::Cmd_SetNameReq, req));
+    };
+    size_t named = 5; // ids[5] is named later, ids[6] never
+    for (size_t i = 0; i < named; ++i) {
+        name(ids[i], "玩家" + std::to_string(i));
+    }
+    auto expected = [&] {
+        std::vector<std::pair<float, uint64_t>> byPrice;
+        for (size_t i = 0; i < named; ++i) {
+            byPrice.push_back({-Price(ids[0], ids[i]), ids[i]});
+        }
+        std::sort(byPrice.begin(), byPrice.end());
+        std::vector<uint64_t> order;
+        for (const auto& entry : byPrice) {
+            order.push_back(entry.second);
+        }
+        return order;
+    };
+    auto board = [&] {
+        std::vector<uint64_t> order;
+        for (uint32_t page = 1; page <= 2; ++page) {
+            ptm::RankBoardReq req;
+            req.set_page(page);
+            EXPECT_TRUE(Game->Handle(ids[0], ptm::Cmd_RankBoardReq, req));
+            const auto resp = Sink.Last<ptm::RankBoardResp>(ids[0], ptm::Cmd_RankBoardResp);
+            EXPECT_TRUE(resp);
+            EXPECT_EQ(resp->totalpage(), 2);
+            for (const auto& item : resp->items()) {
+                EXPECT_EQ(item.index(), order.size() + 1);
+                order.push_back(item.dbid());
+            }
+        }
+        return order;
+    };
+    auto mine = [&](uint64_t pid) {
+        EXPECT_TRUE(Game->Handle(pid, ptm::Cmd_MineRankReq, ptm::MineRankReq()));
+        const auto resp = Sink.Last<ptm::MineRankResp>(pid, ptm::Cmd_MineRankResp);
+        return resp ? resp->data().index() : 99u;
+    };
+    const struct {
+        size_t Trader, Stock;
+        int32_t Count;
+        bool Sell;
+    } trades[] = {{0, 3, 5, false}, {1, 4, 9, false}, {2, 3, 2, false}, {0, 3, 5, true},
+                  {3, 0, 1, false}, {4, 4, 9, true},  {0, 5, 7, false}, {2, 1, 4, false}};
+    for (const auto& t : trades) {
+        if (t.Stock == 5) {
+            name(ids[5], "后来"); // its price moves after; it stands where its price puts it
+            named = 6;
+        }
+        if (t.Sell) {
+            ptm::SellStockReq req;
+            req.set_stockid(ids[t.Stock]);
+            req.set_count(t.Count);
+            ASSERT_TRUE(Game->Handle(ids[t.Trader], ptm::Cmd_SellStockReq, req));
+        } else {
+            Buy(ids[t.Trader], ids[t.Stock], t.Count);
+        }
+        const auto want = expected();
+        EXPECT_EQ(board(), want) << "after trade " << (&t - trades);
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(mine(want[i]), i + 1);
+        }
+    }
+    EXPECT_EQ(mine(ids[6]), 0u) << "a player without a name is not on the board";
+
+    ptm::SearchReq search;
+    search.set_key("玩家");
+    ASSERT_TRUE(Game->Handle(ids[0], ptm::Cmd_SearchReq, search));
+    const auto found = Sink.Last<ptm::SearchResp>(ids[0], ptm::Cmd_SearchResp);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->items_size(), 3) << "a page of matches";
+    const auto order = board();
+    for (const auto& item : found->items()) {
+        const auto at = std::find(order.begin(), order.end(), item.dbid());
+        ASSERT_NE(at, order.end());
+        EXPECT_EQ(item.index(), static_cast<uint32_t>(at - order.begin() + 1)) << "its rank on the board";
+    }
 }
 
 TEST_F(GameStateTest, RequestsTheServerDoesNotTakeOrFromUnknownPlayersAreNotHandled) {

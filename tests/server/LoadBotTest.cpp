@@ -3,7 +3,12 @@
 
 #include "cmd.pb.h"
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
+#include <sqlite3.h>
+#include <unistd.h>
 
 namespace rb::server::test {
 namespace {
@@ -54,6 +59,64 @@ TEST_F(LoadBotRun, AnOfferedRateIsKeptAndNotExceeded) {
     // Generous bounds: a loaded machine may answer late, never early.
     EXPECT_GT(report.RequestsPerSecond, 50) << report.Text();
     EXPECT_LT(report.RequestsPerSecond, 110) << report.Text();
+}
+
+// What the bots record of what they were told is what the soak's check compares with the database, so
+// after a run without faults the two agree to the count.
+TEST_F(LoadBotRun, WhatEachBotWasToldItOwnsIsWhatTheDatabaseHolds) {
+    const std::string db = "/tmp/rb-loadbot-" + std::to_string(getpid()) + ".db";
+    const std::string record = db + ".jsonl";
+    Stop();
+    Settings.DatabasePath = db;
+    Start();
+    LoadBotOptions o = Options(4);
+    o.RecordPath = record;
+    const auto report = LoadBot(o).Run();
+    EXPECT_EQ(report.Errors, 0) << report.Text();
+    Stop();
+
+    sqlite3* sql = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &sql), SQLITE_OK);
+    auto stored = [&](const std::string& query) {
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(sql, query.c_str(), -1, &st, nullptr), SQLITE_OK) << query;
+        const int64_t n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+        sqlite3_finalize(st);
+        return n;
+    };
+    std::ifstream in(record);
+    std::string line;
+    int bots = 0, ads = 0, shares = 0;
+    while (std::getline(in, line)) {
+        const auto j = nlohmann::json::parse(line);
+        const auto uid = std::to_string(j["uid"].get<uint64_t>());
+        ++bots;
+        const int64_t storedAds = stored("SELECT ad_times FROM players WHERE id = " + uid);
+        EXPECT_TRUE(storedAds == j["ads"].get<int64_t>() ||
+                    storedAds == j["ads"].get<int64_t>() + j["ads_doubt"].get<int64_t>())
+            << storedAds << ": " << line;
+        ads += j["ads"].get<int>();
+        for (const auto& node : j["houses"]) {
+            EXPECT_EQ(stored("SELECT owner FROM houses WHERE node = " + std::to_string(node.get<int>())),
+                      j["uid"].get<int64_t>())
+                << line;
+        }
+        // The request left unanswered when the run ended may have been stored: the record says by how much.
+        for (const auto& [stock, count] : j["holdings"].items()) {
+            const int64_t held =
+                stored("SELECT coalesce(sum(count), 0) FROM holdings WHERE player = " + uid + " AND stock = " + stock);
+            const int64_t doubt = j["holding_doubt"].value(stock, 0);
+            EXPECT_TRUE(held == count.get<int64_t>() || held == count.get<int64_t>() + doubt) << held << ": " << line;
+            shares += count.get<int>();
+        }
+    }
+    sqlite3_close(sql);
+    EXPECT_EQ(bots, 4);
+    EXPECT_GT(ads, 0) << "the run told the bots of ads";
+    EXPECT_GT(shares, 0) << "the run told the bots of shares";
+    for (const char* suffix : {"", "-wal", "-shm", ".jsonl"}) {
+        std::filesystem::remove(db + suffix);
+    }
 }
 
 } // namespace

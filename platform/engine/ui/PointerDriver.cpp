@@ -19,6 +19,19 @@ GameObject* FindActive(const std::string& path) {
     return object;
 }
 
+// Clicks the object and answers the input field that took the focus, one inside the object.
+InputField* Focus(const GameObject& object) {
+    if (!PointerDriver::Click(object)) {
+        return nullptr;
+    }
+    InputField* field = EventSystem::Focused();
+    if (field == nullptr || !field->GetTransform()->IsChildOf(object.GetTransform())) {
+        Log::Error("PointerDriver: no input field took the focus at " + object.Name());
+        return nullptr;
+    }
+    return field;
+}
+
 } // namespace
 
 bool PointerDriver::ScreenPoint(const GameObject& object, glm::vec2& out) {
@@ -83,13 +96,26 @@ bool PointerDriver::Drag(const std::string& path, const glm::vec2& offset, int s
 
 bool PointerDriver::Type(const std::string& path, const std::string& text) {
     const GameObject* object = FindActive(path);
-    if (object == nullptr || !Click(*object)) {
+    if (object == nullptr || Focus(*object) == nullptr) {
         return false;
     }
-    InputField* field = EventSystem::Focused();
-    if (field == nullptr || !field->GetTransform()->IsChildOf(object->GetTransform())) {
-        Log::Error("PointerDriver: no input field took the focus at " + path);
+    EventSystem::TextInput(text);
+    EventSystem::KeyDown(EventSystem::Key::Enter);
+    return true;
+}
+
+bool PointerDriver::Retype(const GameObject& field, const std::string& text) {
+    const InputField* input = Focus(field);
+    if (input == nullptr) {
         return false;
+    }
+    EventSystem::KeyDown(EventSystem::Key::End);
+    // One press per character: continuation bytes of UTF-8 are no characters of their own.
+    const std::string held = input->GetText();
+    for (const char byte : held) {
+        if ((static_cast<unsigned char>(byte) & 0xC0U) != 0x80U) {
+            EventSystem::KeyDown(EventSystem::Key::Backspace);
+        }
     }
     EventSystem::TextInput(text);
     EventSystem::KeyDown(EventSystem::Key::Enter);

@@ -27,6 +27,9 @@ public:
     static bool Drag(const std::string& path, const glm::vec2& offset, int steps = 4);
     // Clicks the input field at the path, types `text` and presses Enter.
     static bool Type(const std::string& path, const std::string& text);
+    // Clicks the input field, erases what it holds as a person would (End, then Backspace), types `text` and
+    // presses Enter.
+    static bool Retype(const GameObject& field, const std::string& text);
 };
 
 } // namespace rb::engine

@@ -109,7 +109,7 @@ TEST_F(LatencyTableTest, ARefusalEndsTheOldestRequestWaitingSoItTakesNoLaterRepl
     EXPECT_DOUBLE_EQ(table.ByRequest().at(ptm::Cmd_BuyHouseReq).LastMs, 3);
 }
 
-TEST_F(LatencyTableTest, RequestsNeverAnsweredAreCountedNotKeptForever) {
+TEST_F(LatencyTableTest, RequestsNeverAnsweredAreCountedNotKeptForeverNorPairedAcrossConnections) {
     LatencyTable table;
     const Clock::time_point t0 = Clock::now();
     for (std::size_t i = 0; i < LatencyTable::MaxWaiting + 3; ++i) {
@@ -120,6 +120,14 @@ TEST_F(LatencyTableTest, RequestsNeverAnsweredAreCountedNotKeptForever) {
     EXPECT_EQ(dice.Unanswered, 3);
     EXPECT_EQ(dice.Waiting, static_cast<int>(LatencyTable::MaxWaiting) - 1);
     EXPECT_DOUBLE_EQ(dice.LastMs, 97) << "the oldest request still kept is answered";
+
+    // A new connection: the old one's requests will never be answered, and the new one's reply is not theirs.
+    table.Reconnected();
+    table.Sent(ptm::Cmd_ThrowDiceReq, t0 + milliseconds(200));
+    table.Received(ptm::Cmd_ThrowDiceResp, t0 + milliseconds(205));
+    EXPECT_EQ(dice.Unanswered, 3 + static_cast<int>(LatencyTable::MaxWaiting) - 1);
+    EXPECT_EQ(dice.Waiting, 0);
+    EXPECT_DOUBLE_EQ(dice.LastMs, 5);
 }
 
 using FrameDecoderTest = ShippedRegistry;

@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -574,6 +575,71 @@ TEST_F(TcpNetworkChannelTest, BadAddressRaisesAnError) {
     Frame();
     EXPECT_EQ(m_Log, (std::vector<std::string>{"error"}));
     EXPECT_EQ(m_Helper->Prepared, 0);
+}
+
+// Stands in for the socket with what a script says the peer did, and notes what the channel asked of it.
+struct ScriptedTransport : INetworkTransport {
+    std::vector<std::string> Calls;
+    std::vector<Happening> Next;
+
+    void Connect(const std::string& channel, const std::string& ipAddress, int port) override {
+        Calls.push_back("connect " + channel + " " + ipAddress + ":" + std::to_string(port));
+    }
+    void Write(const std::string& channel, int messageId, std::string_view bytes) override {
+        Calls.push_back("write " + channel + " " + std::to_string(messageId) + " " + std::string(bytes));
+    }
+    std::vector<Happening> Read(const std::string&) override { return std::exchange(Next, {}); }
+    void Close(const std::string& channel) override { Calls.push_back("close " + channel); }
+
+    void Say(Happening::Kind what, std::string bytes = {}) {
+        Happening happening;
+        happening.What = what;
+        happening.Bytes = std::move(bytes);
+        Next.push_back(std::move(happening));
+    }
+};
+
+TEST_F(TcpNetworkChannelTest, ATransportBeneathTheChannelIsFramedDecodedAndWrittenAsASocketWouldBe) {
+    auto transport = std::make_shared<ScriptedTransport>();
+    TcpNetworkChannel::SetTransport(transport);
+    // Process-wide: a failed assertion must not leave them to the tests after this one.
+    struct Restore {
+        ~Restore() {
+            TcpNetworkChannel::SetTransport(nullptr);
+            TcpNetworkChannel::SetHappeningObserver(nullptr);
+        }
+    } restore;
+    std::vector<std::string> observed;
+    TcpNetworkChannel::SetHappeningObserver([&](const INetworkChannel& channel, const INetworkTransport::Happening& h) {
+        observed.push_back(channel.Name() + " " + std::to_string(static_cast<int>(h.What)));
+    });
+    auto* channel = static_cast<TcpNetworkChannel*>(m_Channel);
+    channel->SetInboxLimit(2, 1 << 20);
+    // No listener: a socket could not connect here.
+    m_Channel->Connect("127.0.0.1", 9, std::string("user"));
+    m_Channel->Send(std::make_shared<TestPacket>(5, "early"));
+    transport->Say(INetworkTransport::Happening::Kind::Connected);
+    Frame();
+    ASSERT_TRUE(m_Channel->Connected());
+    // A frame cut in its header and body across two reads, then three in one read past the inbox limit of two:
+    // the third waits for the next update, as it would on a paused socket.
+    const std::string first = WireFrame(2, "split");
+    transport->Say(INetworkTransport::Happening::Kind::Bytes, first.substr(0, 1));
+    transport->Say(INetworkTransport::Happening::Kind::Bytes, first.substr(1, 3));
+    Frame();
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"connected"}));
+    transport->Say(INetworkTransport::Happening::Kind::Bytes, first.substr(4) + WireFrame(3, "a") + WireFrame(2, "b"));
+    Frame();
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"connected", "2:split", "3:a"}));
+    Frame();
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"connected", "2:split", "3:a", "2:b"}));
+    transport->Say(INetworkTransport::Happening::Kind::PeerClosed);
+    Frame();
+    EXPECT_EQ(m_Log.back(), "closed");
+    EXPECT_FALSE(m_Channel->Connected());
+    EXPECT_EQ(transport->Calls, (std::vector<std::string>{"connect main 127.0.0.1:9",
+                                                          "write main 5 " + WireFrame(5, "early"), "close main"}));
+    EXPECT_EQ(observed, (std::vector<std::string>{"main 0", "main 2"}));
 }
 
 } // namespace

@@ -141,6 +141,15 @@ TEST_F(InputFieldTest, TypedTextGoesToTheFocusedFieldAndEndsWithItsText) {
     EXPECT_EQ(field->GetText(), "玩者7!");
 }
 
+TEST_F(InputFieldTest, RetypingErasesWhatTheFieldHeldCharacterByCharacter) {
+    field->SetText("玩家7");
+    ASSERT_TRUE(PointerDriver::Retype(*field->GetGameObject(), "12"));
+    EXPECT_EQ(field->GetText(), "12");
+    EXPECT_EQ(ends.back(), "12");
+    EXPECT_FALSE(PointerDriver::Retype(*GameObject::Find("Canvas/Elsewhere"), "x"));
+    EXPECT_EQ(field->GetText(), "12");
+}
+
 TEST_F(InputFieldTest, ContentTypeAndLimitFilterTypedAndSetText) {
     field->SetContentType(InputField::ContentType::IntegerNumber);
     field->SetCharacterLimit(4);

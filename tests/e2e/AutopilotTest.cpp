@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "server/DevServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::size_t Count(const std::string& text, const std::string& word) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) {
+        ++count;
+    }
+    return count;
+}
+
+// The shipped board with a jail of one second instead of twenty, so fifty turns pass quickly, and fines
+// heavy enough that every player runs out of money on some turn: then the advertisement offer comes.
+fs::path WriteQuickBoard(const fs::path& folder) {
+    nlohmann::json stage =
+        nlohmann::json::parse(ReadFile(rb::server::DevServer::DefaultAssetRoot() + "/Scenes/Main.stage"));
+    constexpr int FineEvent = 5;
+    std::vector<nlohmann::json*> pending{&stage};
+    while (!pending.empty()) {
+        nlohmann::json* node = pending.back();
+        pending.pop_back();
+        if (node->is_object() && node->contains("Time1") && node->contains("Events")) {
+            if ((*node)["Time1"].get<int>() > 1) {
+                (*node)["Time1"] = 1;
+            }
+            const auto& events = (*node)["Events"];
+            if (std::find(events.begin(), events.end(), FineEvent) != events.end()) {
+                (*node)["Money1"] = 3000;
+            }
+        }
+        if (node->is_structured()) {
+            for (auto& child : *node) {
+                pending.push_back(&child);
+            }
+        }
+    }
+    const fs::path board = folder / "quick.stage";
+    std::ofstream(board) << stage.dump();
+    return board;
+}
+
+struct Pilot {
+    std::string Persona;
+    std::string Log;
+    int Status = -1;
+};
+
+// Four clients as shipped, each at the controls of an autopilot of its own persona, play fifty turns
+// against one in-process development server, all at once, as fast as the game goes.
+class AutopilotE2E : public testing::Test {
+protected:
+    void SetUp() override {
+        m_Folder = fs::temp_directory_path() / ("rb-e2e-" + std::to_string(::getpid()) + "-autopilot");
+        fs::remove_all(m_Folder);
+        fs::create_directories(m_Folder);
+        rb::server::ServerSettings settings;
+        settings.LoginPort = 0;
+        settings.GatewayPort = 0;
+        settings.DatabasePath = (m_Folder / "server.db").string();
+        settings.BoardPath = WriteQuickBoard(m_Folder).string();
+        m_Server = std::make_unique<rb::server::DevServer>(settings);
+        ASSERT_TRUE(m_Server->Start()) << m_Server->Error();
+    }
+    void TearDown() override {
+        m_Server.reset();
+        fs::remove_all(m_Folder);
+    }
+
+    // Runs every pilot at once and waits for all of them; their logs stay in the build tree to be read.
+    void Fly(std::vector<Pilot>& pilots, int turns) {
+        std::string script;
+        for (std::size_t i = 0; i < pilots.size(); ++i) {
+            const std::string& name = pilots[i].Persona;
+            script += "(" + std::string(RB_RINGBOARD) + " --headless --login " + m_Server->LoginAddress() +
+                      " --data-dir " + (m_Folder / name).string() + " --device-id autopilot-" + name + " --log-file " +
+                      Output(name, "log") + " --bot " + name + " --seed " + std::to_string(i + 1) + " --turns " +
+                      std::to_string(turns) + " --speed 20 --quit-after 240 > " + Output(name, "out") +
+                      " 2>&1; echo $? > " + Status(name) + ") &\n";
+        }
+        const fs::path file = m_Folder / "fly.sh";
+        std::ofstream(file) << script << "wait\n";
+        // No sound hardware on a test machine; SDL's dummy driver keeps the mixer's timing. A client that logs
+        // in elsewhere than its embedded server is told the advertising game id, as a deployment is.
+        ASSERT_EQ(std::system(("SDL_AUDIODRIVER=dummy RINGBOARD_AD_GAME_ID=1000001 sh " + file.string()).c_str()), 0);
+        for (Pilot& pilot : pilots) {
+            pilot.Log = ReadFile(Output(pilot.Persona, "log"));
+            pilot.Status = std::atoi(ReadFile(Status(pilot.Persona)).c_str());
+        }
+    }
+    std::string Status(const std::string& persona) const { return (m_Folder / (persona + ".status")).string(); }
+    static std::string Output(const std::string& persona, const std::string& kind) {
+        return std::string(RB_E2E_OUTPUT) + "/autopilot-" + persona + "." + kind;
+    }
+
+    fs::path m_Folder;
+    std::unique_ptr<rb::server::DevServer> m_Server;
+};
+
+TEST_F(AutopilotE2E, FourPersonasPlayFiftyTurnsEachWithoutAnErrorAndDoWhatTheyAreFor) {
+    std::vector<Pilot> pilots{{"buyer"}, {"trader"}, {"gambler"}, {"adwatcher"}};
+    Fly(pilots, 50);
+    for (const Pilot& pilot : pilots) {
+        SCOPED_TRACE(pilot.Persona + ": " + Output(pilot.Persona, "log"));
+        EXPECT_EQ(pilot.Status, 0);
+        EXPECT_NE(pilot.Log.find("bot: 50 turns played"), std::string::npos);
+        EXPECT_GE(Count(pilot.Log, "bot: press dice"), 50u);
+        EXPECT_EQ(Count(pilot.Log, "\nerror: "), 0u);
+    }
+    const std::string& buyer = pilots[0].Log;
+    const std::string& trader = pilots[1].Log;
+    const std::string& gambler = pilots[2].Log;
+    const std::string& adwatcher = pilots[3].Log;
+    // The buyer starts with more than a house and its reserve, and the ring is mostly houses.
+    EXPECT_NE(buyer.find("bot: buy house "), std::string::npos);
+    EXPECT_NE(buyer.find("send BuyHouseReq"), std::string::npos);
+    EXPECT_NE(trader.find("bot: open the rank board"), std::string::npos);
+    EXPECT_NE(trader.find("bot: buy "), std::string::npos);
+    EXPECT_NE(trader.find("send BuyStockReq"), std::string::npos);
+    // A casino stop with a stake's worth is a bet; without one the gambler says so. The last stop may be
+    // the fiftieth turn's, after which the client quits.
+    const std::size_t bets = Count(gambler, "bot: bet ");
+    EXPECT_EQ(Count(gambler, "bot: enter the casino"), bets);
+    EXPECT_EQ(Count(gambler, "send BetReq"), bets);
+    EXPECT_TRUE(bets > 0 || Count(gambler, "bot: pass on the casino") > 0 || Count(gambler, "Casino: ShowBtn") <= 1)
+        << "stood on a casino and neither bet nor passed";
+    // Too broke to throw, the adwatcher takes the advertisement; the others decline it or go bankrupt.
+    const std::string offer = "box \"资金不足,是否通过查看广告获得？\"";
+    EXPECT_EQ(Count(adwatcher, offer) > 0, Count(adwatcher, "bot: watch an ad") > 0);
+    if (Count(adwatcher, offer) > 0) {
+        EXPECT_NE(adwatcher.find("send AdRewardReq"), std::string::npos);
+    }
+    EXPECT_EQ(Count(buyer, "bot: watch an ad"), 0u);
+}
+
+} // namespace
