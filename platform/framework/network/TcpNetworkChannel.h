@@ -83,7 +83,7 @@ public:
     // A frame tap is told of every whole frame of every channel, both ways, on the main thread: sent frames as
     // they are serialised, received ones in their order among the channel's events, before their packet is
     // dispatched, whether or not they decoded. Add and remove taps on the main thread, never from inside one; a
-    // tap sees the frames that arrive after it was added. With no tap the channel copies no bytes.
+    // tap sees the frames that arrive after it was added. With no tap the channel keeps no frame of its own.
     using FrameTap = std::function<void(const NetworkFrame& frame)>;
     // Answers the handle that removes it.
     static int AddFrameTap(FrameTap tap);
@@ -182,6 +182,8 @@ private:
     std::vector<Inbound> m_SpareInbox;
     std::mutex m_SendMutex;
     std::deque<std::shared_ptr<Packet>> m_SendQueue;
+    // Set with the lock held when a packet is queued: a frame that sends nothing takes no lock.
+    std::atomic<bool> m_bSendQueued{false};
 };
 
 } // namespace rb::framework
