@@ -160,6 +160,16 @@ void Animator::Resolve() {
         }
         m_Resolved.push_back(std::move(resolved));
     }
+    m_AnyStateTransitions.clear();
+    m_TransitionsFrom.assign(m_States.size(), {});
+    for (std::size_t i = 0; i < m_Resolved.size(); ++i) {
+        const int from = m_Resolved[i].From;
+        if (from == kAnyState) {
+            m_AnyStateTransitions.push_back(static_cast<int>(i));
+        } else if (from >= 0) {
+            m_TransitionsFrom[static_cast<std::size_t>(from)].push_back(static_cast<int>(i));
+        }
+    }
     m_bResolved = true;
 }
 
@@ -299,38 +309,38 @@ void Animator::Step(float seconds) {
     if (!m_bResolved) {
         Resolve();
     }
-    for (int pass = 0; pass < 2; ++pass) {
-        for (std::size_t i = 0; i < m_Transitions.size(); ++i) {
-            const AnimatorTransition& transition = m_Transitions[i];
-            const ResolvedTransition& resolved = m_Resolved[i];
-            const bool any = resolved.From == kAnyState;
-            if ((pass == 0) != any || (!any && resolved.From != m_StateNames[static_cast<std::size_t>(m_Current)])) {
-                continue;
+    const auto taken = [this](int index) {
+        const AnimatorTransition& transition = m_Transitions[static_cast<std::size_t>(index)];
+        const ResolvedTransition& resolved = m_Resolved[static_cast<std::size_t>(index)];
+        const int target = resolved.To;
+        if (target < 0 || (resolved.From == kAnyState && target == m_Current)) {
+            return false;
+        }
+        if (transition.ExitTime >= 0.0f && NormalizedTime() < transition.ExitTime) {
+            return false;
+        }
+        for (std::size_t c = 0; c < transition.Conditions.size(); ++c) {
+            if (!Holds(transition.Conditions[c], resolved.Parameters[c])) {
+                return false;
             }
-            const int target = resolved.To;
-            if (target < 0 || (any && target == m_Current)) {
-                continue;
+        }
+        // Parameter names are unique (AddParameter replaces), so each condition names at most one.
+        for (const int parameter : resolved.Parameters) {
+            if (parameter >= 0 &&
+                m_Parameters[static_cast<std::size_t>(parameter)].Type == AnimatorParameterType::Trigger) {
+                m_Parameters[static_cast<std::size_t>(parameter)].BoolValue = false;
             }
-            if (transition.ExitTime >= 0.0f && NormalizedTime() < transition.ExitTime) {
-                continue;
+        }
+        Enter(target);
+        return true;
+    };
+    for (const std::vector<int>* candidates :
+         {&m_AnyStateTransitions, &m_TransitionsFrom[static_cast<std::size_t>(m_StateNames[m_Current])]}) {
+        for (const int index : *candidates) {
+            if (taken(index)) {
+                Pose();
+                return;
             }
-            bool holds = true;
-            for (std::size_t c = 0; c < transition.Conditions.size() && holds; ++c) {
-                holds = Holds(transition.Conditions[c], resolved.Parameters[c]);
-            }
-            if (!holds) {
-                continue;
-            }
-            // Parameter names are unique (AddParameter replaces), so each condition names at most one.
-            for (const int parameter : resolved.Parameters) {
-                if (parameter >= 0 &&
-                    m_Parameters[static_cast<std::size_t>(parameter)].Type == AnimatorParameterType::Trigger) {
-                    m_Parameters[static_cast<std::size_t>(parameter)].BoolValue = false;
-                }
-            }
-            Enter(target);
-            Pose();
-            return;
         }
     }
     Pose();

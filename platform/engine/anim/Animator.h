@@ -79,6 +79,10 @@ private:
     static constexpr int kNone = -2;
     std::vector<ResolvedTransition> m_Resolved;
     std::vector<int> m_StateNames;
+    // Indices into m_Transitions in their authored order: those from any state, and for each state (by its
+    // first state of the same name) those leaving it.
+    std::vector<int> m_AnyStateTransitions;
+    std::vector<std::vector<int>> m_TransitionsFrom;
     bool m_bResolved = false;
     std::string m_DefaultState;
     float m_Speed = 1.0f;

@@ -83,7 +83,7 @@ public:
     // A frame tap is told of every whole frame of every channel, both ways, on the main thread: sent frames as
     // they are serialised, received ones in their order among the channel's events, before their packet is
     // dispatched, whether or not they decoded. Add and remove taps on the main thread, never from inside one; a
-    // tap sees the frames that arrive after it was added. With no tap the channel copies no bytes.
+    // tap sees the frames that arrive after it was added. With no tap the channel keeps no frame of its own.
     using FrameTap = std::function<void(const NetworkFrame& frame)>;
     // Answers the handle that removes it.
     static int AddFrameTap(FrameTap tap);
