@@ -159,7 +159,13 @@ void Autopilot::Step() {
     }
     KeepSpeed();
     CountTurns();
-    if (m_bDone || Now() < m_NextLook) {
+    if (m_Options.Turns >= 0 && m_Turns >= m_Options.Turns) {
+        Say("bot: " + std::to_string(m_Turns) + " turns played");
+        m_bDone = true;
+        engine::Application::Quit();
+        return;
+    }
+    if (Now() < m_NextLook) {
         return;
     }
     Move move = Decide();
@@ -204,11 +210,6 @@ void Autopilot::CountTurns() {
         " with " + Figure(data->Propertys.Money));
     if (m_Options.Persona == EBotPersona::Trader) {
         m_bTradeDue = std::bernoulli_distribution(TradeChance)(m_Random);
-    }
-    if (m_Options.Turns >= 0 && m_Turns >= m_Options.Turns) {
-        Say("bot: " + std::to_string(m_Turns) + " turns played");
-        m_bDone = true;
-        engine::Application::Quit();
     }
 }
 

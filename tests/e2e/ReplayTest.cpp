@@ -13,7 +13,6 @@
 #include "app/SessionRecordWriter.h"
 #include "app/SessionReplay.h"
 #include "net/MsgDef.h"
-#include "server/Storage.h"
 
 namespace {
 
@@ -65,32 +64,19 @@ void Write(const fs::path& path, const std::vector<SessionRecord>& records) {
     }
 }
 
-// A session against the in-process server, headless: a named player in the game with two computer players
-// walking. It is played back whole, then edited to diverge.
+// A session against the in-process server, headless: an autopilot names a new player and plays three turns
+// beside a computer player. It is played back whole (the autopilot again with it), then edited to diverge.
 TEST(ReplayTest, ARecordedSessionReplaysToTheSamePlayLogAndAnEditedOneStopsAtItsFirstDifference) {
     const fs::path folder = fs::temp_directory_path() / ("rb-replay-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder / "data");
     const std::string client =
         "--headless --data-dir " + (folder / "data").string() + " --device-id replay-" + std::to_string(::getpid());
-    // The first start makes the player; a name in the server's storage takes it past the naming panel.
-    const Outcome first = Ringboard(client + " --ai-players 0 --quit-after 2");
-    ASSERT_EQ(first.Status, 0) << first.Output;
-    {
-        rb::server::Storage storage;
-        std::string error;
-        ASSERT_TRUE(storage.Open((folder / "data" / "server.db").string(), error)) << error;
-        for (rb::server::PlayerRecord player : storage.LoadPlayers()) {
-            if (!player.IsAi) {
-                player.Name = "回放";
-                storage.SavePlayer(player);
-            }
-        }
-    }
     const fs::path recording = folder / "session.rec";
-    const Outcome recorded = Ringboard(client + " --ai-players 2 --quit-after 7 --record " + recording.string());
+    const Outcome recorded = Ringboard(
+        client + " --ai-players 1 --bot buyer --seed 5 --turns 3 --quit-after 60 --record " + recording.string());
     ASSERT_EQ(recorded.Status, 0) << recorded.Output;
-    ASSERT_NE(recorded.Output.find("walks"), std::string::npos) << "no pawn walked:\n" << recorded.Output;
+    ASSERT_NE(recorded.Output.find("bot: 3 turns played"), std::string::npos) << recorded.Output;
 
     // No server and no network: the ports of the recording are closed now, and the replay opens none.
     const Outcome replay = Ringboard("--headless --replay " + recording.string());

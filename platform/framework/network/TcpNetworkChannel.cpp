@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <asio.hpp>
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <sstream>
@@ -51,6 +52,9 @@ struct TcpNetworkChannel::Session {
     int DecodedBytes = 0;
     std::mutex InboxMutex;
     std::vector<Inbound> Inbox;
+    // Set with the lock held whenever the inbox is not empty, so that an update with nothing to take takes no
+    // lock: the receive thread then never waits for an idle main thread.
+    std::atomic<bool> bInboxFilled{false};
     // The channel's inbox limits when the session began.
     int InboxPacketLimit = 0;
     int InboxByteLimit = 0;
@@ -157,6 +161,7 @@ void TcpNetworkChannel::Send(std::shared_ptr<Packet> packet) {
     }
     std::lock_guard lock(m_SendMutex);
     m_SendQueue.push_back(std::move(packet));
+    m_bSendQueued.store(true, std::memory_order_release);
 }
 
 void TcpNetworkChannel::RegisterHandler(std::shared_ptr<IPacketHandler> handler) {
@@ -210,8 +215,9 @@ void TcpNetworkChannel::Update(float, float realElapseSeconds) {
         }
         // The buffers trade places, so an idle frame allocates nothing and a busy one reuses the last one's room.
         std::vector<Inbound> batch = std::move(m_SpareInbox);
-        {
+        if (session->bInboxFilled.load(std::memory_order_acquire)) {
             std::lock_guard lock(session->InboxMutex);
+            session->bInboxFilled.store(false, std::memory_order_relaxed);
             batch.swap(session->Inbox);
             session->InboxPackets = 0;
             session->InboxBytes = 0;
@@ -298,7 +304,11 @@ void TcpNetworkChannel::FlushSends() {
     if (m_State != State::Connected) {
         return;
     }
+    if (!m_bSendQueued.load(std::memory_order_acquire)) {
+        return;
+    }
     std::unique_lock lock(m_SendMutex);
+    m_bSendQueued.store(false, std::memory_order_relaxed);
     if (m_SendQueue.empty()) {
         // Most frames send nothing; they allocate nothing for it either (an empty deque allocates).
         return;
@@ -493,6 +503,7 @@ void TcpNetworkChannel::Push(Session* session, Inbound inbound) {
     {
         std::lock_guard lock(session->InboxMutex);
         session->Inbox.push_back(std::move(inbound));
+        session->bInboxFilled.store(true, std::memory_order_release);
     }
     engine::WakeSignal::Notify();
 }
@@ -517,12 +528,16 @@ bool TcpNetworkChannel::QueueDecoded(Session* session) {
         }
         session->Decoded.clear();
         session->DecodedBytes = 0;
+        if (!session->Inbox.empty()) {
+            session->bInboxFilled.store(true, std::memory_order_release);
+        }
         session->bReadPaused =
             session->InboxPackets >= session->InboxPacketLimit || session->InboxBytes >= session->InboxByteLimit;
         bRoom = !session->bReadPaused;
     }
     // The main thread may be asleep until its next timer; what arrived is for the next frame.
     if (bAny) {
+        m_Helper->PacketsHandedOver();
         engine::WakeSignal::Notify();
     }
     return bRoom;

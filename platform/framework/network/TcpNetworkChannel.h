@@ -182,6 +182,8 @@ private:
     std::vector<Inbound> m_SpareInbox;
     std::mutex m_SendMutex;
     std::deque<std::shared_ptr<Packet>> m_SendQueue;
+    // Set with the lock held when a packet is queued: a frame that sends nothing takes no lock.
+    std::atomic<bool> m_bSendQueued{false};
 };
 
 } // namespace rb::framework
