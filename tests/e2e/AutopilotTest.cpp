@@ -13,18 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "TextFile.h"
 #include "server/DevServer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using rb::test::ReadTextFile;
 
 std::size_t Count(const std::string& text, const std::string& word) {
     std::size_t count = 0;
@@ -39,7 +34,7 @@ std::size_t Count(const std::string& text, const std::string& word) {
 // the advertisement offer comes.
 fs::path WriteQuickBoard(const fs::path& folder, int fine) {
     nlohmann::json stage =
-        nlohmann::json::parse(ReadFile(rb::server::DevServer::DefaultAssetRoot() + "/Scenes/Main.stage"));
+        nlohmann::json::parse(ReadTextFile(rb::server::DevServer::DefaultAssetRoot() + "/Scenes/Main.stage"));
     constexpr int FineEvent = 5;
     std::vector<nlohmann::json*> pending{&stage};
     while (!pending.empty()) {
@@ -125,8 +120,8 @@ protected:
         // in elsewhere than its embedded server is told the advertising game id, as a deployment is.
         ASSERT_EQ(std::system(("SDL_AUDIODRIVER=dummy RINGBOARD_AD_GAME_ID=1000001 sh " + file.string()).c_str()), 0);
         for (Pilot& pilot : pilots) {
-            pilot.Log = ReadFile(Output(pilot.Name, "log"));
-            pilot.Status = std::atoi(ReadFile(Status(pilot.Name)).c_str());
+            pilot.Log = ReadTextFile(Output(pilot.Name, "log"));
+            pilot.Status = std::atoi(ReadTextFile(Status(pilot.Name)).c_str());
         }
     }
     std::string Status(const std::string& name) const { return (m_Folder / (name + ".status")).string(); }
