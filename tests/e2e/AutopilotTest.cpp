@@ -13,18 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "TextFile.h"
 #include "server/DevServer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using rb::test::ReadTextFile;
 
 std::size_t Count(const std::string& text, const std::string& word) {
     std::size_t count = 0;
@@ -39,7 +34,7 @@ std::size_t Count(const std::string& text, const std::string& word) {
 // the advertisement offer comes.
 fs::path WriteQuickBoard(const fs::path& folder, int fine) {
     nlohmann::json stage =
-        nlohmann::json::parse(ReadFile(rb::server::DevServer::DefaultAssetRoot() + "/Scenes/Main.stage"));
+        nlohmann::json::parse(ReadTextFile(rb::server::DevServer::DefaultAssetRoot() + "/Scenes/Main.stage"));
     constexpr int FineEvent = 5;
     std::vector<nlohmann::json*> pending{&stage};
     while (!pending.empty()) {
@@ -93,8 +88,10 @@ protected:
 
     static constexpr int HeavyFine = 3000;
 
-    rb::server::DevServer* StartServer(const std::string& database, int fine = 0) {
+    rb::server::DevServer* StartServer(const std::string& database, int fine = 0,
+                                       rb::server::FaultSettings faults = {}) {
         rb::server::ServerSettings settings;
+        settings.Faults = std::move(faults);
         settings.LoginPort = 0;
         settings.GatewayPort = 0;
         settings.DatabasePath = (m_Folder / database).string();
@@ -123,8 +120,8 @@ protected:
         // in elsewhere than its embedded server is told the advertising game id, as a deployment is.
         ASSERT_EQ(std::system(("SDL_AUDIODRIVER=dummy RINGBOARD_AD_GAME_ID=1000001 sh " + file.string()).c_str()), 0);
         for (Pilot& pilot : pilots) {
-            pilot.Log = ReadFile(Output(pilot.Name, "log"));
-            pilot.Status = std::atoi(ReadFile(Status(pilot.Name)).c_str());
+            pilot.Log = ReadTextFile(Output(pilot.Name, "log"));
+            pilot.Status = std::atoi(ReadTextFile(Status(pilot.Name)).c_str());
         }
     }
     std::string Status(const std::string& name) const { return (m_Folder / (name + ".status")).string(); }
@@ -198,6 +195,21 @@ TEST_F(AutopilotE2E, TheSameSeedMakesTheSameDecisions) {
     EXPECT_EQ(Decisions(pilots[1].Log), first);
     EXPECT_NE(Decisions(pilots[2].Log), first);
     EXPECT_GE(Count(pilots[0].Log, "bot: bet "), 1u) << "the seed chose nothing";
+}
+
+// The connection drops at the third throw's answer: the bot answers the connection-lost box as a player does,
+// logs in again and plays its turns to the end.
+TEST_F(AutopilotE2E, ALostConnectionIsAnsweredAndPlayGoesOnAfterTheNewLogin) {
+    rb::server::FaultSettings drop;
+    drop.DropMessage = "ThrowDiceResp";
+    drop.DropAt = 3;
+    std::vector<Pilot> pilots{{"roller", 1, StartServer("dropping.db", 0, drop)->LoginAddress(), "reconnect"}};
+    Fly(pilots, 6);
+    const std::string& log = pilots[0].Log;
+    EXPECT_EQ(pilots[0].Status, 0);
+    EXPECT_NE(log.find("bot: 6 turns played"), std::string::npos) << Output("reconnect", "log");
+    // Nothing logs in again by itself: only the box's OK starts over.
+    EXPECT_GE(Count(log, "procedure ProcedureLogin"), 2u);
 }
 
 } // namespace
