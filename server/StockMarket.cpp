@@ -228,17 +228,27 @@ void StockMarket::AnswerDeal(const ServerPlayer& p, uint64_t stockId, bool buy, 
     m_Cells.SyncProps(p, PMoney);
 }
 
-void StockMarket::Buy(ServerPlayer& p, uint64_t stockId, int32_t count) {
-    const uint64_t pid = p.Rec.Id;
-    auto fail = [&](ptm::ESrvErrCode code) { AnswerDeal(p, stockId, true, count, code); };
+StockRecord* StockMarket::OpenDeal(const ServerPlayer& p, uint64_t stockId, bool buy, int32_t count) {
     if (count <= 0 || count > m_Settings.MaxTradeCount) {
-        return fail(ptm::ErrorCount);
+        AnswerDeal(p, stockId, buy, count, ptm::ErrorCount);
+        return nullptr;
     }
     auto sit = m_Stocks.find(stockId);
     if (sit == m_Stocks.end() || sit->second.Broken) {
-        return fail(ptm::NoStock);
+        AnswerDeal(p, stockId, buy, count, ptm::NoStock);
+        return nullptr;
     }
-    StockRecord& s = sit->second;
+    return &sit->second;
+}
+
+void StockMarket::Buy(ServerPlayer& p, uint64_t stockId, int32_t count) {
+    const uint64_t pid = p.Rec.Id;
+    auto fail = [&](ptm::ESrvErrCode code) { AnswerDeal(p, stockId, true, count, code); };
+    StockRecord* stock = OpenDeal(p, stockId, true, count);
+    if (stock == nullptr) {
+        return;
+    }
+    StockRecord& s = *stock;
     const auto held = m_Holdings.find({pid, stockId});
     if ((held == m_Holdings.end() ? 0 : held->second.Count) > std::numeric_limits<int32_t>::max() - count) {
         return fail(ptm::ErrorCount);
@@ -270,19 +280,19 @@ void StockMarket::Buy(ServerPlayer& p, uint64_t stockId, int32_t count) {
 void StockMarket::Sell(ServerPlayer& p, uint64_t stockId, int32_t count) {
     const uint64_t pid = p.Rec.Id;
     auto fail = [&](ptm::ESrvErrCode code) { AnswerDeal(p, stockId, false, count, code); };
-    if (count <= 0 || count > m_Settings.MaxTradeCount) {
-        return fail(ptm::ErrorCount);
+    StockRecord* stock = OpenDeal(p, stockId, false, count);
+    if (stock == nullptr) {
+        return;
     }
-    auto sit = m_Stocks.find(stockId);
     auto hit = m_Holdings.find({pid, stockId});
-    if (sit == m_Stocks.end() || sit->second.Broken || hit == m_Holdings.end() || hit->second.Count == 0) {
+    if (hit == m_Holdings.end() || hit->second.Count == 0) {
         return fail(ptm::NoStock);
     }
     HoldingRecord& h = hit->second;
     if (count > h.Count) {
         return fail(ptm::ErrorCount);
     }
-    StockRecord& s = sit->second;
+    StockRecord& s = *stock;
     const double floor = s.BasePrice * 0.01;
     double price = s.Price;
     double proceeds = 0;

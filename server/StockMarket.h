@@ -72,6 +72,9 @@ private:
     void FillStockItem(uint64_t pid, uint64_t stockId, ptm::PlayerStockItem& item) const;
     // A trade's answer: the player's money after it and, when done, the holding as it now is.
     void AnswerDeal(const ServerPlayer& p, uint64_t stockId, bool buy, int32_t count, int32_t err);
+    // What every trade checks first: a count within the limit and a stock that trades. Null, with the refusal
+    // answered, when either fails.
+    StockRecord* OpenDeal(const ServerPlayer& p, uint64_t stockId, bool buy, int32_t count);
 
     const ServerSettings& m_Settings;
     Storage& m_Storage;

@@ -14,9 +14,9 @@
 
 #include "ads/AdService.h"
 #include "ads/MonetizatioUtility.h"
-#include "bot/Autopilot.h"
 #include "app/SessionRecorder.h"
 #include "app/SessionReplay.h"
+#include "bot/Autopilot.h"
 #include "diag/DiagnosticsScene.h"
 #include "diag/ProtocolInspector.h"
 #include "engine/Application.h"
@@ -246,10 +246,6 @@ bool ClientApp::Start() {
         m_PlayLog.Stop();
         return false;
     }
-    if (!StartSession()) {
-        Stop();
-        return false;
-    }
     const std::optional<std::string> versionInfo = engine::Resources::LoadText("VersionInfo");
     engine::Resources::SetOverride("VersionInfo", PointVersionInfoAt(versionInfo.value_or("{}"), m_LoginAddress));
 
@@ -304,6 +300,11 @@ bool ClientApp::Start() {
         }
     }
 
+    // Before the first frame: nothing reaches the network or the clock until then.
+    if (!StartSession(bHeadless)) {
+        Stop();
+        return false;
+    }
     RegisterClientComponents();
     if (m_Options.bDiagnostics) {
         DiagnosticsScene::Attach();
@@ -314,7 +315,8 @@ bool ClientApp::Start() {
         return false;
     }
     if (m_Options.Bot) {
-        StartAutopilot(bHeadless);
+        // A replayed autopilot presses as the recorded one did, window or not.
+        StartAutopilot(m_Replay ? m_bRecordedHeadless : bHeadless);
     }
     m_bStarted = true;
     return true;
@@ -429,6 +431,16 @@ bool ClientApp::PrepareReplay() {
         return refuse("the recording " + m_Options.Replay + " is damaged: its header lacks what a replay starts from");
     }
     m_StartedUnixMs = header["StartedUnixMs"].get<std::int64_t>();
+    m_bRecordedHeadless = header.value("Headless", true);
+    if (const nlohmann::json bot = header.value("Bot", nlohmann::json()); bot.is_object()) {
+        m_Options.Bot = ParseBotPersona(bot.value("Persona", std::string()));
+        if (!m_Options.Bot) {
+            return refuse("the recording " + m_Options.Replay + " is damaged: its autopilot has no persona");
+        }
+        m_Options.BotSeed = bot.value("Seed", m_Options.BotSeed);
+        m_Options.BotTurns = bot.value("Turns", m_Options.BotTurns);
+        m_Options.BotSpeed = bot.value("Speed", m_Options.BotSpeed);
+    }
     m_LoginAddress = header["LoginAddress"].get<std::string>();
     // The settings the session started from, in a folder of the replay's own.
     std::string folder = (std::filesystem::temp_directory_path() / "ringboard-replay-XXXXXX").string();
@@ -449,14 +461,21 @@ bool ClientApp::PrepareReplay() {
     return true;
 }
 
-std::string ClientApp::SessionHeader() const {
+std::string ClientApp::SessionHeader(bool bHeadless) const {
     nlohmann::json header;
     header["Client"] = "ringboard";
     header["StartedUnixMs"] = m_StartedUnixMs;
     header["DeviceId"] = engine::Application::DeviceUniqueIdentifier();
     header["LoginAddress"] = m_LoginAddress;
     header["AdGameId"] = DeploymentSettings::Get(MonetizatioUtility::GameIdSetting, "");
-    header["Headless"] = m_Options.bHeadless;
+    header["Headless"] = bHeadless;
+    // The autopilot presses inside frames, which the recording does not keep: the replay runs it again.
+    if (m_Options.Bot) {
+        header["Bot"] = {{"Persona", BotPersonaName(*m_Options.Bot)},
+                         {"Seed", m_Options.BotSeed},
+                         {"Turns", m_Options.BotTurns},
+                         {"Speed", m_Options.BotSpeed}};
+    }
     // What the session starts from on this side: the language, the sound settings, the last advertisement.
     std::ifstream settings(std::filesystem::path(engine::Application::PersistentDataPath()) /
                            framework::SettingComponent::DefaultFileName);
@@ -467,11 +486,11 @@ std::string ClientApp::SessionHeader() const {
     return header.dump();
 }
 
-bool ClientApp::StartSession() {
+bool ClientApp::StartSession(bool bHeadless) {
     if (m_Recorder) {
         m_StartedUnixMs = TimeUtility::UnixTimestamp();
         std::string error;
-        if (!m_Recorder->Start(SessionHeader(), error)) {
+        if (!m_Recorder->Start(SessionHeader(bHeadless), error)) {
             Log::Error(error);
             std::fprintf(stderr, "ringboard: %s\n", error.c_str());
             return false;

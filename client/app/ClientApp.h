@@ -92,8 +92,8 @@ private:
     // Before the engine starts: the replay's file read and checked, its data folder, device and clock set.
     bool PrepareReplay();
     // Once the login service is known: the recording's header written, or the replay put beneath the network.
-    bool StartSession();
-    std::string SessionHeader() const;
+    bool StartSession(bool bHeadless);
+    std::string SessionHeader(bool bHeadless) const;
     void StopSession(int exitStatus);
 
     Options m_Options;
@@ -105,6 +105,7 @@ private:
     // The replay's own data folder, removed at the end: a replay never touches the player's settings.
     std::string m_ReplayFolder;
     std::int64_t m_StartedUnixMs = 0;
+    bool m_bRecordedHeadless = false;
     int m_ReplayHook = 0;
     std::unique_ptr<sdl::FrontEnd> m_FrontEnd;
     std::unique_ptr<Autopilot> m_Autopilot;

@@ -54,7 +54,7 @@ int main(int argc, char** argv) { // NOLINT(bugprone-exception-escape)
         "--replay", options.Replay,
         "play a recorded session back, with no server and no network; stops where the client sends otherwise");
     replay->excludes(record);
-    for (const char* recorded : {"--login", "--data-dir", "--device-id", "--language", "--ai-players"}) {
+    for (const char* recorded : {"--login", "--data-dir", "--device-id", "--language", "--ai-players", "--bot"}) {
         // The recording holds what these would choose.
         replay->excludes(recorded);
     }

@@ -62,9 +62,19 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-bool BoxShown() {
+// The box on screen: the start-up scene's (the connection lost, the login failed) or the game scene's.
+const UIMsgBox* ShownBox() {
     const MessageBox* service = MessageBox::Instance();
-    return service != nullptr && service->msgBox != nullptr && service->msgBox->IsShow();
+    for (const UIMsgBox* box : {GameEntry::MsgBox, service != nullptr ? service->msgBox : nullptr}) {
+        if (box != nullptr && box->IsShow()) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+bool BoxShown() {
+    return ShownBox() != nullptr;
 }
 
 float Money() {
@@ -159,7 +169,13 @@ void Autopilot::Step() {
     }
     KeepSpeed();
     CountTurns();
-    if (m_bDone || Now() < m_NextLook) {
+    if (m_Options.Turns >= 0 && m_Turns >= m_Options.Turns) {
+        Say("bot: " + std::to_string(m_Turns) + " turns played");
+        m_bDone = true;
+        engine::Application::Quit();
+        return;
+    }
+    if (Now() < m_NextLook) {
         return;
     }
     Move move = Decide();
@@ -204,11 +220,6 @@ void Autopilot::CountTurns() {
         " with " + Figure(data->Propertys.Money));
     if (m_Options.Persona == EBotPersona::Trader) {
         m_bTradeDue = std::bernoulli_distribution(TradeChance)(m_Random);
-    }
-    if (m_Options.Turns >= 0 && m_Turns >= m_Options.Turns) {
-        Say("bot: " + std::to_string(m_Turns) + " turns played");
-        m_bDone = true;
-        engine::Application::Quit();
     }
 }
 
@@ -310,9 +321,8 @@ std::optional<Autopilot::Move> Autopilot::NamePanel() {
 }
 
 std::optional<Autopilot::Move> Autopilot::OpenBox() {
-    const MessageBox* service = MessageBox::Instance();
-    const UIMsgBox* box = service != nullptr ? service->msgBox : nullptr;
-    if (box == nullptr || !box->IsShow()) {
+    const UIMsgBox* box = ShownBox();
+    if (box == nullptr) {
         return std::nullopt;
     }
     const std::string text = box->content != nullptr ? box->content->GetText() : box->param.Content;

@@ -54,6 +54,15 @@ std::shared_ptr<T> EventHelper::GetUserData(const framework::GameEventArgs& e) {
     if (args == nullptr) {
         throw std::invalid_argument("GetUserData: event " + std::to_string(e.Id()) + " is not an EventArgs");
     }
+    if (args->Msg != nullptr) {
+        if constexpr (std::is_base_of_v<google::protobuf::Message, T>) {
+            if (auto typed = std::dynamic_pointer_cast<T>(args->Msg)) {
+                return typed;
+            }
+        }
+        throw std::invalid_argument("GetUserData: the message of event " + std::to_string(e.Id()) +
+                                    " is not of the asked type");
+    }
     if (!args->UserData.has_value()) {
         return nullptr;
     }

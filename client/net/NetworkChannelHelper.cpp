@@ -20,6 +20,13 @@
 
 namespace rb {
 
+namespace {
+
+// Body bytes after which a batch's arena is left to its messages and a new one begun.
+constexpr std::size_t kMaxBatchBytes = 256 * 1024;
+
+} // namespace
+
 NetworkChannelHelper::NetworkChannelHelper() : m_EventManager(GameEntry::Event) {}
 
 void NetworkChannelHelper::Initialize(framework::INetworkChannel* networkChannel) {
@@ -107,7 +114,16 @@ std::shared_ptr<framework::IPacketHeader> NetworkChannelHelper::DeserializePacke
     for (int i = 0; i < packetSizeBit; ++i) {
         length |= static_cast<unsigned char>(head[i]) << (8 * i);
     }
-    return std::make_shared<PacketHeader>(length, static_cast<unsigned char>(head[3]));
+    const int flag = static_cast<unsigned char>(head[3]);
+    // The channel lets go of a header once its body is decoded, so one object serves frame after frame; a header
+    // still held elsewhere is left alone.
+    if (m_Header != nullptr && m_Header.use_count() == 1) {
+        m_Header->PacketLength = length;
+        m_Header->Flag = flag;
+    } else {
+        m_Header = std::make_shared<PacketHeader>(length, flag);
+    }
+    return m_Header;
 }
 
 std::shared_ptr<framework::Packet> NetworkChannelHelper::DeserializePacket(const framework::IPacketHeader& header,
@@ -130,9 +146,16 @@ std::shared_ptr<framework::Packet> NetworkChannelHelper::DeserializePacket(const
             engine::Log::Error(text);
             return nullptr;
         }
-        std::shared_ptr<google::protobuf::Message> msg(prototype->New());
         // Parsed in place: the view lasts as long as the channel's receive buffer holds the frame.
         const std::string_view body = source.Read(static_cast<std::size_t>(header.GetPacketLength() - msgIDSize));
+        // A channel that never hands a batch over still starts a new arena now and then, so none grows for ever.
+        if (m_BatchArena == nullptr || m_BatchBytes > kMaxBatchBytes) {
+            m_BatchArena = std::make_shared<google::protobuf::Arena>();
+            m_BatchBytes = 0;
+        }
+        m_BatchBytes += body.size();
+        // Owned with the arena: whoever keeps a message keeps the arena of its batch.
+        std::shared_ptr<google::protobuf::Message> msg(m_BatchArena, prototype->New(m_BatchArena.get()));
         if (!msg->ParseFromArray(body.data(), static_cast<int>(body.size()))) {
             throw std::runtime_error("message " + std::to_string(id) + " body of " + std::to_string(body.size()) +
                                      " bytes is not a valid " + prototype->GetDescriptor()->name());
@@ -142,6 +165,10 @@ std::shared_ptr<framework::Packet> NetworkChannelHelper::DeserializePacket(const
         engine::Log::Error(e.what());
         throw;
     }
+}
+
+void NetworkChannelHelper::PacketsHandedOver() {
+    m_BatchArena.reset();
 }
 
 void NetworkChannelHelper::OnMessage(const ProtoPacket& packet) {

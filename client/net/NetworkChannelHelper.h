@@ -1,6 +1,9 @@
 #pragma once
 
+#include <google/protobuf/arena.h>
+
 #include <any>
+#include <cstddef>
 #include <memory>
 #include <ostream>
 #include <utility>
@@ -8,6 +11,7 @@
 
 #include "framework/network/INetworkChannel.h"
 #include "framework/network/INetworkChannelHelper.h"
+#include "net/PacketHeader.h"
 #include "net/ProtoPacket.h"
 
 namespace rb::framework {
@@ -43,6 +47,7 @@ public:
     std::shared_ptr<framework::Packet> DeserializePacket(const framework::IPacketHeader& header,
                                                          framework::ByteStream& source,
                                                          std::any& customErrorData) override;
+    void PacketsHandedOver() override;
 
     // Fires the packet's message as a queued event whose id is the message id.
     void OnMessage(const ProtoPacket& packet);
@@ -59,6 +64,13 @@ private:
     framework::EventComponent* m_EventManager = nullptr;
     // Event id -> handle of the channel-event handlers subscribed by Initialize.
     std::vector<std::pair<int, int>> m_Subscriptions;
+    // Receive thread: where the messages of the batch not yet handed to the main thread are made. The arena is
+    // freed once the last of its messages is dropped, so the main thread frees none of the many blocks the receive
+    // thread allocated for each message, which took the receive thread's heap lock for every one.
+    std::shared_ptr<google::protobuf::Arena> m_BatchArena;
+    // Receive thread: the header handed out last, filled again for the next frame once nobody else holds it.
+    std::shared_ptr<PacketHeader> m_Header;
+    std::size_t m_BatchBytes = 0;
 };
 
 } // namespace rb

@@ -15,6 +15,7 @@
 #include "shell/Constant.h"
 #include "shell/GameEntry.h"
 #include "shell/SoundComponentExt.h"
+#include "ui/ClickBindings.h"
 #include "ui/MessageBox.h"
 #include "ui/UIGame.h"
 
@@ -50,17 +51,10 @@ int ReadStake(const engine::Text* stake) {
 } // namespace
 
 void UICasino::Awake() {
-    const std::pair<engine::Button*, void (UICasino::*)()> bindings[] = {
-        {btn1, &UICasino::OnClickBtn1},
-        {btn2, &UICasino::OnClickBtn2},
-        {startBtn, &UICasino::OnClickStart},
-        {closeBtn, &UICasino::Hide},
-    };
-    for (const auto& [button, action] : bindings) {
-        if (button != nullptr) {
-            button->OnClick().AddListener([this, action = action] { (this->*action)(); });
-        }
-    }
+    BindClicks(this, {{btn1, &UICasino::OnClickBtn1},
+                      {btn2, &UICasino::OnClickBtn2},
+                      {startBtn, &UICasino::OnClickStart},
+                      {closeBtn, &UICasino::Hide}});
     if (MessageBox* service = MessageBox::Instance()) {
         service->casino = this;
     }

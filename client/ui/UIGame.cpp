@@ -28,6 +28,7 @@
 #include "shell/GameEntry.h"
 #include "shell/SoundComponentExt.h"
 #include "shell/TextFormat.h"
+#include "ui/ClickBindings.h"
 #include "ui/MessageBox.h"
 #include "ui/UICasino.h"
 #include "ui/UIRankBoard.h"
@@ -77,16 +78,9 @@ void UIGame::Awake() {
     instance = this;
     eventHelper = std::make_unique<EventHelper>();
     SubscribeRelays();
-    const std::pair<engine::Button*, void (UIGame::*)()> bindings[] = {
-        {diceBtn, &UIGame::OnClickThrowDice},
-        {addMoneyBtn, &UIGame::OnClickAddMoney},
-        {rankBoardBtn, &UIGame::OnClickRankBoard},
-    };
-    for (const auto& [button, action] : bindings) {
-        if (button != nullptr) {
-            button->OnClick().AddListener([this, action = action] { (this->*action)(); });
-        }
-    }
+    BindClicks(this, {{diceBtn, &UIGame::OnClickThrowDice},
+                      {addMoneyBtn, &UIGame::OnClickAddMoney},
+                      {rankBoardBtn, &UIGame::OnClickRankBoard}});
 }
 
 template <class T>

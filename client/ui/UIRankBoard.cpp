@@ -11,6 +11,7 @@
 #include "shell/Constant.h"
 #include "shell/GameEntry.h"
 #include "shell/SoundComponentExt.h"
+#include "ui/ClickBindings.h"
 #include "ui/UIPlayerStocks.h"
 #include "ui/UIRankBoardItem.h"
 
@@ -33,16 +34,11 @@ void UIRankBoard::Awake() {
     } else {
         engine::Log::Error("UIRankBoard: no portfolio panel below " + GetGameObject()->Name());
     }
-    const std::pair<engine::Button*, void (UIRankBoard::*)()> bindings[] = {
-        {leftBtn, &UIRankBoard::OnClickLeft},     {rightBtn, &UIRankBoard::OnClickRight},
-        {searchBtn, &UIRankBoard::OnClickSearch}, {mineStockBtn, &UIRankBoard::OnClickMineStock},
-        {closeBtn, &UIRankBoard::Hide},
-    };
-    for (const auto& [button, action] : bindings) {
-        if (button != nullptr) {
-            button->OnClick().AddListener([this, action = action] { (this->*action)(); });
-        }
-    }
+    BindClicks(this, {{leftBtn, &UIRankBoard::OnClickLeft},
+                      {rightBtn, &UIRankBoard::OnClickRight},
+                      {searchBtn, &UIRankBoard::OnClickSearch},
+                      {mineStockBtn, &UIRankBoard::OnClickMineStock},
+                      {closeBtn, &UIRankBoard::Hide}});
 }
 
 void UIRankBoard::Show() {

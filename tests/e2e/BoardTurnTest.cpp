@@ -1,32 +1,23 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 
-#include "LoginFixture.h"
+#include "GameFixture.h"
 #include "TestClient.h"
-#include "app/PlayLog.h"
 #include "baseMsg.pb.h"
 #include "board/PlayerEntity.h"
 #include "board/UIFloatButton.h"
 #include "cmd.pb.h"
-#include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game.pb.h"
-#include "login/PlayerData.h"
 #include "net/ClientAPI.h"
-#include "sdl/FrontEnd.h"
-#include "ui/MessageBox.h"
-#include "ui/UIMsgBox.h"
-#include "world/WorldComponents.h"
 
 namespace rb::test {
 namespace {
@@ -85,80 +76,35 @@ private:
 };
 
 // The client as it ships plays a turn after another against the development server, whose clock the test
-// holds; the second player is a protocol client. A front-end draws the frames (in a window under Xvfb,
-// offscreen elsewhere) so the purchase box can be looked at.
-class BoardTurnE2E : public LoginFixture {
+// holds; the second player is a protocol client. A front-end draws the frames so the purchase box can be looked
+// at.
+class BoardTurnE2E : public GameFixture {
 protected:
     void SetUp() override {
-        LoginFixture::SetUp();
-        RegisterWorldComponents();
-        m_Log.Start();
+        GameFixture::SetUp();
+        m_LogFile = "board-turn.log";
         StartServer(Settings(), m_Clock);
-        sdl::FrontEnd::Options options;
-        options.bHeadless = std::getenv("DISPLAY") == nullptr;
-        options.bAudio = false;
-        m_FrontEnd = std::make_unique<sdl::FrontEnd>(options);
-        ASSERT_TRUE(m_FrontEnd->Open());
+        OpenFrontEnd();
     }
-    void TearDown() override {
-        // Beside the screenshots, for a person to read.
-        std::ofstream(std::string(RB_E2E_OUTPUT) + "/board-turn.log") << Lines();
-        m_Log.Stop();
-        LoginFixture::TearDown();
-        m_FrontEnd.reset();
-    }
-
-    // Logs in as a new device, takes the name and runs until the player's pawn stands on the board.
-    void Play(const std::string& device, const std::string& name) {
-        engine::Application::SetDeviceUniqueIdentifier(device);
-        StartClient();
-        ASSERT_TRUE(RunUntil([] { return PanelShown(); }, 20.0)) << Lines();
-        EnterName(name);
-        ASSERT_TRUE(RunUntil([] { return Pawn() != nullptr; }, 20.0)) << Lines();
-    }
-    static PlayerEntity* Pawn() { return PlayerData::Instance() != nullptr ? PlayerData::Instance()->Entity : nullptr; }
 
     // The die shows `steps`; runs until the walk is over and the server's answer for the stop was handled.
     void Walk(int steps) {
-        ptm::DebugCmd dice;
-        dice.set_cmd("Dice");
-        dice.set_val(static_cast<std::uint64_t>(steps));
-        ClientAPI::Instance().RequestDebugCmd(dice);
+        LoadDie(steps);
         ClientAPI::Instance().RequestThrowDice();
         PlayerEntity* pawn = Pawn();
         ASSERT_TRUE(RunUntil([&] { return pawn->IsMoving; })) << Lines();
         ASSERT_TRUE(RunUntil([&] { return !pawn->IsMoving && pawn->waitNodeInfo == 0; }, 20.0)) << Lines();
     }
 
-    // The game scene's own box, where the turn's boxes show.
-    static UIMsgBox* Box() { return MessageBox::Instance() != nullptr ? MessageBox::Instance()->msgBox : nullptr; }
-    static bool BoxShown() { return Box() != nullptr && Box()->IsShow(); }
-    static std::string BoxText() { return BoxShown() ? Box()->content->GetText() : std::string(); }
-    static bool BoxSays(const std::string& text) { return BoxText() == text; }
-    static void PressOk() { Box()->okBtn->Press(); }
     static UIFloatButton& Button() { return *UIFloatButton::Instance(); }
     static bool ButtonShows(const std::string& caption) {
         return UIFloatButton::Instance() != nullptr && Button().floatBtn->GetGameObject()->ActiveInHierarchy() &&
                Button().btnText->GetText() == caption;
     }
-    bool Logged(const std::string& line) const {
-        return std::find(m_Log.Lines().begin(), m_Log.Lines().end(), line) != m_Log.Lines().end();
-    }
-    std::string Lines() const {
-        std::string all;
-        for (const std::string& line : m_Log.Lines()) {
-            all += line + "\n";
-        }
-        return all;
-    }
-
-    std::shared_ptr<server::ManualClock> m_Clock = std::make_shared<server::ManualClock>();
-    PlayLog m_Log;
-    std::unique_ptr<sdl::FrontEnd> m_FrontEnd;
 };
 
 TEST_F(BoardTurnE2E, BuyAHouseCollectItsRentThenAFineARewardAndAForcedStop) {
-    Play("board-a", "甲方");
+    ASSERT_NO_FATAL_FAILURE(EnterGame("board-a", "甲方"));
     // The rent earned while away is told even when there is none.
     ASSERT_TRUE(RunUntil([] { return BoxSays("获得房租收入0"); })) << Lines();
     PressOk();
@@ -167,13 +113,10 @@ TEST_F(BoardTurnE2E, BuyAHouseCollectItsRentThenAFineARewardAndAForcedStop) {
     EXPECT_TRUE(Logged("node 1 Build: ForSaleBuild price 600")) << Lines();
     ASSERT_TRUE(RunUntil([] { return ButtonShows("购  买"); })) << Lines();
     EXPECT_TRUE(Logged("button \"购  买\" over node 1"));
-    engine::Engine::RunFrames(2);
-    EXPECT_TRUE(m_FrontEnd->SaveScreenshot(std::string(RB_E2E_OUTPUT) + "/purchase-button.png"));
+    Screenshot("purchase-button.png");
     Button().floatBtn->Press();
     ASSERT_TRUE(RunUntil([] { return BoxSays("是否花费600购买房产\n(产权10分钟)?"); })) << Lines();
-    const std::string shot = std::string(RB_E2E_OUTPUT) + "/purchase-box.png";
-    engine::Engine::RunFrames(2);
-    EXPECT_TRUE(m_FrontEnd->SaveScreenshot(shot)) << shot;
+    Screenshot("purchase-box.png");
     PressOk();
     ASSERT_TRUE(RunUntil([] { return ButtonShows("甲方\n120.00"); })) << Lines();
     EXPECT_TRUE(Logged("button \"甲方\n120.00\" over node 1"));

@@ -1,13 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <memory>
 #include <string>
 
-#include "LoginFixture.h"
-#include "app/PlayLog.h"
-#include "engine/Application.h"
+#include "GameFixture.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
@@ -19,9 +14,6 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "login/PlayerData.h"
-#include "sdl/FrontEnd.h"
-#include "server/Clock.h"
-#include "ui/MessageBox.h"
 #include "ui/UIGame.h"
 #include "ui/UIMsgBox.h"
 #include "ui/UIPlayerStockItem.h"
@@ -29,7 +21,6 @@
 #include "ui/UIRankBoard.h"
 #include "ui/UIRankBoardItem.h"
 #include "ui/UIStockDetail.h"
-#include "world/WorldComponents.h"
 
 namespace rb::test {
 namespace {
@@ -39,35 +30,17 @@ using engine::PointerDriver;
 // The client as it ships trades on the market of the development server, whose clock the test holds so that
 // its computer players stand still; every control is reached through the pointer and the keyboard. A
 // front-end draws the frames (in a window under Xvfb, offscreen elsewhere) for the screenshots of the panels.
-class MarketE2E : public LoginFixture {
+class MarketE2E : public GameFixture {
 protected:
     void SetUp() override {
-        LoginFixture::SetUp();
-        RegisterWorldComponents();
-        m_Log.Start();
+        GameFixture::SetUp();
+        m_LogFile = "market.log";
         server::ServerSettings settings = Settings();
         settings.AiPlayers = 2;
         StartServer(settings, m_Clock);
-        sdl::FrontEnd::Options options;
-        options.bHeadless = std::getenv("DISPLAY") == nullptr;
-        options.bAudio = false;
-        m_FrontEnd = std::make_unique<sdl::FrontEnd>(options);
-        ASSERT_TRUE(m_FrontEnd->Open());
-    }
-    void TearDown() override {
-        std::ofstream(std::string(RB_E2E_OUTPUT) + "/market.log") << Lines();
-        m_Log.Stop();
-        LoginFixture::TearDown();
-        m_FrontEnd.reset();
+        OpenFrontEnd();
     }
 
-    static UIMsgBox* Box() { return MessageBox::Instance() != nullptr ? MessageBox::Instance()->msgBox : nullptr; }
-    static bool BoxSays(const std::string& text) {
-        return Box() != nullptr && Box()->IsShow() && Box()->content->GetText() == text;
-    }
-    static bool Shown(const engine::Component* panel) {
-        return panel != nullptr && panel->GetGameObject()->ActiveInHierarchy();
-    }
     static bool Click(const engine::Component* control) {
         return control != nullptr && PointerDriver::Click(*control->GetGameObject());
     }
@@ -80,35 +53,10 @@ protected:
         engine::EventSystem::KeyDown(engine::EventSystem::Key::Enter);
         return true;
     }
-    void Screenshot(const std::string& name) {
-        engine::Engine::RunFrames(2);
-        const std::string path = std::string(RB_E2E_OUTPUT) + "/" + name;
-        EXPECT_TRUE(m_FrontEnd->SaveScreenshot(path)) << path;
-    }
-    std::string Lines() const {
-        std::string all;
-        for (const std::string& line : m_Log.Lines()) {
-            all += line + "\n";
-        }
-        return all;
-    }
-
-    std::shared_ptr<server::ManualClock> m_Clock = std::make_shared<server::ManualClock>();
-    PlayLog m_Log;
-    std::unique_ptr<sdl::FrontEnd> m_FrontEnd;
 };
 
 TEST_F(MarketE2E, SearchAPlayerBuyFiveSharesSeeThemInThePortfolioAndSellThem) {
-    engine::Application::SetDeviceUniqueIdentifier("market-a");
-    StartClient();
-    ASSERT_TRUE(RunUntil([] { return PanelShown(); }, 20.0)) << Lines();
-    EnterName("股民");
-    ASSERT_TRUE(RunUntil([] { return UIGame::Instance() != nullptr && Shown(UIGame::Instance()); }, 20.0)) << Lines();
-    // The HUD's first frame hides its panels.
-    engine::Engine::RunFrames(2);
-    // The rent earned while away is told first.
-    ASSERT_TRUE(RunUntil([] { return BoxSays("获得房租收入0"); })) << Lines();
-    Box()->okBtn->Press();
+    ASSERT_NO_FATAL_FAILURE(EnterGamePastRentBox("market-a", "股民"));
     UIGame& hud = *UIGame::Instance();
     // The panels come from their own templates below the HUD's form.
     auto* board = hud.GetComponentInChildren<UIRankBoard>(true);
@@ -139,7 +87,7 @@ TEST_F(MarketE2E, SearchAPlayerBuyFiveSharesSeeThemInThePortfolioAndSellThem) {
     Screenshot("market-stock-detail.png");
     ASSERT_TRUE(Click(detail->buyBtn));
     ASSERT_TRUE(RunUntil([] { return BoxSays("买入5股成功"); })) << Lines();
-    Box()->okBtn->Press();
+    PressOk();
 
     ASSERT_TRUE(Click(detail->closeBtn));
     ASSERT_TRUE(RunUntil([&] { return Shown(board) && !Shown(detail); })) << Lines();

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "CommandRun.h"
+#include "ReplayLines.h"
 #include "app/SessionRecordReader.h"
 #include "app/SessionRecordWriter.h"
 #include "app/SessionReplay.h"
 #include "net/MsgDef.h"
-#include "server/Storage.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ Outcome Ringboard(const std::string& arguments) {
 }
 
 // The play log's lines ("[   1.23] ..."), stamps included: a replay runs on the recorded clock, so even the
-// stamps must agree. Left out are the lines that say where the session's server and data folder are, which
-// differ by design (a replay has no server, and a data folder of its own).
+// stamps must agree. Left out are the lines that differ by design (a replay has no server, and a data folder of
+// its own).
 std::vector<std::string> PlayLines(const std::string& output) {
     static const std::regex play(R"(^\[ *[0-9]+\.[0-9]{2}\] (.*)$)");
     std::vector<std::string> lines;
@@ -39,10 +39,7 @@ std::vector<std::string> PlayLines(const std::string& output) {
         if (!std::regex_match(line, match, play)) {
             continue;
         }
-        const std::string text = match[1];
-        const auto says = [&text](const char* start) { return text.rfind(start, 0) == 0; };
-        if (!says("development server: ") && !says("recording ") && !says("replay ") &&
-            !says("ringboard headless, data ")) {
+        if (!rb::test::DiffersOnReplay(match[1])) {
             lines.push_back(line);
         }
     }
@@ -65,32 +62,19 @@ void Write(const fs::path& path, const std::vector<SessionRecord>& records) {
     }
 }
 
-// A session against the in-process server, headless: a named player in the game with two computer players
-// walking. It is played back whole, then edited to diverge.
+// A session against the in-process server, headless: an autopilot names a new player and plays three turns
+// beside a computer player. It is played back whole (the autopilot again with it), then edited to diverge.
 TEST(ReplayTest, ARecordedSessionReplaysToTheSamePlayLogAndAnEditedOneStopsAtItsFirstDifference) {
     const fs::path folder = fs::temp_directory_path() / ("rb-replay-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder / "data");
     const std::string client =
         "--headless --data-dir " + (folder / "data").string() + " --device-id replay-" + std::to_string(::getpid());
-    // The first start makes the player; a name in the server's storage takes it past the naming panel.
-    const Outcome first = Ringboard(client + " --ai-players 0 --quit-after 2");
-    ASSERT_EQ(first.Status, 0) << first.Output;
-    {
-        rb::server::Storage storage;
-        std::string error;
-        ASSERT_TRUE(storage.Open((folder / "data" / "server.db").string(), error)) << error;
-        for (rb::server::PlayerRecord player : storage.LoadPlayers()) {
-            if (!player.IsAi) {
-                player.Name = "回放";
-                storage.SavePlayer(player);
-            }
-        }
-    }
     const fs::path recording = folder / "session.rec";
-    const Outcome recorded = Ringboard(client + " --ai-players 2 --quit-after 7 --record " + recording.string());
+    const Outcome recorded = Ringboard(
+        client + " --ai-players 1 --bot buyer --seed 5 --turns 3 --quit-after 60 --record " + recording.string());
     ASSERT_EQ(recorded.Status, 0) << recorded.Output;
-    ASSERT_NE(recorded.Output.find("walks"), std::string::npos) << "no pawn walked:\n" << recorded.Output;
+    ASSERT_NE(recorded.Output.find("bot: 3 turns played"), std::string::npos) << recorded.Output;
 
     // No server and no network: the ports of the recording are closed now, and the replay opens none.
     const Outcome replay = Ringboard("--headless --replay " + recording.string());
@@ -130,6 +114,14 @@ TEST(ReplayTest, ARecordedSessionReplaysToTheSamePlayLogAndAnEditedOneStopsAtIts
                                  rb::SessionReplay::MessageLabel(sentId) + " on main";
     EXPECT_NE(stopped.Output.find("error] " + expected), std::string::npos) << expected << "\n" << stopped.Output;
     EXPECT_NE(stopped.Output.find("] quit"), std::string::npos) << stopped.Output;
+
+    // In a window the player is shown it in a box, which waits for them (here the time limit ends it).
+    ASSERT_EQ(rb::test::RunCommand("command -v xvfb-run").Status, 0) << "xvfb-run is missing";
+    const Outcome shown =
+        rb::test::RunInWindow(std::string(RB_RINGBOARD) + " --quit-after 3 --replay " + diverging.string());
+    EXPECT_EQ(shown.Status, 1) << shown.Output;
+    EXPECT_NE(shown.Output.find("] box \"回放与录像不符，确定后退出。\n" + expected + "\""), std::string::npos)
+        << shown.Output;
     fs::remove_all(folder);
 }
 

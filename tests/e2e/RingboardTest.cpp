@@ -7,29 +7,22 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
 
 #include "CommandRun.h"
+#include "TextFile.h"
 #include "server/Storage.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using rb::test::ReadTextFile;
 
 using rb::test::Outcome;
 using rb::test::RunCommand;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A fresh data folder per test, so the embedded server's database knows no player yet.
 class RingboardTest : public testing::Test {
@@ -46,13 +39,7 @@ protected:
         return std::string(RB_RINGBOARD) + " --data-dir " + m_Data.string() + " --device-id e2e-" +
                std::to_string(::getpid()) + " " + arguments;
     }
-    // In a real X window (Xvfb), on the software renderer: Xvfb's GL is a slow software one anyway, and this
-    // way the picture is the one the headless runs draw.
-    Outcome RunInWindow(const std::string& arguments) const {
-        return RunCommand("SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 xvfb-run -a -s "
-                          "'-screen 0 1280x1280x24' " +
-                          Client(arguments));
-    }
+    Outcome RunInWindow(const std::string& arguments) const { return rb::test::RunInWindow(Client(arguments)); }
 
     fs::path m_Data;
 };
@@ -90,12 +77,12 @@ TEST_F(RingboardTest, HeadlessRunPrintsThePlayLogAndQuitsOnTime) {
     EXPECT_NE(run.Output.find("] quit"), std::string::npos) << run.Output;
 
     // The log file has the engine's lines of every level beside the play log, as they happened.
-    const std::string log = ReadFile(logFile);
+    const std::string log = ReadTextFile(logFile);
     EXPECT_NE(log.find("info: front-end open: headless"), std::string::npos) << log;
     EXPECT_NE(log.find("play: ["), std::string::npos) << log;
     ExpectInOrder(log, ExpectedPlay());
     // The chosen language is the stored one start-up honours.
-    EXPECT_NE(ReadFile(m_Data / "Settings.json").find("\"Setting.Language\": \"English\""), std::string::npos);
+    EXPECT_NE(ReadTextFile(m_Data / "Settings.json").find("\"Setting.Language\": \"English\""), std::string::npos);
     EXPECT_TRUE(fs::exists(m_Data / "server.db"));
 }
 

@@ -10,8 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "LoginFixture.h"
-#include "app/PlayLog.h"
+#include "GameFixture.h"
 #include "board/GridMap.h"
 #include "engine/Application.h"
 #include "engine/Transform.h"
@@ -101,17 +100,15 @@ private:
 
 // Two players on one server: this process plays the first (device A) and acts, the executable plays the second
 // (device B) and watches, and each tells what it sees.
-class WorldE2E : public LoginFixture {
+class WorldE2E : public GameFixture {
 protected:
     void SetUp() override {
-        LoginFixture::SetUp();
-        m_Log.Start();
+        GameFixture::SetUp();
         StartServer();
     }
     void TearDown() override {
         m_Other.reset();
-        m_Log.Stop();
-        LoginFixture::TearDown();
+        GameFixture::TearDown();
     }
 
     // Logs in as the device, naming it first when it is new, and runs until its pawn stands on the board.
@@ -155,10 +152,7 @@ protected:
     std::pair<int, int> Throw(int face) {
         PawnEntity* pawn = LocalPawn();
         const std::size_t lines = m_Log.Lines().size();
-        ptm::DebugCmd loaded;
-        loaded.set_cmd("Dice");
-        loaded.set_val(static_cast<std::uint64_t>(face));
-        ClientAPI::Instance().RequestDebugCmd(loaded);
+        LoadDie(face);
         ClientAPI::Instance().RequestThrowDice();
         EXPECT_TRUE(RunUntil([&] { return pawn->IsMoving; })) << Lines();
         EXPECT_TRUE(RunUntil([&] { return !pawn->IsMoving; }, 20.0));
@@ -182,18 +176,10 @@ protected:
         ADD_FAILURE() << "no walk of the local pawn\n" << Lines();
         return {0, 0};
     }
-    std::string Lines() const {
-        std::string all;
-        for (const std::string& line : m_Log.Lines()) {
-            all += line + "\n";
-        }
-        return all;
-    }
     bool OtherPrints(const std::string& text, double seconds = 20.0) {
         return RunUntil([&] { return m_Other->Printed(text); }, seconds);
     }
 
-    PlayLog m_Log;
     std::unique_ptr<ClientProcess> m_Other;
 };
 

@@ -70,6 +70,7 @@ void EventComponent::Fire(const void* sender, std::shared_ptr<GameEventArgs> e) 
         std::lock_guard lock(m_QueueMutex);
         bFirst = m_Queue.empty();
         m_Queue.push_back({sender, std::move(e)});
+        m_bQueued.store(true, std::memory_order_release);
     }
     // Queued events are delivered by the next frame, which need not wait for the frame clock. Only the first
     // since the last update wakes it: the update that takes that one takes the others with it, and a message
@@ -84,14 +85,14 @@ void EventComponent::FireNow(const void* sender, const GameEventArgs& e) {
 }
 
 void EventComponent::FrameworkUpdate(float, float) {
-    // Most frames have nothing queued; they allocate nothing for it.
+    // Most frames have nothing queued; they take no lock and allocate nothing for it.
+    if (!m_bQueued.load(std::memory_order_acquire)) {
+        return;
+    }
     std::vector<Queued> batch = std::move(m_SpareQueue);
     {
         std::lock_guard lock(m_QueueMutex);
-        if (m_Queue.empty()) {
-            m_SpareQueue = std::move(batch);
-            return;
-        }
+        m_bQueued.store(false, std::memory_order_relaxed);
         batch.swap(m_Queue);
     }
     for (const Queued& queued : batch) {
@@ -114,6 +115,7 @@ void EventComponent::Shutdown() {
     }
     std::lock_guard lock(m_QueueMutex);
     m_Queue.clear();
+    m_bQueued.store(false, std::memory_order_relaxed);
 }
 
 void EventComponent::Deliver(const void* sender, const GameEventArgs& e) {

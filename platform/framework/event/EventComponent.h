@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -66,6 +67,8 @@ private:
     bool m_bSweep = false;
     mutable std::mutex m_QueueMutex;
     std::vector<Queued> m_Queue;
+    // Set with the lock held whenever the queue is not empty: an update with nothing queued takes no lock.
+    std::atomic<bool> m_bQueued{false};
     // The buffer the queue swaps with at each update, kept for its capacity.
     std::vector<Queued> m_SpareQueue;
 };

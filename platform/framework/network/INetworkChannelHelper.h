@@ -33,6 +33,9 @@ public:
     // closes the channel.
     virtual std::shared_ptr<Packet> DeserializePacket(const IPacketHeader& header, ByteStream& source,
                                                       std::any& customErrorData) = 0;
+    // Receive thread: the packets decoded since the last call have gone to the main thread. A helper that makes
+    // the packets of one batch together (in one block of memory, say) begins the next batch here.
+    virtual void PacketsHandedOver() {}
 };
 
 } // namespace rb::framework

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <asio.hpp>
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <sstream>
@@ -51,6 +52,9 @@ struct TcpNetworkChannel::Session {
     int DecodedBytes = 0;
     std::mutex InboxMutex;
     std::vector<Inbound> Inbox;
+    // Set with the lock held whenever the inbox is not empty, so that an update with nothing to take takes no
+    // lock: the receive thread then never waits for an idle main thread.
+    std::atomic<bool> bInboxFilled{false};
     // The channel's inbox limits when the session began.
     int InboxPacketLimit = 0;
     int InboxByteLimit = 0;
@@ -157,6 +161,7 @@ void TcpNetworkChannel::Send(std::shared_ptr<Packet> packet) {
     }
     std::lock_guard lock(m_SendMutex);
     m_SendQueue.push_back(std::move(packet));
+    m_bSendQueued.store(true, std::memory_order_release);
 }
 
 void TcpNetworkChannel::RegisterHandler(std::shared_ptr<IPacketHandler> handler) {
@@ -210,8 +215,9 @@ void TcpNetworkChannel::Update(float, float realElapseSeconds) {
         }
         // The buffers trade places, so an idle frame allocates nothing and a busy one reuses the last one's room.
         std::vector<Inbound> batch = std::move(m_SpareInbox);
-        {
+        if (session->bInboxFilled.load(std::memory_order_acquire)) {
             std::lock_guard lock(session->InboxMutex);
+            session->bInboxFilled.store(false, std::memory_order_relaxed);
             batch.swap(session->Inbox);
             session->InboxPackets = 0;
             session->InboxBytes = 0;
@@ -255,22 +261,23 @@ void TcpNetworkChannel::Update(float, float realElapseSeconds) {
             case Inbound::Kind::CustomError: {
                 auto e = std::make_shared<NetworkCustomErrorEventArgs>();
                 e->Channel = this;
-                e->CustomErrorData = std::move(inbound.CustomErrorData);
+                e->CustomErrorData = std::move(inbound.More->CustomErrorData);
                 FireEvent(e);
                 break;
             }
             case Inbound::Kind::Error:
-                Observe(INetworkTransport::Happening::Kind::Error, inbound.ErrorCode, inbound.ErrorMessage);
+                Observe(INetworkTransport::Happening::Kind::Error, inbound.More->ErrorCode, inbound.More->ErrorMessage);
                 EndSession();
                 m_State = State::Closed;
-                RaiseError(inbound.ErrorCode, inbound.ErrorMessage);
+                RaiseError(inbound.More->ErrorCode, inbound.More->ErrorMessage);
                 break;
             case Inbound::Kind::PeerClosed:
                 Observe(INetworkTransport::Happening::Kind::PeerClosed);
                 CloseSession(true);
                 break;
             case Inbound::Kind::Frame:
-                Tap(NetworkFrame::Direction::Received, inbound.FrameTime, inbound.FrameMessageId, inbound.FrameBytes);
+                Tap(NetworkFrame::Direction::Received, inbound.More->FrameTime, inbound.More->FrameMessageId,
+                    inbound.More->FrameBytes);
                 break;
             }
         }
@@ -298,7 +305,11 @@ void TcpNetworkChannel::FlushSends() {
     if (m_State != State::Connected) {
         return;
     }
+    if (!m_bSendQueued.load(std::memory_order_acquire)) {
+        return;
+    }
     std::unique_lock lock(m_SendMutex);
+    m_bSendQueued.store(false, std::memory_order_relaxed);
     if (m_SendQueue.empty()) {
         // Most frames send nothing; they allocate nothing for it either (an empty deque allocates).
         return;
@@ -451,10 +462,10 @@ TcpNetworkChannel::Decoding TcpNetworkChannel::DecodeFrames(Session* session, in
         });
         if (bTapping) {
             Inbound frame = Inbound::Of(Inbound::Kind::Frame);
-            frame.FrameBytes.reserve(session->PendingHeadBytes.size() + body->size());
-            frame.FrameBytes.append(session->PendingHeadBytes).append(*body);
-            frame.FrameTime = arrived;
-            frame.FrameMessageId = packet ? packet->GetId() : NetworkFrame::NoMessageId;
+            frame.More->FrameBytes.reserve(session->PendingHeadBytes.size() + body->size());
+            frame.More->FrameBytes.append(session->PendingHeadBytes).append(*body);
+            frame.More->FrameTime = arrived;
+            frame.More->FrameMessageId = packet ? packet->GetId() : NetworkFrame::NoMessageId;
             session->Decoded.push_back(std::move(frame));
         }
         if (failure) {
@@ -493,6 +504,7 @@ void TcpNetworkChannel::Push(Session* session, Inbound inbound) {
     {
         std::lock_guard lock(session->InboxMutex);
         session->Inbox.push_back(std::move(inbound));
+        session->bInboxFilled.store(true, std::memory_order_release);
     }
     engine::WakeSignal::Notify();
 }
@@ -517,12 +529,16 @@ bool TcpNetworkChannel::QueueDecoded(Session* session) {
         }
         session->Decoded.clear();
         session->DecodedBytes = 0;
+        if (!session->Inbox.empty()) {
+            session->bInboxFilled.store(true, std::memory_order_release);
+        }
         session->bReadPaused =
             session->InboxPackets >= session->InboxPacketLimit || session->InboxBytes >= session->InboxByteLimit;
         bRoom = !session->bReadPaused;
     }
     // The main thread may be asleep until its next timer; what arrived is for the next frame.
     if (bAny) {
+        m_Helper->PacketsHandedOver();
         engine::WakeSignal::Notify();
     }
     return bRoom;

@@ -131,6 +131,10 @@ TEST_F(EventHelperTest, GetUserDataGivesThePayloadAsTheAskedType) {
     EXPECT_EQ(EventHelper::GetUserData<ptm::ThrowDiceResp>(message), resp);
     EXPECT_EQ(EventHelper::GetUserData<google::protobuf::Message>(message), resp);
     EXPECT_THROW(EventHelper::GetUserData<ptm::BetResp>(message), std::invalid_argument);
+    EXPECT_THROW(EventHelper::GetUserData<std::string>(message), std::invalid_argument);
+    // A message given as a boxed payload, as a re-fired reply is, reads the same.
+    const EventArgs boxed(708, std::any(std::shared_ptr<google::protobuf::Message>(resp)));
+    EXPECT_EQ(EventHelper::GetUserData<ptm::ThrowDiceResp>(boxed), resp);
 
     const EventArgs own(702, std::make_shared<std::string>("entity"));
     EXPECT_EQ(*EventHelper::GetUserData<std::string>(own), "entity");

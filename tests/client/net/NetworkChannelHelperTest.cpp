@@ -136,6 +136,32 @@ TEST_F(FrameCodec, UnregisteredIdReturnsNoneWithTheCustomErrorText) {
     EXPECT_EQ(log.Texts(LogLevel::Error), std::vector<std::string>{"dont exist cmd 10999"});
 }
 
+// Messages are made in one arena per batch handed to the main thread; a message kept past its packet, its
+// batch and the helper itself stays whole.
+TEST_F(FrameCodec, AMessageKeptOutlivesItsBatchAndTheHelper) {
+    auto verify = std::make_shared<ptm::ClientVertifyReq>();
+    verify->set_token(std::string(100, 't'));
+    const std::string frame = Frame(10000, verify);
+    std::shared_ptr<google::protobuf::Message> kept;
+    {
+        NetworkChannelHelper decoder;
+        std::any customError;
+        for (int batch = 0; batch < 3; ++batch) {
+            rb::framework::ByteStream head(std::string_view(frame).substr(0, 4));
+            const auto header = decoder.DeserializePacketHeader(head, customError);
+            rb::framework::ByteStream rest(std::string_view(frame).substr(4));
+            const auto packet =
+                std::dynamic_pointer_cast<ProtoPacket>(decoder.DeserializePacket(*header, rest, customError));
+            ASSERT_NE(packet, nullptr);
+            if (batch == 0) {
+                kept = packet->Msg;
+            }
+            decoder.PacketsHandedOver();
+        }
+    }
+    EXPECT_EQ(static_cast<const ptm::ClientVertifyReq&>(*kept).token(), std::string(100, 't'));
+}
+
 TEST_F(FrameCodec, BrokenFramesLogAndThrow) {
     struct Case {
         const char* Name;
