@@ -43,6 +43,8 @@ public:
     // One request of a connected player; false when the id is not a request this server takes. A request
     // that changes the game is refused with an error, before anything changes, when it cannot be stored.
     bool Handle(uint64_t playerId, uint16_t id, const google::protobuf::Message& msg);
+    // Whether the id is a request this server takes; safe from any thread.
+    static bool Takes(uint16_t id) { return FindRoute(id) != nullptr; }
     // Timed rules: forced stops ending, houses expiring, hourly prices, computer players' turns.
     void Tick();
 

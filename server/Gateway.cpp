@@ -13,26 +13,13 @@ namespace {
 constexpr auto kSweepInterval = std::chrono::milliseconds(100);
 constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
 
-// The sessions that the game call running on this thread has sent to, while it runs.
+// A batch is stored in one commit and its frames wait for it; bounded, so that a long queue of work does
+// not hold back the first answers in it.
+constexpr size_t kMaxBatch = 128;
+
+// The sessions that the game's batch running on this thread has sent to, while it runs.
 thread_local std::vector<std::shared_ptr<GatewaySession>>* t_SentTo = nullptr;
 } // namespace
-
-template <typename F>
-void Gateway::WithGame(F&& f) {
-    std::vector<std::shared_ptr<GatewaySession>> sentTo;
-    {
-        struct Scope {
-            explicit Scope(std::vector<std::shared_ptr<GatewaySession>>* v) { t_SentTo = v; }
-            ~Scope() { t_SentTo = nullptr; }
-        } scope(&sentTo);
-        std::lock_guard lock(m_GameMutex);
-        f();
-    }
-    for (auto& s : sentTo) {
-        IoThread& home = s->Home();
-        MarkDirty(home, std::move(s));
-    }
-}
 
 std::vector<std::unique_ptr<Gateway::IoThread>> Gateway::MakeThreads(unsigned wanted) {
     const unsigned count = wanted != 0 ? wanted : std::max(1u, std::thread::hardware_concurrency());
@@ -77,6 +64,7 @@ bool Gateway::Start(const std::string& host, uint16_t port, std::string& error) 
         return false;
     }
     m_Port = m_Acceptor.local_endpoint().port();
+    m_GameThread = std::thread([this] { m_GameIo.run(); });
     Accept();
     for (auto& t : m_Threads) {
         Sweep(*t);
@@ -113,6 +101,9 @@ void Gateway::Stop() {
     for (auto& t : m_Threads) {
         t->Thread.join();
     }
+    // Last: the sessions' closes hand the game their departures.
+    m_GameWork.reset();
+    m_GameThread.join();
 }
 
 void Gateway::Accept() {
@@ -170,10 +161,7 @@ void Gateway::Sweep(IoThread& t) {
         }
         const int64_t now = m_Clock.NowMs();
         if (&t == m_Threads.front().get()) {
-            WithGame([&] {
-                GroupCommit(t);
-                m_Game.Tick();
-            });
+            ToGame([this] { m_Game.Tick(); });
         }
         std::vector<std::shared_ptr<GatewaySession>> silent;
         std::vector<std::shared_ptr<GatewaySession>> unverified;
@@ -197,18 +185,46 @@ void Gateway::Sweep(IoThread& t) {
     });
 }
 
-void Gateway::GroupCommit(IoThread& t) {
-    m_Game.HoldCommits();
-    if (m_CommitPosted) {
-        return;
+void Gateway::ToGame(std::function<void()> work) {
+    bool post = false;
+    {
+        std::lock_guard lock(m_InboxMutex);
+        m_Inbox.push_back(std::move(work));
+        post = !m_RunPosted;
+        m_RunPosted = true;
     }
-    m_CommitPosted = true;
-    asio::post(t.Io, [this] {
-        WithGame([this] {
-            m_CommitPosted = false;
+    if (post) {
+        asio::post(m_GameIo, [this] { RunGame(); });
+    }
+}
+
+void Gateway::RunGame() {
+    {
+        std::lock_guard lock(m_InboxMutex);
+        m_Running.swap(m_Inbox);
+        m_RunPosted = false;
+    }
+    for (size_t begin = 0; begin < m_Running.size(); begin += kMaxBatch) {
+        const size_t end = std::min(m_Running.size(), begin + kMaxBatch);
+        std::vector<std::shared_ptr<GatewaySession>> sentTo;
+        {
+            struct Scope {
+                explicit Scope(std::vector<std::shared_ptr<GatewaySession>>* v) { t_SentTo = v; }
+                ~Scope() { t_SentTo = nullptr; }
+            } scope(&sentTo);
+            std::lock_guard lock(m_GameMutex);
+            m_Game.HoldCommits();
+            for (size_t i = begin; i < end; ++i) {
+                m_Running[i]();
+            }
             m_Game.Commit();
-        });
-    });
+        }
+        for (auto& s : sentTo) {
+            IoThread& home = s->Home();
+            MarkDirty(home, std::move(s));
+        }
+    }
+    m_Running.clear();
 }
 
 void Gateway::NeedsFlush(std::shared_ptr<GatewaySession> s) {
@@ -262,87 +278,82 @@ void Gateway::Deliver(uint64_t playerId, const Frame::Bytes& frame) {
 }
 
 void Gateway::OnFrame(const std::shared_ptr<GatewaySession>& s, uint16_t id, std::string_view body) {
-    auto msg = Frame::Decode(id, body);
+    std::shared_ptr<const google::protobuf::Message> msg = Frame::Decode(id, body);
     if (!msg) {
         spdlog::warn("gateway: undecodable frame (id {}) from player {}; closing", id, s->PlayerId());
         s->Close();
         return;
     }
-    if (!s->Verified()) {
-        if (id != ptm::Cmd_ClientVertifyReq) {
-            if (s->MayLog()) {
-                spdlog::info("gateway: message {} before verification ignored", id);
-            }
-            return;
-        }
-        const auto& req = static_cast<const ptm::ClientVertifyReq&>(*msg);
-        const uint64_t uid = req.uid();
-        std::shared_ptr<GatewaySession> previous;
-        WithGame([&] {
-            if (!m_Tokens.Consume(uid, req.token()) || !m_Game.HasPlayer(uid)) {
-                previous = s; // refused: closed below, outside the game lock
-            } else {
-                GroupCommit(s->Home());
-                auto old = m_ByPlayer.find(uid);
-                if (old != m_ByPlayer.end()) {
-                    // The newer login wins; the older connection is told and closed.
-                    previous = old->second;
-                    m_Game.Disconnect(uid);
-                }
-                // Held frames find their connection by player when they are committed: those made for an
-                // earlier connection of this player (leaving its cell) go out now, before the table names
-                // this one.
-                m_Game.Commit();
-                m_Game.HoldCommits();
-                if (previous) {
-                    m_ByPlayer.erase(old);
-                    previous->Send(Frame::Encode(ptm::Cmd_UserDuplicateLoginNotify, ptm::UserDuplicateLoginNotify()));
-                }
-                s->SetPlayerId(uid);
-                m_ByPlayer[uid] = s;
-                m_Game.Connect(uid, req.source());
-            }
-        });
-        if (previous == s) {
-            spdlog::warn("gateway: verification of player {} refused", uid);
-            ptm::ServerError err;
-            err.set_errcode(ptm::InValidRequest);
-            s->Send(Frame::Encode(ptm::Cmd_ServerError, err));
-            s->CloseAfterFlush();
-        } else if (previous) {
-            // The older session lives on its own thread; it no longer stands for the player, so its close
-            // must not take the new connection's pawn out.
-            asio::post(previous->Executor(), [previous] {
-                previous->SetPlayerId(0);
-                previous->CloseAfterFlush();
-            });
-        }
-        return;
-    }
     if (id == ptm::Cmd_ClientVertifyReq) {
+        // Once per connection; what follows it goes to the game, which knows whether it was taken.
+        if (!s->VerifyAsked()) {
+            s->SetVerifyAsked();
+            ToGame([this, s, msg] { Verify(s, static_cast<const ptm::ClientVertifyReq&>(*msg)); });
+        }
         return;
     }
-    bool handled = false;
-    WithGame([&] {
-        GroupCommit(s->Home());
-        handled = m_Game.Handle(s->PlayerId(), id, *msg);
-    });
-    if (!handled && s->MayLog()) {
-        spdlog::info("gateway: message {} is not a request; ignored", id);
+    if (!s->VerifyAsked()) {
+        if (s->MayLog()) {
+            spdlog::info("gateway: message {} before verification ignored", id);
+        }
+        return;
     }
+    if (!GameState::Takes(id)) {
+        if (s->MayLog()) {
+            spdlog::info("gateway: message {} is not a request; ignored", id);
+        }
+        return;
+    }
+    ToGame([this, s, id, msg] {
+        // 0 when the verification was refused; the connection is closing then.
+        if (const uint64_t pid = s->PlayerId(); pid != 0) {
+            m_Game.Handle(pid, id, *msg);
+        }
+    });
+}
+
+void Gateway::Verify(const std::shared_ptr<GatewaySession>& s, const ptm::ClientVertifyReq& req) {
+    const uint64_t uid = req.uid();
+    if (!m_Tokens.Consume(uid, req.token()) || !m_Game.HasPlayer(uid)) {
+        spdlog::warn("gateway: verification of player {} refused", uid);
+        ptm::ServerError err;
+        err.set_errcode(ptm::InValidRequest);
+        s->Send(Frame::Encode(ptm::Cmd_ServerError, err));
+        asio::post(s->Executor(), [s] { s->CloseAfterFlush(); });
+        return;
+    }
+    std::shared_ptr<GatewaySession> previous;
+    if (auto old = m_ByPlayer.find(uid); old != m_ByPlayer.end()) {
+        // The newer login wins; the older connection is told and closed.
+        previous = old->second;
+        m_Game.Disconnect(uid);
+    }
+    // Held frames find their connection by player when they are committed: those made for an earlier
+    // connection of this player (leaving its cell) go out now, before the table names this one.
+    m_Game.Commit();
+    m_Game.HoldCommits();
+    if (previous) {
+        m_ByPlayer.erase(uid);
+        previous->Send(Frame::Encode(ptm::Cmd_UserDuplicateLoginNotify, ptm::UserDuplicateLoginNotify()));
+        // It no longer stands for the player, so its close must not take the new connection's pawn out.
+        previous->SetPlayerId(0);
+        asio::post(previous->Executor(), [previous] { previous->CloseAfterFlush(); });
+    }
+    s->SetPlayerId(uid);
+    m_ByPlayer[uid] = s;
+    m_Game.Connect(uid, req.source());
 }
 
 void Gateway::OnClosed(const std::shared_ptr<GatewaySession>& s) {
     s->Home().Sessions.erase(s.get());
-    const uint64_t pid = s->PlayerId();
-    if (pid == 0) {
+    if (!s->VerifyAsked()) {
         return;
     }
-    WithGame([&] {
+    ToGame([this, s] {
+        const uint64_t pid = s->PlayerId();
         auto it = m_ByPlayer.find(pid);
-        if (it != m_ByPlayer.end() && it->second == s) {
+        if (pid != 0 && it != m_ByPlayer.end() && it->second == s) {
             m_ByPlayer.erase(it);
-            GroupCommit(s->Home());
             m_Game.Disconnect(pid);
         }
     });

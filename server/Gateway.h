@@ -9,11 +9,16 @@
 
 #include <asio.hpp>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
+
+namespace ptm {
+class ClientVertifyReq;
+} // namespace ptm
 
 namespace rb::server {
 
@@ -28,14 +33,17 @@ class GatewaySession;
 // - A session belongs to one io thread for its whole life, chosen when it is accepted; only that thread
 //   touches the session, its socket, its write queue and its thread's session table. Work for a session from
 //   elsewhere is posted to its thread.
-// - The game (GameState, everything behind it, and m_ByPlayer here) is one unit owned by the game mutex,
-//   shared with the login service: every game call, from whichever io thread the request came in on, holds
-//   it. It is one unit, not one per cell, because houses, rents and the stock market span cells.
-// - The game's writes are committed once per round of ready io work, and its frames reach the outboxes only
-//   after that commit (GroupCommit), so nothing a client is told can be lost by a kill.
-// - The one hand-off between them is a session's outbox: a game call appends its frames there under the
-//   outbox's own lock, and the session's thread takes them at its next flush tick, so each connection is
-//   written at most once a tick with everything the tick gathered for it.
+// - The game (GameState, everything behind it, the tokens and m_ByPlayer here) belongs to the game thread.
+//   An io thread decodes a request and hands it to the game thread as work (ToGame); the game thread runs
+//   the work in the order it came, in batches, holding the game mutex (shared with the login service) for a
+//   batch at a time. It is one thread, not one per cell, because houses, rents and the stock market span
+//   cells; a request's work is tens of microseconds, and a mutex taken per request by every io thread cost
+//   more in hand-offs between waiting threads than the work itself.
+// - Each batch's writes are stored in one commit, and its frames reach the outboxes only after it, so
+//   nothing a client is told can be lost by a kill.
+// - The hand-off back is a session's outbox: the game appends its frames there under the outbox's own lock,
+//   and the session's thread takes them at its next flush tick, so each connection is written at most once a
+//   tick with everything the tick gathered for it.
 // Locks are taken in that order (game, then an outbox, then a thread's dirty list), never the other way.
 class Gateway final : public IMessageSink {
 public:
@@ -48,7 +56,7 @@ public:
     uint16_t Port() const { return m_Port; }
     size_t IoThreads() const { return m_Threads.size(); }
 
-    // Under the game mutex, from any thread.
+    // Under the game mutex: on the game thread, or the login service's.
     void Deliver(uint64_t playerId, const Frame::Bytes& frame) override;
 
 private:
@@ -74,15 +82,14 @@ private:
     void Accept();
     // Each thread's own sessions; the first thread also runs the game's timed rules.
     void Sweep(IoThread& t);
-    // Runs f under the game mutex; the threads of the sessions it sent to are woken after the mutex is
-    // released, so that no other thread waits for the game while those wake-ups are made.
-    template <typename F>
-    void WithGame(F&& f);
-    // Under the game mutex, before a game call made on thread t: the game calls of one round of t's ready io
-    // work (and of other threads meanwhile) share one commit, run after that round; their frames wait for it.
-    void GroupCommit(IoThread& t);
-    // Any thread: the session has frames to write at the next flush tick of its thread (deferred to the
-    // end of WithGame inside one).
+    // Any thread: work for the game thread, run after the work handed to it before.
+    void ToGame(std::function<void()> work);
+    // Game thread: the work handed over so far, a batch (one commit) at a time.
+    void RunGame();
+    // Game thread: a connection's verification; the answer, or the refusal and its close.
+    void Verify(const std::shared_ptr<GatewaySession>& s, const ptm::ClientVertifyReq& req);
+    // Any thread: the session has frames to write at the next flush tick of its thread (on the game thread,
+    // once the batch is done and the game mutex released, so that nobody waits for the game meanwhile).
     void NeedsFlush(std::shared_ptr<GatewaySession> s);
     void MarkDirty(IoThread& t, std::shared_ptr<GatewaySession> s);
     void FlushDirty(IoThread& t);
@@ -107,9 +114,17 @@ private:
     bool m_AcceptFailing = false; // logged once per run of failures
     size_t m_NextThread = 0;
 
-    // under the game mutex
+    // The game thread; after the io threads, so that it is gone before the sessions' io contexts are.
+    asio::io_context m_GameIo;
+    asio::executor_work_guard<asio::io_context::executor_type> m_GameWork{m_GameIo.get_executor()};
+    std::thread m_GameThread;
+    std::mutex m_InboxMutex;
+    std::vector<std::function<void()>> m_Inbox;   // under m_InboxMutex
+    bool m_RunPosted = false;                     // under m_InboxMutex
+    std::vector<std::function<void()>> m_Running; // game thread only
+
+    // game thread
     std::unordered_map<uint64_t, std::shared_ptr<GatewaySession>> m_ByPlayer;
-    bool m_CommitPosted = false;
 };
 
 } // namespace rb::server

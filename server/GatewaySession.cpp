@@ -19,7 +19,7 @@ bool GatewaySession::MayLog() {
         m_LoggedInWindow = 0;
     }
     if (++m_LoggedInWindow == kLinesPerWindow + 1) {
-        spdlog::warn("gateway: player {} keeps sending faults; its further warnings are dropped for {} s", m_PlayerId,
+        spdlog::warn("gateway: player {} keeps sending faults; its further warnings are dropped for {} s", PlayerId(),
                      kWindowMs / 1000);
     }
     return m_LoggedInWindow <= kLinesPerWindow;
@@ -37,7 +37,7 @@ void GatewaySession::ReadHeader() {
         }
         const uint32_t length = Frame::ReadLength(self->m_Header.data());
         if (length < Frame::IdLength || length > self->m_Gateway.m_Settings.MaxFrameLength) {
-            spdlog::warn("gateway: frame length {} from player {} is garbage; closing", length, self->m_PlayerId);
+            spdlog::warn("gateway: frame length {} from player {} is garbage; closing", length, self->PlayerId());
             self->Close();
             return;
         }
@@ -56,7 +56,7 @@ void GatewaySession::ReadBody(uint32_t length) {
         const auto* p = reinterpret_cast<const uint8_t*>(self->m_Body.data());
         const uint16_t id = Frame::ReadId(p);
         if (self->m_Gateway.m_Faults.OnReceive(id, self->m_FaultCounts) == FaultInjection::Action::Drop) {
-            spdlog::warn("gateway: fault injection drops player {} at received message {}", self->m_PlayerId, id);
+            spdlog::warn("gateway: fault injection drops player {} at received message {}", self->PlayerId(), id);
             self->Close();
             return;
         }
@@ -140,7 +140,7 @@ void GatewaySession::Enqueue(const Frame::Bytes& frame) {
     size_t length = frame->size();
     if (const auto action = m_Gateway.m_Faults.OnSend(id, m_FaultCounts); action != FaultInjection::Action::Pass) {
         const bool cut = action == FaultInjection::Action::Cut;
-        spdlog::warn("gateway: fault injection {} player {} at sent message {}", cut ? "cuts" : "drops", m_PlayerId,
+        spdlog::warn("gateway: fault injection {} player {} at sent message {}", cut ? "cuts" : "drops", PlayerId(),
                      id);
         // What was queued before still goes out; nothing after it does.
         m_Faulted = true;
@@ -153,7 +153,7 @@ void GatewaySession::Enqueue(const Frame::Bytes& frame) {
     }
     if (m_Pending.size() + m_Writing.size() + length > m_Gateway.m_Settings.MaxPendingSendBytes) {
         // A peer that does not read would grow this queue without bound.
-        spdlog::warn("gateway: player {} is not reading; closing", m_PlayerId);
+        spdlog::warn("gateway: player {} is not reading; closing", PlayerId());
         Close();
         return;
     }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <asio.hpp>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -35,9 +36,13 @@ public:
 
     Gateway::IoThread& Home() const { return m_Home; }
     asio::any_io_executor Executor() { return m_Socket.get_executor(); }
+    // The player, once the game thread has taken its verification; set there, read anywhere.
     bool Verified() const { return m_PlayerId != 0; }
     uint64_t PlayerId() const { return m_PlayerId; }
     void SetPlayerId(uint64_t id) { m_PlayerId = id; }
+    // Whether the connection has sent its verification (home thread).
+    bool VerifyAsked() const { return m_VerifyAsked; }
+    void SetVerifyAsked() { m_VerifyAsked = true; }
     int64_t LastReceiveMs() const { return m_LastReceiveMs; }
     int64_t OpenedMs() const { return m_OpenedMs; }
     // Whether a warning about this peer may be logged now: a few per window, then one line saying the rest
@@ -77,7 +82,8 @@ private:
     bool m_DelayArmed = false;
     bool m_Faulted = false; // a fault ended the connection: nothing more is queued
     FaultInjection::Counts m_FaultCounts;
-    uint64_t m_PlayerId = 0;
+    std::atomic<uint64_t> m_PlayerId{0};
+    bool m_VerifyAsked = false;
     int64_t m_OpenedMs = 0;
     int64_t m_LastReceiveMs = 0;
     int64_t m_LogWindowMs = 0;

@@ -202,6 +202,9 @@ void BaseProperty::UpdateData(std::uint32_t num, std::string_view data, const Pr
     std::string fieldSpill;
     std::string typeSpill;
     std::size_t nextField = 0;
+    // Taken once: read through the vector, they would be read again after every callback.
+    const PropertyField* const fields = childType.data();
+    const std::size_t fieldCount = childType.size();
     for (std::uint32_t i = 0; i < num; ++i) {
         // Num comes from the peer; once the data is used up the remaining records cannot exist, and reading
         // them as empty names up to a count near 2^32 would stall the main thread.
@@ -212,7 +215,7 @@ void BaseProperty::UpdateData(std::uint32_t num, std::string_view data, const Pr
         }
         const std::string_view fieldName = parser.ReadStrView(fieldSpill);
         const std::string_view typeName = parser.ReadStrView(typeSpill);
-        const PropertyField* field = FindField(childType.data(), childType.size(), fieldName, nextField);
+        const PropertyField* field = FindField(fields, fieldCount, fieldName, nextField);
         const TypeName type = FindTypeName(typeName);
         if (field == nullptr) {
             if (type == TypeName::String) {

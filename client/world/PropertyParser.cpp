@@ -2,29 +2,29 @@
 
 namespace rb {
 
-std::uint64_t PropertyParser::ReadLittleEndian(int size) {
+std::uint64_t PropertyParser::ReadLittleEndian(std::string_view data, std::size_t position, int size) {
     std::uint64_t value = 0;
-    for (int i = 0; i < size; ++i, ++m_Position) {
-        if (m_Position < m_Data.size()) {
-            value |= static_cast<std::uint64_t>(static_cast<unsigned char>(m_Data[m_Position])) << (8 * i);
+    for (int i = 0; i < size; ++i, ++position) {
+        if (position < data.size()) {
+            value |= static_cast<std::uint64_t>(static_cast<unsigned char>(data[position])) << (8 * i);
         }
     }
     return value;
 }
 
-std::string PropertyParser::ReadRaw(std::size_t size) {
+std::string PropertyParser::ReadRaw(std::string_view data, std::size_t position, std::size_t size) {
     std::string text;
-    if (m_Position < m_Data.size()) {
-        text = m_Data.substr(m_Position, size);
+    if (position < data.size()) {
+        text = data.substr(position, size);
     }
     // The missing tail reads as zero bytes, like every other reader.
     text.resize(size, '\0');
-    m_Position += size;
     return text;
 }
 
-std::string_view PropertyParser::ReadCutStr(std::size_t size, std::string& spill) {
-    spill = ReadRaw(size);
+std::string_view PropertyParser::ReadCut(std::string_view data, std::size_t position, std::size_t size,
+                                         std::string& spill) {
+    spill = ReadRaw(data, position, size);
     return spill;
 }
 
@@ -33,7 +33,9 @@ std::optional<std::string> PropertyParser::ReadBytes() {
     if (length == 0 || length > m_Data.size()) {
         return std::nullopt;
     }
-    return ReadRaw(length);
+    std::string bytes = ReadRaw(m_Data, m_Position, length);
+    m_Position += length;
+    return bytes;
 }
 
 } // namespace rb

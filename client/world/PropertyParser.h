@@ -33,12 +33,14 @@ public:
     // copied into spill with its missing tail as zeros, as ReadStr gives it.
     std::string_view ReadStrView(std::string& spill) {
         const std::size_t size = ReadUInt16();
-        if (m_Position <= m_Data.size() && size <= m_Data.size() - m_Position) [[likely]] {
+        if (Holds(size)) [[likely]] {
             const std::string_view text(m_Data.data() + m_Position, size);
             m_Position += size;
             return text;
         }
-        return ReadCutStr(size, spill);
+        const std::string_view text = ReadCut(m_Data, m_Position, size, spill);
+        m_Position += size;
+        return text;
     }
     bool ReadBool() { return ReadUInt8() != 0; }
     std::uint8_t ReadUInt8() { return Read<std::uint8_t>(); }
@@ -54,20 +56,27 @@ public:
     bool Exhausted() const { return m_Position >= m_Data.size(); }
 
 private:
+    // The next `size` bytes are all in the data. One comparison: past the end, the difference wraps to a negative.
+    bool Holds(std::size_t size) const {
+        return static_cast<std::ptrdiff_t>(m_Data.size() - m_Position) >= static_cast<std::ptrdiff_t>(size);
+    }
     template <class T>
     T Read() {
-        if (std::endian::native == std::endian::little && m_Position <= m_Data.size() &&
-            sizeof(T) <= m_Data.size() - m_Position) [[likely]] {
+        if (std::endian::native == std::endian::little && Holds(sizeof(T))) [[likely]] {
             T value;
             std::memcpy(&value, m_Data.data() + m_Position, sizeof(T));
             m_Position += sizeof(T);
             return value;
         }
-        return static_cast<T>(ReadLittleEndian(sizeof(T)));
+        const auto value = static_cast<T>(ReadLittleEndian(m_Data, m_Position, sizeof(T)));
+        m_Position += sizeof(T);
+        return value;
     }
-    std::uint64_t ReadLittleEndian(int size);
-    std::string ReadRaw(std::size_t size);
-    std::string_view ReadCutStr(std::size_t size, std::string& spill);
+    // The cut-short cases, out of line. They take the cursor by value and leave moving it to the caller: a parser
+    // whose address never leaves the inlined readers keeps its cursor in a register.
+    static std::uint64_t ReadLittleEndian(std::string_view data, std::size_t position, int size);
+    static std::string ReadRaw(std::string_view data, std::size_t position, std::size_t size);
+    static std::string_view ReadCut(std::string_view data, std::size_t position, std::size_t size, std::string& spill);
 
     std::string_view m_Data;
     std::size_t m_Position = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,18 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "TextFile.h"
 #include "server/DevServer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using rb::test::ReadTextFile;
 
 std::size_t Count(const std::string& text, const std::string& word) {
     std::size_t count = 0;
@@ -33,11 +29,12 @@ std::size_t Count(const std::string& text, const std::string& word) {
     return count;
 }
 
-// The shipped board with a jail of one second instead of twenty, so fifty turns pass quickly, and fines
-// heavy enough that every player runs out of money on some turn: then the advertisement offer comes.
-fs::path WriteQuickBoard(const fs::path& folder) {
+// The shipped board with a jail of one second instead of twenty, so fifty turns pass quickly, and with
+// `fine` (unless 0) in place of every fine: heavy enough, every player runs out of money on some turn, and then
+// the advertisement offer comes.
+fs::path WriteQuickBoard(const fs::path& folder, int fine) {
     nlohmann::json stage =
-        nlohmann::json::parse(ReadFile(rb::server::DevServer::DefaultAssetRoot() + "/Scenes/Main.stage"));
+        nlohmann::json::parse(ReadTextFile(rb::server::DevServer::DefaultAssetRoot() + "/Scenes/Main.stage"));
     constexpr int FineEvent = 5;
     std::vector<nlohmann::json*> pending{&stage};
     while (!pending.empty()) {
@@ -48,8 +45,8 @@ fs::path WriteQuickBoard(const fs::path& folder) {
                 (*node)["Time1"] = 1;
             }
             const auto& events = (*node)["Events"];
-            if (std::find(events.begin(), events.end(), FineEvent) != events.end()) {
-                (*node)["Money1"] = 3000;
+            if (fine != 0 && std::find(events.begin(), events.end(), FineEvent) != events.end()) {
+                (*node)["Money1"] = fine;
             }
         }
         if (node->is_structured()) {
@@ -58,47 +55,61 @@ fs::path WriteQuickBoard(const fs::path& folder) {
             }
         }
     }
-    const fs::path board = folder / "quick.stage";
+    const fs::path board = folder / ("quick-" + std::to_string(fine) + ".stage");
     std::ofstream(board) << stage.dump();
     return board;
 }
 
 struct Pilot {
     std::string Persona;
+    std::uint64_t Seed = 1;
+    // The login service to play on; empty: the fixture's server.
+    std::string Login;
+    // Names the pilot's files; empty: its persona.
+    std::string Name;
     std::string Log;
     int Status = -1;
 };
 
-// Four clients as shipped, each at the controls of an autopilot of its own persona, play fifty turns
-// against one in-process development server, all at once, as fast as the game goes.
+// Clients as shipped, each at the controls of an autopilot, against in-process development servers on the
+// quick board, all at once, as fast as the game goes.
 class AutopilotE2E : public testing::Test {
 protected:
     void SetUp() override {
         m_Folder = fs::temp_directory_path() / ("rb-e2e-" + std::to_string(::getpid()) + "-autopilot");
         fs::remove_all(m_Folder);
         fs::create_directories(m_Folder);
+        m_Server = StartServer("server.db", HeavyFine);
+    }
+    void TearDown() override {
+        m_Servers.clear();
+        fs::remove_all(m_Folder);
+    }
+
+    static constexpr int HeavyFine = 3000;
+
+    rb::server::DevServer* StartServer(const std::string& database, int fine = 0) {
         rb::server::ServerSettings settings;
         settings.LoginPort = 0;
         settings.GatewayPort = 0;
-        settings.DatabasePath = (m_Folder / "server.db").string();
-        settings.BoardPath = WriteQuickBoard(m_Folder).string();
-        m_Server = std::make_unique<rb::server::DevServer>(settings);
-        ASSERT_TRUE(m_Server->Start()) << m_Server->Error();
-    }
-    void TearDown() override {
-        m_Server.reset();
-        fs::remove_all(m_Folder);
+        settings.DatabasePath = (m_Folder / database).string();
+        settings.BoardPath = WriteQuickBoard(m_Folder, fine).string();
+        auto& server = m_Servers.emplace_back(std::make_unique<rb::server::DevServer>(settings));
+        EXPECT_TRUE(server->Start()) << server->Error();
+        return server.get();
     }
 
     // Runs every pilot at once and waits for all of them; their logs stay in the build tree to be read.
     void Fly(std::vector<Pilot>& pilots, int turns) {
         std::string script;
-        for (std::size_t i = 0; i < pilots.size(); ++i) {
-            const std::string& name = pilots[i].Persona;
-            script += "(" + std::string(RB_RINGBOARD) + " --headless --login " + m_Server->LoginAddress() +
-                      " --data-dir " + (m_Folder / name).string() + " --device-id autopilot-" + name + " --log-file " +
-                      Output(name, "log") + " --bot " + name + " --seed " + std::to_string(i + 1) + " --turns " +
-                      std::to_string(turns) + " --speed 20 --quit-after 240 > " + Output(name, "out") +
+        for (Pilot& pilot : pilots) {
+            pilot.Name = pilot.Name.empty() ? pilot.Persona : pilot.Name;
+            pilot.Login = pilot.Login.empty() ? m_Server->LoginAddress() : pilot.Login;
+            const std::string& name = pilot.Name;
+            script += "(" + std::string(RB_RINGBOARD) + " --headless --login " + pilot.Login + " --data-dir " +
+                      (m_Folder / name).string() + " --device-id autopilot-" + name + " --log-file " +
+                      Output(name, "log") + " --bot " + pilot.Persona + " --seed " + std::to_string(pilot.Seed) +
+                      " --turns " + std::to_string(turns) + " --speed 20 --quit-after 240 > " + Output(name, "out") +
                       " 2>&1; echo $? > " + Status(name) + ") &\n";
         }
         const fs::path file = m_Folder / "fly.sh";
@@ -107,24 +118,38 @@ protected:
         // in elsewhere than its embedded server is told the advertising game id, as a deployment is.
         ASSERT_EQ(std::system(("SDL_AUDIODRIVER=dummy RINGBOARD_AD_GAME_ID=1000001 sh " + file.string()).c_str()), 0);
         for (Pilot& pilot : pilots) {
-            pilot.Log = ReadFile(Output(pilot.Persona, "log"));
-            pilot.Status = std::atoi(ReadFile(Status(pilot.Persona)).c_str());
+            pilot.Log = ReadTextFile(Output(pilot.Name, "log"));
+            pilot.Status = std::atoi(ReadTextFile(Status(pilot.Name)).c_str());
         }
     }
-    std::string Status(const std::string& persona) const { return (m_Folder / (persona + ".status")).string(); }
-    static std::string Output(const std::string& persona, const std::string& kind) {
-        return std::string(RB_E2E_OUTPUT) + "/autopilot-" + persona + "." + kind;
+    std::string Status(const std::string& name) const { return (m_Folder / (name + ".status")).string(); }
+    static std::string Output(const std::string& name, const std::string& kind) {
+        return std::string(RB_E2E_OUTPUT) + "/autopilot-" + name + "." + kind;
     }
 
     fs::path m_Folder;
-    std::unique_ptr<rb::server::DevServer> m_Server;
+    std::vector<std::unique_ptr<rb::server::DevServer>> m_Servers;
+    rb::server::DevServer* m_Server = nullptr;
 };
 
+// The bot's lines of a log, without their times.
+std::vector<std::string> Decisions(const std::string& log) {
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t at = line.find("] bot: ");
+        if (line.starts_with("play: ") && at != std::string::npos) {
+            lines.push_back(line.substr(at + 2));
+        }
+    }
+    return lines;
+}
+
 TEST_F(AutopilotE2E, FourPersonasPlayFiftyTurnsEachWithoutAnErrorAndDoWhatTheyAreFor) {
-    std::vector<Pilot> pilots{{"buyer"}, {"trader"}, {"gambler"}, {"adwatcher"}};
+    std::vector<Pilot> pilots{{"buyer", 1}, {"trader", 2}, {"gambler", 3}, {"adwatcher", 4}};
     Fly(pilots, 50);
     for (const Pilot& pilot : pilots) {
-        SCOPED_TRACE(pilot.Persona + ": " + Output(pilot.Persona, "log"));
+        SCOPED_TRACE(pilot.Persona + ": " + Output(pilot.Name, "log"));
         EXPECT_EQ(pilot.Status, 0);
         EXPECT_NE(pilot.Log.find("bot: 50 turns played"), std::string::npos);
         EXPECT_GE(Count(pilot.Log, "bot: press dice"), 50u);
@@ -154,6 +179,20 @@ TEST_F(AutopilotE2E, FourPersonasPlayFiftyTurnsEachWithoutAnErrorAndDoWhatTheyAr
         EXPECT_NE(adwatcher.find("send AdRewardReq"), std::string::npos);
     }
     EXPECT_EQ(Count(buyer, "bot: watch an ad"), 0u);
+}
+
+// Alone on servers that throw the same dice (their fines as shipped, so the walk reaches both casinos), two
+// gamblers of one seed name themselves, stake and bet alike; another seed chooses otherwise.
+TEST_F(AutopilotE2E, TheSameSeedMakesTheSameDecisions) {
+    std::vector<Pilot> pilots{{"gambler", 7, StartServer("first.db")->LoginAddress(), "seed-first"},
+                              {"gambler", 7, StartServer("second.db")->LoginAddress(), "seed-second"},
+                              {"gambler", 8, StartServer("third.db")->LoginAddress(), "seed-other"}};
+    Fly(pilots, 15);
+    const std::vector<std::string> first = Decisions(pilots[0].Log);
+    ASSERT_GE(first.size(), 30u) << Output(pilots[0].Name, "log");
+    EXPECT_EQ(Decisions(pilots[1].Log), first);
+    EXPECT_NE(Decisions(pilots[2].Log), first);
+    EXPECT_GE(Count(pilots[0].Log, "bot: bet "), 1u) << "the seed chose nothing";
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "ReplayLines.h"
 #include "app/ClientApp.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -55,12 +56,8 @@ void Press(const engine::GameObject& object) {
     engine::Engine::Frame();
 }
 
-// What differs between a live run and its replay by design: where the server and the data folder are.
 std::vector<std::string> Comparable(std::vector<std::string> lines) {
-    std::erase_if(lines, [](const std::string& line) {
-        return line.rfind("development server: ", 0) == 0 || line.rfind("recording ", 0) == 0 ||
-               line.rfind("replay ", 0) == 0 || line.rfind("ringboard headless, data ", 0) == 0;
-    });
+    std::erase_if(lines, rb::test::DiffersOnReplay);
     return lines;
 }
 

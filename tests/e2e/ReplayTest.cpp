@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CommandRun.h"
+#include "ReplayLines.h"
 #include "app/SessionRecordReader.h"
 #include "app/SessionRecordWriter.h"
 #include "app/SessionRedaction.h"
@@ -29,8 +30,8 @@ Outcome Ringboard(const std::string& arguments) {
 }
 
 // The play log's lines ("[   1.23] ..."), stamps included: a replay runs on the recorded clock, so even the
-// stamps must agree. Left out are the lines that say where the session's server and data folder are, which
-// differ by design (a replay has no server, and a data folder of its own).
+// stamps must agree. Left out are the lines that differ by design (a replay has no server, and a data folder of
+// its own).
 std::vector<std::string> PlayLines(const std::string& output) {
     static const std::regex play(R"(^\[ *[0-9]+\.[0-9]{2}\] (.*)$)");
     std::vector<std::string> lines;
@@ -40,10 +41,7 @@ std::vector<std::string> PlayLines(const std::string& output) {
         if (!std::regex_match(line, match, play)) {
             continue;
         }
-        const std::string text = match[1];
-        const auto says = [&text](const char* start) { return text.rfind(start, 0) == 0; };
-        if (!says("development server: ") && !says("recording ") && !says("replay ") &&
-            !says("ringboard headless, data ")) {
+        if (!rb::test::DiffersOnReplay(match[1])) {
             lines.push_back(line);
         }
     }

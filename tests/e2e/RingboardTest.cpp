@@ -7,29 +7,22 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
 
 #include "CommandRun.h"
+#include "TextFile.h"
 #include "server/Storage.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using rb::test::ReadTextFile;
 
 using rb::test::Outcome;
 using rb::test::RunCommand;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A fresh data folder per test, so the embedded server's database knows no player yet.
 class RingboardTest : public testing::Test {
@@ -90,12 +83,12 @@ TEST_F(RingboardTest, HeadlessRunPrintsThePlayLogAndQuitsOnTime) {
     EXPECT_NE(run.Output.find("] quit"), std::string::npos) << run.Output;
 
     // The log file has the engine's lines of every level beside the play log, as they happened.
-    const std::string log = ReadFile(logFile);
+    const std::string log = ReadTextFile(logFile);
     EXPECT_NE(log.find("info: front-end open: headless"), std::string::npos) << log;
     EXPECT_NE(log.find("play: ["), std::string::npos) << log;
     ExpectInOrder(log, ExpectedPlay());
     // The chosen language is the stored one start-up honours.
-    EXPECT_NE(ReadFile(m_Data / "Settings.json").find("\"Setting.Language\": \"English\""), std::string::npos);
+    EXPECT_NE(ReadTextFile(m_Data / "Settings.json").find("\"Setting.Language\": \"English\""), std::string::npos);
     EXPECT_TRUE(fs::exists(m_Data / "server.db"));
 }
 

@@ -10,7 +10,21 @@
 namespace rb::server::test {
 namespace {
 
-using GatewayThreads = ServerFixture;
+class GatewayThreads : public ServerFixture {
+protected:
+    // A logged-in user's connection with its verification sent and nothing read yet.
+    std::unique_ptr<TestClient> SendVerification(const std::string& user) {
+        int status = 0;
+        const auto reply = PostLogin(user, Settings.LoginPassword, "1.0.0", status);
+        EXPECT_EQ(status, 200);
+        auto net = std::make_unique<TestClient>(GatewayPort);
+        ptm::ClientVertifyReq req;
+        req.set_uid(reply.value("UID", uint64_t{0}));
+        req.set_token(reply.value("Token", std::string()));
+        net->Send(ptm::Cmd_ClientVertifyReq, req);
+        return net;
+    }
+};
 
 TEST_F(GatewayThreads, ConcurrentRenamesReachExactlyTheirCellmatesInOrder) {
     constexpr int kPlayers = 9;
@@ -84,14 +98,8 @@ TEST_F(GatewayThreads, WhatOneTickGathersForAPlayerGoesOutInOneWrite) {
     // A long tick, so that two requests sent together are surely answered within one.
     Settings.FlushIntervalMs = 300;
     Start();
-    int status = 0;
-    const auto reply = PostLogin("W1", Settings.LoginPassword, "1.0.0", status);
-    ASSERT_EQ(status, 200);
-    TestClient net(GatewayPort);
-    ptm::ClientVertifyReq req;
-    req.set_uid(reply.value("UID", uint64_t{0}));
-    req.set_token(reply.value("Token", std::string()));
-    net.Send(ptm::Cmd_ClientVertifyReq, req);
+    auto verifying = SendVerification("W1");
+    TestClient& net = *verifying;
     // The three frames of the verification answer.
     EXPECT_EQ(net.ReadOnce(), (std::vector<uint16_t>{ptm::Cmd_ClientVertifySucceedRet, ptm::Cmd_MRolePropsSyncClient,
                                                      ptm::Cmd_SrvTimeRes}));
@@ -101,6 +109,18 @@ TEST_F(GatewayThreads, WhatOneTickGathersForAPlayerGoesOutInOneWrite) {
     net.Send(ptm::Cmd_RankBoardReq, rank);
     net.Send(ptm::Cmd_MineRankReq, ptm::MineRankReq());
     EXPECT_EQ(net.ReadOnce(), (std::vector<uint16_t>{ptm::Cmd_RankBoardResp, ptm::Cmd_MineRankResp}));
+}
+
+TEST_F(GatewayThreads, ARequestSentRightBehindTheVerificationIsAnswered) {
+    // The verification is the game thread's to take; what follows it on the connection waits its turn
+    // there instead of being dropped as sent before verification.
+    auto verifying = SendVerification("P1");
+    TestClient& net = *verifying;
+    ptm::RankBoardReq rank;
+    rank.set_page(1);
+    net.Send(ptm::Cmd_RankBoardReq, rank);
+    EXPECT_TRUE(net.Await(ptm::Cmd_ClientVertifySucceedRet));
+    EXPECT_TRUE(net.Await(ptm::Cmd_RankBoardResp));
 }
 
 } // namespace

@@ -6,15 +6,35 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <set>
 #include <sqlite3.h>
+#include <sstream>
 #include <unistd.h>
 
 namespace rb::server::test {
 namespace {
 
+// On a board whose forced stops last no time: a bot held for the shipped 20 seconds would not get round
+// every kind of request within a short run.
 class LoadBotRun : public ServerFixture {
 protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        std::ifstream in(Settings.BoardPath, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::ofstream(m_Board, std::ios::binary)
+            << std::regex_replace(text.str(), std::regex(R"("Time1":\s*[0-9]+)"), "\"Time1\": 0");
+        Stop();
+        Settings.BoardPath = m_Board;
+        Start();
+    }
+    void TearDown() override {
+        ServerFixture::TearDown();
+        std::filesystem::remove(m_Board);
+    }
+
     LoadBotOptions Options(int connections) const {
         LoadBotOptions o;
         o.LoginPort = Server->LoginPort();
@@ -23,6 +43,8 @@ protected:
         o.BoardPath = Settings.BoardPath;
         return o;
     }
+
+    const std::string m_Board = "/tmp/rb-loadbot-board-" + std::to_string(getpid()) + ".stage";
 };
 
 TEST_F(LoadBotRun, BotsPlayTurnsAndMakeEveryOtherRequestWithoutErrors) {

@@ -261,22 +261,23 @@ void TcpNetworkChannel::Update(float, float realElapseSeconds) {
             case Inbound::Kind::CustomError: {
                 auto e = std::make_shared<NetworkCustomErrorEventArgs>();
                 e->Channel = this;
-                e->CustomErrorData = std::move(inbound.CustomErrorData);
+                e->CustomErrorData = std::move(inbound.More->CustomErrorData);
                 FireEvent(e);
                 break;
             }
             case Inbound::Kind::Error:
-                Observe(INetworkTransport::Happening::Kind::Error, inbound.ErrorCode, inbound.ErrorMessage);
+                Observe(INetworkTransport::Happening::Kind::Error, inbound.More->ErrorCode, inbound.More->ErrorMessage);
                 EndSession();
                 m_State = State::Closed;
-                RaiseError(inbound.ErrorCode, inbound.ErrorMessage);
+                RaiseError(inbound.More->ErrorCode, inbound.More->ErrorMessage);
                 break;
             case Inbound::Kind::PeerClosed:
                 Observe(INetworkTransport::Happening::Kind::PeerClosed);
                 CloseSession(true);
                 break;
             case Inbound::Kind::Frame:
-                Tap(NetworkFrame::Direction::Received, inbound.FrameTime, inbound.FrameMessageId, inbound.FrameBytes);
+                Tap(NetworkFrame::Direction::Received, inbound.More->FrameTime, inbound.More->FrameMessageId,
+                    inbound.More->FrameBytes);
                 break;
             }
         }
@@ -461,10 +462,10 @@ TcpNetworkChannel::Decoding TcpNetworkChannel::DecodeFrames(Session* session, in
         });
         if (bTapping) {
             Inbound frame = Inbound::Of(Inbound::Kind::Frame);
-            frame.FrameBytes.reserve(session->PendingHeadBytes.size() + body->size());
-            frame.FrameBytes.append(session->PendingHeadBytes).append(*body);
-            frame.FrameTime = arrived;
-            frame.FrameMessageId = packet ? packet->GetId() : NetworkFrame::NoMessageId;
+            frame.More->FrameBytes.reserve(session->PendingHeadBytes.size() + body->size());
+            frame.More->FrameBytes.append(session->PendingHeadBytes).append(*body);
+            frame.More->FrameTime = arrived;
+            frame.More->FrameMessageId = packet ? packet->GetId() : NetworkFrame::NoMessageId;
             session->Decoded.push_back(std::move(frame));
         }
         if (failure) {

@@ -96,32 +96,39 @@ private:
         // A Frame is only the bytes of a received frame for the taps; what it decoded to follows it.
         enum class Kind { Connected, Packet, CustomError, Error, PeerClosed, Frame } What = Kind::Connected;
         std::shared_ptr<Packet> ReceivedPacket;
-        std::any CustomErrorData;
-        NetworkErrorCode ErrorCode = NetworkErrorCode::Unknown;
-        std::string ErrorMessage;
-        std::string FrameBytes;
-        std::chrono::steady_clock::time_point FrameTime;
-        int FrameMessageId = NetworkFrame::NoMessageId;
+        // What the kinds other than Packet carry. Kept apart, so that the one record every received packet makes
+        // is a few words to build, move and drop.
+        struct Details {
+            std::any CustomErrorData;
+            NetworkErrorCode ErrorCode = NetworkErrorCode::Unknown;
+            std::string ErrorMessage;
+            std::string FrameBytes;
+            std::chrono::steady_clock::time_point FrameTime;
+            int FrameMessageId = NetworkFrame::NoMessageId;
+        };
+        std::unique_ptr<Details> More;
 
         static Inbound Of(Kind what) {
             Inbound inbound;
             inbound.What = what;
+            inbound.More = std::make_unique<Details>();
             return inbound;
         }
         static Inbound Received(std::shared_ptr<Packet> packet) {
-            Inbound inbound = Of(Kind::Packet);
+            Inbound inbound;
+            inbound.What = Kind::Packet;
             inbound.ReceivedPacket = std::move(packet);
             return inbound;
         }
         static Inbound Custom(std::any data) {
             Inbound inbound = Of(Kind::CustomError);
-            inbound.CustomErrorData = std::move(data);
+            inbound.More->CustomErrorData = std::move(data);
             return inbound;
         }
         static Inbound Error(NetworkErrorCode code, std::string message) {
             Inbound inbound = Of(Kind::Error);
-            inbound.ErrorCode = code;
-            inbound.ErrorMessage = std::move(message);
+            inbound.More->ErrorCode = code;
+            inbound.More->ErrorMessage = std::move(message);
             return inbound;
         }
     };
