@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "CommandRun.h"
 #include "ReplayLines.h"
+#include "TextFile.h"
 #include "app/SessionRecordReader.h"
 #include "app/SessionRecordWriter.h"
 #include "app/SessionRedaction.h"
@@ -80,8 +80,7 @@ TEST(ReplayTest, ARecordedSessionReplaysToTheSamePlayLogAndAnEditedOneStopsAtIts
 
     // The file is handed to developers: neither the login password nor the session token (48 hex digits, in the
     // login answer and the verify frame) is anywhere in it; the placeholder stands in all three places.
-    std::ifstream file(recording, std::ios::binary);
-    const std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string raw = rb::test::ReadTextFile(recording);
     EXPECT_EQ(raw.find("qwbnek319284"), std::string::npos);
     EXPECT_FALSE(std::regex_search(raw, std::regex("[0-9a-f]{48}")));
     std::size_t placeholders = 0;
