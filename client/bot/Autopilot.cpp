@@ -62,9 +62,19 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-bool BoxShown() {
+// The box on screen: the start-up scene's (the connection lost, the login failed) or the game scene's.
+const UIMsgBox* ShownBox() {
     const MessageBox* service = MessageBox::Instance();
-    return service != nullptr && service->msgBox != nullptr && service->msgBox->IsShow();
+    for (const UIMsgBox* box : {GameEntry::MsgBox, service != nullptr ? service->msgBox : nullptr}) {
+        if (box != nullptr && box->IsShow()) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+bool BoxShown() {
+    return ShownBox() != nullptr;
 }
 
 float Money() {
@@ -311,9 +321,8 @@ std::optional<Autopilot::Move> Autopilot::NamePanel() {
 }
 
 std::optional<Autopilot::Move> Autopilot::OpenBox() {
-    const MessageBox* service = MessageBox::Instance();
-    const UIMsgBox* box = service != nullptr ? service->msgBox : nullptr;
-    if (box == nullptr || !box->IsShow()) {
+    const UIMsgBox* box = ShownBox();
+    if (box == nullptr) {
         return std::nullopt;
     }
     const std::string text = box->content != nullptr ? box->content->GetText() : box->param.Content;

@@ -88,8 +88,10 @@ protected:
 
     static constexpr int HeavyFine = 3000;
 
-    rb::server::DevServer* StartServer(const std::string& database, int fine = 0) {
+    rb::server::DevServer* StartServer(const std::string& database, int fine = 0,
+                                       rb::server::FaultSettings faults = {}) {
         rb::server::ServerSettings settings;
+        settings.Faults = std::move(faults);
         settings.LoginPort = 0;
         settings.GatewayPort = 0;
         settings.DatabasePath = (m_Folder / database).string();
@@ -193,6 +195,21 @@ TEST_F(AutopilotE2E, TheSameSeedMakesTheSameDecisions) {
     EXPECT_EQ(Decisions(pilots[1].Log), first);
     EXPECT_NE(Decisions(pilots[2].Log), first);
     EXPECT_GE(Count(pilots[0].Log, "bot: bet "), 1u) << "the seed chose nothing";
+}
+
+// The connection drops at the third throw's answer: the bot answers the connection-lost box as a player does,
+// logs in again and plays its turns to the end.
+TEST_F(AutopilotE2E, ALostConnectionIsAnsweredAndPlayGoesOnAfterTheNewLogin) {
+    rb::server::FaultSettings drop;
+    drop.DropMessage = "ThrowDiceResp";
+    drop.DropAt = 3;
+    std::vector<Pilot> pilots{{"roller", 1, StartServer("dropping.db", 0, drop)->LoginAddress(), "reconnect"}};
+    Fly(pilots, 6);
+    const std::string& log = pilots[0].Log;
+    EXPECT_EQ(pilots[0].Status, 0);
+    EXPECT_NE(log.find("bot: 6 turns played"), std::string::npos) << Output("reconnect", "log");
+    // Nothing logs in again by itself: only the box's OK starts over.
+    EXPECT_GE(Count(log, "procedure ProcedureLogin"), 2u);
 }
 
 } // namespace

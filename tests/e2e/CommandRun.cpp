@@ -25,4 +25,10 @@ Outcome RunCommand(const std::string& command) {
     return outcome;
 }
 
+Outcome RunInWindow(const std::string& command) {
+    return RunCommand("SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 xvfb-run -a -s "
+                      "'-screen 0 1280x1280x24' " +
+                      command);
+}
+
 } // namespace rb::test

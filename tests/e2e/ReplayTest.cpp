@@ -133,9 +133,7 @@ TEST(ReplayTest, ARecordedSessionReplaysToTheSamePlayLogAndAnEditedOneStopsAtIts
     // In a window the player is shown it in a box, which waits for them (here the time limit ends it).
     ASSERT_EQ(rb::test::RunCommand("command -v xvfb-run").Status, 0) << "xvfb-run is missing";
     const Outcome shown =
-        rb::test::RunCommand("SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 xvfb-run -a -s "
-                             "'-screen 0 1280x1280x24' " +
-                             std::string(RB_RINGBOARD) + " --quit-after 3 --replay " + diverging.string());
+        rb::test::RunInWindow(std::string(RB_RINGBOARD) + " --quit-after 3 --replay " + diverging.string());
     EXPECT_EQ(shown.Status, 1) << shown.Output;
     EXPECT_NE(shown.Output.find("] box \"回放与录像不符，确定后退出。\n" + expected + "\""), std::string::npos)
         << shown.Output;

@@ -39,13 +39,7 @@ protected:
         return std::string(RB_RINGBOARD) + " --data-dir " + m_Data.string() + " --device-id e2e-" +
                std::to_string(::getpid()) + " " + arguments;
     }
-    // In a real X window (Xvfb), on the software renderer: Xvfb's GL is a slow software one anyway, and this
-    // way the picture is the one the headless runs draw.
-    Outcome RunInWindow(const std::string& arguments) const {
-        return RunCommand("SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 xvfb-run -a -s "
-                          "'-screen 0 1280x1280x24' " +
-                          Client(arguments));
-    }
+    Outcome RunInWindow(const std::string& arguments) const { return rb::test::RunInWindow(Client(arguments)); }
 
     fs::path m_Data;
 };
