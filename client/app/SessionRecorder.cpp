@@ -1,5 +1,6 @@
 #include "app/SessionRecorder.h"
 
+#include "app/SessionRedaction.h"
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/HttpRequest.h"
@@ -94,6 +95,7 @@ bool SessionRecorder::Start(const std::string& headerJson, std::string& error) {
         record.Channel = frame.Channel != nullptr ? frame.Channel->Name() : std::string();
         record.MessageId = frame.MessageId;
         record.Bytes = frame.Bytes;
+        RedactSecrets(record);
         m_Writer.Write(record);
     });
     framework::TcpNetworkChannel::SetHappeningObserver(
@@ -123,6 +125,7 @@ bool SessionRecorder::Start(const std::string& headerJson, std::string& error) {
         record.Text = request.Method();
         record.Uri = request.Uri();
         record.Bytes.assign(request.UploadData().begin(), request.UploadData().end());
+        RedactSecrets(record);
         m_Writer.Write(record);
     };
     http.Finished = [this](const engine::HttpRequest& request) {
@@ -134,6 +137,7 @@ bool SessionRecorder::Start(const std::string& headerJson, std::string& error) {
         record.Code = static_cast<int>(request.ResponseCode());
         record.Text = request.Error();
         record.Bytes.assign(request.DownloadedBytes().begin(), request.DownloadedBytes().end());
+        RedactSecrets(record);
         m_Writer.Write(record);
     };
     engine::HttpRequest::SetObserver(std::move(http));

@@ -16,6 +16,7 @@ namespace rb {
 // `ringboard --record FILE`: writes what the client's session said and heard, as the main thread saw it frame
 // by frame, so that a replay serves it back in the same frames: each frame's clock time, the input the front-end
 // fed for it, every gateway frame both ways, each connect outcome and end of a channel, and every HTTP exchange.
+// Frames and bodies go on file with their secrets redacted (RedactSecrets): a recording is handed to developers.
 class SessionRecorder {
 public:
     explicit SessionRecorder(std::string path);

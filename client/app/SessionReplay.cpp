@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/SessionRecordReader.h"
+#include "app/SessionRedaction.h"
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -17,14 +18,22 @@ using Kind = SessionRecord::Kind;
 
 namespace {
 
-// Where two byte strings first differ, for a message that shows no content (a login body holds the password,
-// a verify frame the token).
+// Where two byte strings first differ: a replay's messages name places, never the bytes of a player's session.
 std::string Difference(std::string_view expected, std::string_view got) {
     if (expected.size() != got.size()) {
         return "expected " + std::to_string(expected.size()) + " bytes, got " + std::to_string(got.size());
     }
     const auto at = std::mismatch(expected.begin(), expected.end(), got.begin()).first - expected.begin();
     return "the " + std::to_string(got.size()) + " bytes differ from byte " + std::to_string(at);
+}
+
+// What the client sent as the recorder would have written it: the secrets in it replaced as in the recording.
+SessionRecord Redacted(SessionRecord::Kind kind, std::string_view bytes) {
+    SessionRecord record;
+    record.What = kind;
+    record.Bytes = bytes;
+    RedactSecrets(record);
+    return record;
 }
 
 } // namespace
@@ -79,6 +88,8 @@ bool SessionReplay::Load(const std::string& path, std::string& error) {
     }
     std::size_t frames = 0;
     for (std::size_t i = 0; i < m_Records.size(); ++i) {
+        // A recording made before secrets were redacted still replays: its secrets compare as placeholders too.
+        RedactSecrets(m_Records[i]);
         const Kind what = m_Records[i].What;
         if (what == Kind::Sent || what == Kind::Received) {
             m_FrameNumbers[i] = frames++;
@@ -232,8 +243,9 @@ void SessionReplay::Write(const std::string& channel, int messageId, std::string
     if (expected.Channel != channel || expected.MessageId != messageId) {
         Diverge(FrameName(index) + " differs: expected " + MessageLabel(expected.MessageId) + " on " +
                 expected.Channel + ", got " + MessageLabel(messageId) + " on " + channel);
-    } else if (expected.Bytes != bytes) {
-        Diverge(FrameName(index) + " " + MessageLabel(messageId) + " differs: " + Difference(expected.Bytes, bytes));
+    } else if (const SessionRecord sent = Redacted(Kind::Sent, bytes); expected.Bytes != sent.Bytes) {
+        Diverge(FrameName(index) + " " + MessageLabel(messageId) +
+                " differs: " + Difference(expected.Bytes, sent.Bytes));
     }
 }
 
@@ -263,13 +275,14 @@ void SessionReplay::Started(const engine::HttpRequest& request) {
     const std::size_t number = m_NextRequest++;
     const SessionRecord& expected = m_Records[m_Requests[number]];
     const std::string wanted = expected.Text + " " + expected.Uri;
-    const std::string_view body(reinterpret_cast<const char*>(request.UploadData().data()),
-                                request.UploadData().size());
+    const SessionRecord sent =
+        Redacted(Kind::HttpRequest, std::string_view(reinterpret_cast<const char*>(request.UploadData().data()),
+                                                     request.UploadData().size()));
     if (wanted != got) {
         Diverge("http request #" + std::to_string(number) + " differs: expected " + wanted + ", got " + got);
-    } else if (expected.Bytes != body) {
+    } else if (expected.Bytes != sent.Bytes) {
         Diverge("http request #" + std::to_string(number) + " " + got +
-                " differs in its body: " + Difference(expected.Bytes, body));
+                " differs in its body: " + Difference(expected.Bytes, sent.Bytes));
     } else {
         m_RecordedSerial[request.Serial()] = expected.Serial;
     }

@@ -9,6 +9,7 @@
 
 #include "net/MsgDef.h"
 #include "net/NetworkChannelHelper.h"
+#include "net/SecretName.h"
 
 namespace rb {
 
@@ -34,12 +35,6 @@ std::string Shortened(const std::string& text) {
         --end;
     }
     return text.substr(0, end) + fmt::format("… ({} bytes)", text.size());
-}
-
-// The login token and the debug-command token grant a session: an overlay or a screenshot must not show them.
-bool IsSecret(const FieldDescriptor& field) {
-    const std::string& name = field.lowercase_name();
-    return name.find("token") != std::string::npos || name.find("password") != std::string::npos;
 }
 
 std::string ScalarText(const Message& message, const Reflection& reflection, const FieldDescriptor& field, int index) {
@@ -76,7 +71,9 @@ std::string ScalarText(const Message& message, const Reflection& reflection, con
     case FieldDescriptor::CPPTYPE_STRING: {
         const std::string text =
             bRepeated ? reflection.GetRepeatedString(message, &field, index) : reflection.GetString(message, &field);
-        if (IsSecret(field)) {
+        // The login token and the debug-command token grant a session: an overlay or a screenshot must not
+        // show them.
+        if (IsSecretName(field.name())) {
             return fmt::format("({} bytes, a secret, not shown)", text.size());
         }
         if (field.type() == FieldDescriptor::TYPE_BYTES) {

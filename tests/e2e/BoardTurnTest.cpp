@@ -12,7 +12,6 @@
 #include "board/PlayerEntity.h"
 #include "board/UIFloatButton.h"
 #include "cmd.pb.h"
-#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"

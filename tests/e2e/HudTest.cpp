@@ -5,7 +5,6 @@
 #include "GameFixture.h"
 #include "board/PlayerEntity.h"
 #include "board/UIFloatButton.h"
-#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/anim/Animator.h"
 #include "engine/ui/Button.h"

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "GameFixture.h"
-#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
 #include "engine/ui/Button.h"

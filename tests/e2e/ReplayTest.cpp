@@ -10,8 +10,10 @@
 
 #include "CommandRun.h"
 #include "ReplayLines.h"
+#include "TextFile.h"
 #include "app/SessionRecordReader.h"
 #include "app/SessionRecordWriter.h"
+#include "app/SessionRedaction.h"
 #include "app/SessionReplay.h"
 #include "net/MsgDef.h"
 
@@ -76,8 +78,21 @@ TEST(ReplayTest, ARecordedSessionReplaysToTheSamePlayLogAndAnEditedOneStopsAtIts
     ASSERT_EQ(recorded.Status, 0) << recorded.Output;
     ASSERT_NE(recorded.Output.find("bot: 3 turns played"), std::string::npos) << recorded.Output;
 
-    // No server and no network: the ports of the recording are closed now, and the replay opens none.
-    const Outcome replay = Ringboard("--headless --replay " + recording.string());
+    // The file is handed to developers: neither the login password nor the session token (48 hex digits, in the
+    // login answer and the verify frame) is anywhere in it; the placeholder stands in all three places.
+    const std::string raw = rb::test::ReadTextFile(recording);
+    EXPECT_EQ(raw.find("qwbnek319284"), std::string::npos);
+    EXPECT_FALSE(std::regex_search(raw, std::regex("[0-9a-f]{48}")));
+    std::size_t placeholders = 0;
+    for (auto at = raw.find(rb::RedactedSecret); at != std::string::npos; at = raw.find(rb::RedactedSecret, at + 1)) {
+        ++placeholders;
+    }
+    EXPECT_EQ(placeholders, 3u);
+
+    // No server and no network: the ports of the recording are closed now, and the replay opens none. The
+    // developer's own password is not the player's: both are the placeholder once redacted.
+    const Outcome replay = rb::test::RunCommand("RINGBOARD_LOGIN_PASSWORD=developers-own " + std::string(RB_RINGBOARD) +
+                                                " --headless --replay " + recording.string());
     EXPECT_EQ(replay.Status, 0) << replay.Output;
     EXPECT_NE(replay.Output.find("no network"), std::string::npos) << replay.Output;
     EXPECT_EQ(PlayLines(replay.Output), PlayLines(recorded.Output)) << replay.Output;

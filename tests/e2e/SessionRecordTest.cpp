@@ -12,9 +12,15 @@
 #include "app/SessionRecord.h"
 #include "app/SessionRecordReader.h"
 #include "app/SessionRecordWriter.h"
+#include "app/SessionRedaction.h"
+#include "baseMsg.pb.h"
+#include "cmd.pb.h"
+#include "game.pb.h"
+#include "net/MsgDef.h"
 
 namespace {
 
+using rb::RedactSecrets;
 using rb::SessionRecord;
 using rb::SessionRecordReader;
 using rb::SessionRecordWriter;
@@ -206,6 +212,81 @@ TEST(SessionRecordFile, AWrongVersionOrADamagedFileIsRefusedWithWhatIsWrong) {
         good.substr(0, good.size() - SessionRecordWriter::Encode(records.back()).size()), "t.rec", read, error))
         << error;
     EXPECT_EQ(read.size(), records.size() - 1);
+}
+
+// A gateway frame as the client writes it: 3 bytes of length, a flag, the id, the body.
+std::string Frame(int id, const google::protobuf::Message& message) {
+    const std::string body = message.SerializeAsString();
+    const std::size_t length = body.size() + 2;
+    std::string frame{static_cast<char>(length), static_cast<char>(length >> 8), static_cast<char>(length >> 16), 0,
+                      static_cast<char>(id),     static_cast<char>(id >> 8)};
+    return frame + body;
+}
+
+TEST(SessionRecordRedaction, SecretsBecomeThePlaceholderAndEverythingElseIsKept) {
+    rb::MsgDef::Instance().Init();
+    ptm::ClientVertifyReq verify;
+    verify.set_source(2);
+    verify.set_uid(1003);
+    verify.set_token("f00dfeedf00dfeedf00dfeedf00dfeed");
+    ptm::ClientVertifyReq verifyRedacted = verify;
+    verifyRedacted.set_token(std::string(rb::RedactedSecret));
+    ptm::ClientVertifyReq noToken = verify;
+    noToken.clear_token();
+    ptm::DebugCmd debug;
+    debug.set_cmd("GetMoney");
+    debug.set_val(500);
+    debug.set_token("5731R^)%)!$wqzmcrt:ke");
+    ptm::DebugCmd debugRedacted = debug;
+    debugRedacted.set_token(std::string(rb::RedactedSecret));
+    ptm::IntoNodeReq into;
+    into.set_nodeid(7);
+    const std::string verifyFrame = Frame(ptm::Cmd_ClientVertifyReq, verify);
+    const std::string undecodable = verifyFrame.substr(0, verifyFrame.size() - 4);
+
+    struct Case {
+        const char* What;
+        Kind Record;
+        std::string Bytes;
+        std::string Redacted;
+        std::string Secret;
+    } cases[] = {
+        {"the verify frame's token", Kind::Sent, verifyFrame, Frame(ptm::Cmd_ClientVertifyReq, verifyRedacted),
+         verify.token()},
+        {"the debug command's token, its other fields kept", Kind::Sent, Frame(ptm::Cmd_DebugCmd, debug),
+         Frame(ptm::Cmd_DebugCmd, debugRedacted), debug.token()},
+        {"a frame without secrets", Kind::Received, Frame(ptm::Cmd_IntoNodeReq, into),
+         Frame(ptm::Cmd_IntoNodeReq, into), ""},
+        {"a verify frame with no token", Kind::Sent, Frame(ptm::Cmd_ClientVertifyReq, noToken),
+         Frame(ptm::Cmd_ClientVertifyReq, noToken), ""},
+        {"a frame that does not decode", Kind::Received, undecodable, undecodable, ""},
+        {"the login body's password, its order and the null token kept", Kind::HttpRequest,
+         R"({"User":"AB12","Password":"qwbnek319284","Token":null,"Channel":null,"ClientVer":"1.0.0","Data":null})",
+         R"({"User":"AB12","Password":"REDACTED","Token":null,"Channel":null,"ClientVer":"1.0.0","Data":null})",
+         "qwbnek319284"},
+        {"the login answer's token", Kind::HttpAnswer,
+         R"({"Result":0,"UID":1003,"Token":"f00dfeed","LobbyAddr":"127.0.0.1:9000"})",
+         R"({"Result":0,"UID":1003,"Token":"REDACTED","LobbyAddr":"127.0.0.1:9000"})", "f00dfeed"},
+        {"nested members, of any case", Kind::HttpAnswer,
+         R"({"Data":{"list":[{"SESSION_TOKEN":"s3cr3t"}],"n":1.5},"passwordHint":7,"Token":""})",
+         R"({"Data":{"list":[{"SESSION_TOKEN":"REDACTED"}],"n":1.5},"passwordHint":"REDACTED","Token":""})", "s3cr3t"},
+        {"a JSON body without secrets, spacing kept", Kind::HttpRequest, R"({ "Version" : "1.0.0" })",
+         R"({ "Version" : "1.0.0" })", ""},
+        {"a body that is not JSON", Kind::HttpAnswer, "503 busy", "503 busy", ""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.What);
+        SessionRecord record = Make(test.Record, 1.0);
+        record.Bytes = test.Bytes;
+        RedactSecrets(record);
+        EXPECT_EQ(record.Bytes, test.Redacted);
+        if (!test.Secret.empty()) {
+            EXPECT_EQ(record.Bytes.find(test.Secret), std::string::npos);
+        }
+        // A redacted record redacts to itself: the replay redacts what the client echoes of it.
+        RedactSecrets(record);
+        EXPECT_EQ(record.Bytes, test.Redacted);
+    }
 }
 
 } // namespace
