@@ -55,20 +55,22 @@ void UIMsgBox::OnClickOkBtn() {
     // Copied, so that a box shown from inside the callback does not destroy the callback while it runs; when
     // the callback accepts, that new box is hidden with this one.
     const auto callback = param.OkCallback;
+    const framework::SoundComponent* sound = GameEntry::Sound;
     if (!callback || callback()) {
         Hide();
         CheckBrokenMsgBox();
     }
-    PlayClick();
+    PlayClick(sound);
 }
 
 void UIMsgBox::OnClickClose() {
     const auto callback = param.CloseCallback;
+    const framework::SoundComponent* sound = GameEntry::Sound;
     if (callback) {
         callback();
     }
     Hide();
-    PlayClick();
+    PlayClick(sound);
     CheckBrokenMsgBox();
 }
 
@@ -116,7 +118,12 @@ void UIMsgBox::LocalizeLabels() {
     }
 }
 
-void UIMsgBox::PlayClick() {
+void UIMsgBox::PlayClick(const framework::SoundComponent* soundBeforeCallback) {
+    // A callback that restarted the game (the connection-lost and login-failure boxes) took the framework down
+    // with its sound: there is nothing left to play the click through, and nothing is missing.
+    if (soundBeforeCallback != nullptr && GameEntry::Sound == nullptr) {
+        return;
+    }
     SoundComponentExt::PlayUI(GameEntry::Sound, Constant::AudioClip::Click);
 }
 

@@ -14,6 +14,10 @@ class GameObject;
 class Text;
 } // namespace rb::engine
 
+namespace rb::framework {
+class SoundComponent;
+}
+
 namespace rb {
 
 // The single message box: one text, an OK button and an optional close button. Hidden when created; `root`
@@ -55,7 +59,7 @@ public:
 
 private:
     void Hide();
-    void PlayClick();
+    void PlayClick(const framework::SoundComponent* soundBeforeCallback);
     void LocalizeLabels();
 
     // The box's fixed labels (the OK button's) authored as localisation keys. The box is built with the

@@ -4,6 +4,7 @@
 
 #include "engine/Application.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/ui/Text.h"
 #include "framework/network/NetworkComponent.h"
 #include "login/PlayerData.h"
@@ -150,7 +151,9 @@ TEST_F(LoginE2E, AStoppedServerShowsTheConnectionLostBoxWhoseOkLogsInAgain) {
     EXPECT_TRUE(GameEntry::MsgBox->IsCloseBtnShown());
 
     StartServer(); // the same database, on new ports
+    engine::LogCapture log;
     GameEntry::MsgBox->OnClickOkBtn();
+    EXPECT_EQ(log.Texts(engine::LogLevel::Warning), std::vector<std::string>{}) << "the restart is no fault";
     EXPECT_EQ(PlayerData::Instance(), nullptr);
     ASSERT_TRUE(RunUntil([] { return InProcedure<ProcedureGame>(); }));
     EXPECT_EQ(PlayerData::Instance()->Propertys.Name, "棋手");
