@@ -61,8 +61,12 @@ struct Account {
     asio::ip::tcp::endpoint Gateway;
 };
 
-// One login over the service; none when it fails.
+// One login over the service; none when it fails. Logins of all io threads take turns: the HTTP library sets
+// up its parsing tables on first use in code ThreadSanitizer cannot see, and first uses on several threads at
+// once show as races there.
 std::optional<Account> LogIn(httplib::Client& http, const LoadBotOptions& o, const std::string& user) {
+    static std::mutex turns;
+    const std::lock_guard lock(turns);
     nlohmann::ordered_json body;
     body["User"] = user;
     body["Password"] = o.Password;
@@ -168,9 +172,16 @@ public:
           // Names of 2 to 6 characters, unique per index.
           m_Name((index < 1000 ? "bot" : "b") + std::to_string(index)), m_Rng(1000u + static_cast<uint32_t>(index)) {}
 
+    // The first login, made before the io threads run, so that a login waiting its turn holds up no bot.
+    void FirstLogin() { m_First = LogIn(m_Http, m_Run.Options, m_User); }
+
     void Start() {
         Tick();
-        Login();
+        if (m_First) {
+            Connect(*std::exchange(m_First, std::nullopt));
+        } else {
+            Login();
+        }
     }
 
     void Stop() {
@@ -217,13 +228,17 @@ private:
             Settle();
             return;
         }
-        m_Uid = account->Uid;
-        m_Token = account->Token;
+        Connect(*account);
+    }
+
+    void Connect(const Account& account) {
+        m_Uid = account.Uid;
+        m_Token = account.Token;
         m_Socket = asio::ip::tcp::socket(m_Io);
         m_In.clear();
         m_Pending.clear();
         m_Waiting = 0;
-        m_Socket.async_connect(account->Gateway, [self = shared_from_this()](std::error_code ec) {
+        m_Socket.async_connect(account.Gateway, [self = shared_from_this()](std::error_code ec) {
             if (self->m_Stopped) {
                 return;
             }
@@ -288,7 +303,7 @@ private:
         m_Waiting = 0;
         m_InCell = false;
         m_WaitRelease = false; // a stop of the old connection; the new one learns its own
-        ++m_Generation; // a write or read still completing belongs to the lost connection
+        ++m_Generation;        // a write or read still completing belongs to the lost connection
         if (!m_Run.Options.Reconnect) {
             Settle();
             m_Stopped = true;
@@ -690,6 +705,7 @@ private:
     asio::steady_timer m_Pace; // the next paced request, or the next login attempt
     std::string m_User;
     std::string m_Name;
+    std::optional<Account> m_First;
     std::mt19937 m_Rng;
     uint64_t m_Uid = 0;
     std::string m_Token;
@@ -801,6 +817,11 @@ LoadBotReport LoadBot::Run() {
         lane.Bots.push_back(std::make_shared<Bot>(lane.Io, lane.Http, run, lane.S, i));
     }
     const auto begin = Clock::now();
+    for (auto& lane : lanes) {
+        for (auto& b : lane->Bots) {
+            b->FirstLogin();
+        }
+    }
     for (auto& lane : lanes) {
         Lane* l = lane.get();
         l->Thread = std::thread([l] {

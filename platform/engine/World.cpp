@@ -408,7 +408,7 @@ double World::SecondsUntilDue() const {
         Tweens::ActiveCount() > 0) {
         return 0.0;
     }
-    double due = std::numeric_limits<double>::infinity();
+    double due = m_RequestedFrameAt - ScaledTime;
     for (const Invocation& invocation : m_Invokes) {
         if (!invocation.bCancelled && !invocation.Life.expired()) {
             due = std::min(due, invocation.Due - ScaledTime);
@@ -424,6 +424,10 @@ double World::SecondsUntilDue() const {
     }
     // Timers run on scaled time; stopped time never reaches them.
     return TimeScale > 0.0 ? std::max(0.0, due / TimeScale) : std::numeric_limits<double>::infinity();
+}
+
+void World::RequestFrameAt(double scaledTime) {
+    m_RequestedFrameAt = std::min(m_RequestedFrameAt, scaledTime);
 }
 
 void World::RunInvokes() {
@@ -520,6 +524,7 @@ void World::Reset(std::shared_ptr<Clock> clock) {
     m_DelayedDestroys.clear();
     m_Invokes.clear();
     m_NextFrame.clear();
+    m_RequestedFrameAt = std::numeric_limits<double>::infinity();
     m_Hooks.clear();
     m_Clock = clock != nullptr ? std::move(clock) : std::make_shared<ManualClock>();
     m_ClockOrigin = m_Clock->Now();
@@ -578,6 +583,7 @@ void World::Frame(double maxAdvance) {
         }
     }
 
+    m_RequestedFrameAt = std::numeric_limits<double>::infinity();
     RunBehaviours(m_Updates, &Behaviour::Update, Behaviour::kUpdate);
     RunBehaviours(m_LateUpdates, &Behaviour::LateUpdate, Behaviour::kLateUpdate);
     RunHooks(FramePhase::AfterLate);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -68,6 +69,9 @@ public:
     void CancelInvoke(const Behaviour* owner, const std::string* name);
     bool IsInvoking(const Behaviour* owner, const std::string* name) const;
     void AddNextFrame(const Object* owner, std::function<void()> call);
+    // Asks for a frame once the scaled clock reaches `scaledTime`, for work of this frame's updates that no
+    // timer holds (an animation's next clip event); asked afresh each frame, so a stopped one asks no more.
+    void RequestFrameAt(double scaledTime);
     // Seconds of the clock until the loop has work of its own: 0 while something waits for the next frame
     // (next-frame calls, Start, scene operations, tweens, destruction), the time to the next timer or delayed
     // destruction otherwise, infinity when nothing is due.
@@ -159,6 +163,8 @@ private:
     int m_ActiveScene = 1;
     // A behaviour was enabled that has not had its Start yet.
     bool m_bStartPending = false;
+    // The earliest RequestFrameAt of the last frame (scaled time).
+    double m_RequestedFrameAt = std::numeric_limits<double>::infinity();
 };
 
 } // namespace rb::engine

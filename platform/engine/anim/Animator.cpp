@@ -7,9 +7,11 @@
 #include "engine/Maths.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/World.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace rb::engine {
 
@@ -389,6 +391,32 @@ void Animator::Awake() {
 
 void Animator::Update() {
     Step(Time::DeltaTime());
+    RequestFrameForNextEvent();
+}
+
+void Animator::RequestFrameForNextEvent() const {
+    if (m_Current < 0) {
+        return;
+    }
+    const AnimatorState& state = m_States[static_cast<std::size_t>(m_Current)];
+    const float rate = m_Speed * state.Speed;
+    if (state.Events.empty() || rate <= 0.0f) {
+        return;
+    }
+    const bool bLoops = state.bLoop && state.Length > 0.0f;
+    const float into = bLoops ? std::fmod(m_StateTime, state.Length) : m_StateTime;
+    float next = std::numeric_limits<float>::infinity();
+    for (const auto& event : state.Events) {
+        if (event.Time >= into) {
+            next = std::min(next, event.Time - into);
+        } else if (bLoops) {
+            next = std::min(next, event.Time + state.Length - into);
+        }
+    }
+    if (next != std::numeric_limits<float>::infinity()) {
+        World& world = World::Get();
+        world.RequestFrameAt(world.ScaledTime + next / rate);
+    }
 }
 
 } // namespace rb::engine

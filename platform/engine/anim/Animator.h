@@ -61,6 +61,8 @@ private:
     void FireEvents(const AnimatorState& state, float from, float to);
     // Places the object as the current state's keys say at its time.
     void Pose();
+    // A picture that changes only at clip events (a die's faces) must not wait for the loop's longest sleep.
+    void RequestFrameForNextEvent() const;
     // Looks the names of the transitions up once: the step runs every frame for every model.
     void Resolve();
 

@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/WakeSignal.h"
+#include "engine/anim/Animator.h"
 #include "engine/tween/Tweens.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <thread>
+#include <vector>
 
 using namespace rb::engine;
 
@@ -77,6 +79,53 @@ TEST_F(FrameSleepTest, TheLoopSleepsToItsNextTimerAndKeepsToTheTickWhileSomethin
         WakeSignal::Clear();
         c.Arrange(timer);
         EXPECT_NEAR(Engine::SecondsToSleep(kTick, c.OtherDue), c.Expected, 1e-4) << c.Name;
+    }
+}
+
+TEST_F(FrameSleepTest, ARunningAnimationWakesTheLoopForItsNextClipEvent) {
+    // A die whose face changes only at clip events: the loop must not sleep through them.
+    AnimatorState roll;
+    roll.Name = "Roll";
+    roll.Events = {{0.0f, "NextFace"}, {0.08f, "NextFace"}, {0.16f, "NextFace"}};
+    struct Case {
+        const char* Name;
+        float Length;
+        float Speed;
+        bool bEnabled;
+        std::vector<AnimationEvent> Events;
+        // Clip seconds from the state's time to the next event, or none.
+        std::function<double(double stateTime)> ClipSecondsToNext;
+    };
+    const Case cases[] = {
+        {"the next event", 0.24f, 1.0f, true, roll.Events, [](double t) { return 0.08 - t; }},
+        {"at half speed: twice as long", 0.24f, 0.5f, true, roll.Events, [](double t) { return 0.08 - t; }},
+        {"past the last event: round to the first",
+         0.1f,
+         1.0f,
+         true,
+         {{0.01f, "NextFace"}},
+         [](double t) { return 0.1 + 0.01 - t; }},
+        {"a disabled animator asks for nothing", 0.24f, 1.0f, false, roll.Events, nullptr},
+        {"a state without events asks for nothing", 0.24f, 1.0f, true, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        Engine::Reset();
+        auto* animator = GameObject::Create("Die")->AddComponent<Animator>();
+        AnimatorState state = roll;
+        state.Length = c.Length;
+        state.Events = c.Events;
+        animator->AddState(state);
+        animator->SetSpeed(c.Speed);
+        Engine::RunFrames(3);
+        animator->SetEnabled(c.bEnabled);
+        Engine::Frame();
+        WakeSignal::Clear();
+        const double stateTime = animator->NormalizedTime() * c.Length;
+        ASSERT_LT(stateTime, 0.08) << c.Name;
+        const double expected =
+            c.ClipSecondsToNext ? std::max(kTick, c.ClipSecondsToNext(stateTime) / c.Speed) : Engine::kMaxSleepSeconds;
+        ASSERT_LT(expected, Engine::kMaxSleepSeconds + 1e-9) << c.Name;
+        EXPECT_NEAR(Engine::SecondsToSleep(kTick, kNothing), expected, 1e-4) << c.Name;
     }
 }
 
