@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/PointerDriver.h"
 #include "engine/ui/Text.h"
 #include "login/PlayerData.h"
 #include "net/ClientAPI.h"
@@ -99,8 +100,9 @@ bool GameFixture::BoxSays(const std::string& text) {
     return BoxShown() && Box()->content->GetText() == text;
 }
 
+// Through the pointer, as a player presses it: a box drawn under another panel cannot be pressed.
 void GameFixture::PressOk() {
-    Box()->okBtn->Press();
+    EXPECT_TRUE(engine::PointerDriver::Click(*Box()->okBtn->GetGameObject())) << "the box's OK cannot be pressed";
 }
 
 bool GameFixture::Logged(const std::string& line) const {
