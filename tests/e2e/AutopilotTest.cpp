@@ -148,7 +148,8 @@ std::vector<std::string> Decisions(const std::string& log) {
 }
 
 TEST_F(AutopilotE2E, FourPersonasPlayFiftyTurnsEachWithoutAnErrorAndDoWhatTheyAreFor) {
-    std::vector<Pilot> pilots{{"buyer", 1}, {"trader", 2}, {"gambler", 3}, {"adwatcher", 4}};
+    std::vector<Pilot> pilots{
+        {"buyer", 1, "", "", ""}, {"trader", 2, "", "", ""}, {"gambler", 3, "", "", ""}, {"adwatcher", 4, "", "", ""}};
     Fly(pilots, 50);
     for (const Pilot& pilot : pilots) {
         SCOPED_TRACE(pilot.Persona + ": " + Output(pilot.Name, "log"));
@@ -186,9 +187,9 @@ TEST_F(AutopilotE2E, FourPersonasPlayFiftyTurnsEachWithoutAnErrorAndDoWhatTheyAr
 // Alone on servers that throw the same dice (their fines as shipped, so the walk reaches both casinos), two
 // gamblers of one seed name themselves, stake and bet alike; another seed chooses otherwise.
 TEST_F(AutopilotE2E, TheSameSeedMakesTheSameDecisions) {
-    std::vector<Pilot> pilots{{"gambler", 7, StartServer("first.db")->LoginAddress(), "seed-first"},
-                              {"gambler", 7, StartServer("second.db")->LoginAddress(), "seed-second"},
-                              {"gambler", 8, StartServer("third.db")->LoginAddress(), "seed-other"}};
+    std::vector<Pilot> pilots{{"gambler", 7, StartServer("first.db")->LoginAddress(), "seed-first", ""},
+                              {"gambler", 7, StartServer("second.db")->LoginAddress(), "seed-second", ""},
+                              {"gambler", 8, StartServer("third.db")->LoginAddress(), "seed-other", ""}};
     Fly(pilots, 15);
     const std::vector<std::string> first = Decisions(pilots[0].Log);
     ASSERT_GE(first.size(), 30u) << Output(pilots[0].Name, "log");
@@ -203,7 +204,7 @@ TEST_F(AutopilotE2E, ALostConnectionIsAnsweredAndPlayGoesOnAfterTheNewLogin) {
     rb::server::FaultSettings drop;
     drop.DropMessage = "ThrowDiceResp";
     drop.DropAt = 3;
-    std::vector<Pilot> pilots{{"roller", 1, StartServer("dropping.db", 0, drop)->LoginAddress(), "reconnect"}};
+    std::vector<Pilot> pilots{{"roller", 1, StartServer("dropping.db", 0, drop)->LoginAddress(), "reconnect", ""}};
     Fly(pilots, 6);
     const std::string& log = pilots[0].Log;
     EXPECT_EQ(pilots[0].Status, 0);

@@ -264,7 +264,7 @@ TEST_F(AniFrameEventTest, ClipEventsPlayTheAuthoredEffectsAndSounds) {
     GameObject* model = GameObject::Create("Model");
     model->GetTransform()->SetPosition({3, 0, 4});
     auto* animator = model->AddComponent<engine::Animator>();
-    animator->AddState({"Attack", 1.0f, true, 1.0f, {{0.2f, "OnAttackEffect"}, {0.4f, "OnAttackSound"}}});
+    animator->AddState({"Attack", 1.0f, true, 1.0f, {{0.2f, "OnAttackEffect"}, {0.4f, "OnAttackSound"}}, {}});
     auto* events = model->AddComponent<AniFrameEvent>();
     Effect attack = MakeEffect(0.5f, false);
     attack.Fx->dontDestroy = true;

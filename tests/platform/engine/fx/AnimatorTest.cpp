@@ -61,9 +61,9 @@ TEST_F(AnimatorTest, TriggersAreUsedByTheirTransitionAndSpeedScalesTheClip) {
     GameObject* model = GameObject::Create("Model");
     Animator* animator = MakeAnimator(model);
     auto* events = model->AddComponent<EventLog>();
-    animator->AddState({"Idle", 1.0f, true, 1.0f, {}});
-    animator->AddState({"Walk", 1.0f, true, 1.0f, {}});
-    animator->AddState({"Jump", 1.0f, false, 1.0f, {{0.5f, "OnAttackEffect"}}});
+    animator->AddState({"Idle", 1.0f, true, 1.0f, {}, {}});
+    animator->AddState({"Walk", 1.0f, true, 1.0f, {}, {}});
+    animator->AddState({"Jump", 1.0f, false, 1.0f, {{0.5f, "OnAttackEffect"}}, {}});
     animator->AddTransition({"", "Jump", {{"Jump", AnimatorCondition::Mode::If, 0.0f}}, -1.0f});
     animator->AddTransition({"Jump", "Idle", {}, 1.0f});
     animator->AddTransition({"Idle", "Walk", {{"IsMove", AnimatorCondition::Mode::If, 0.0f}}, -1.0f});
@@ -104,12 +104,12 @@ TEST_F(AnimatorTest, TriggersAreUsedByTheirTransitionAndSpeedScalesTheClip) {
 TEST_F(AnimatorTest, StatesTransitionsAndParametersAddedAfterStepsTakePart) {
     GameObject* model = GameObject::Create("Model");
     auto* animator = model->AddComponent<Animator>();
-    animator->AddState({"Idle", 1.0f, true, 1.0f, {}});
+    animator->AddState({"Idle", 1.0f, true, 1.0f, {}, {}});
     animator->AddTransition({"Idle", "Walk", {{"Go", AnimatorCondition::Mode::If, 0.0f}}, -1.0f});
     Engine::Frame();
     EXPECT_EQ(animator->CurrentStateName(), "Idle") << "neither the target nor the parameter exists yet";
 
-    animator->AddState({"Walk", 1.0f, true, 1.0f, {}});
+    animator->AddState({"Walk", 1.0f, true, 1.0f, {}, {}});
     animator->AddParameter("Go", AnimatorParameterType::Trigger);
     animator->SetTrigger("Go");
     Engine::Frame();
