@@ -29,6 +29,7 @@
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/WakeSignal.h"
+#include "engine/input/Screen.h"
 #include "framework/BaseComponent.h"
 #include "framework/FrameworkRegistry.h"
 #include "framework/localization/Language.h"
@@ -432,6 +433,16 @@ bool ClientApp::PrepareReplay() {
     }
     m_StartedUnixMs = header["StartedUnixMs"].get<std::int64_t>();
     m_bRecordedHeadless = header.value("Headless", true);
+    if (const nlohmann::json screen = header.value("Screen", nlohmann::json()); screen.is_array()) {
+        const auto side = [&](size_t i) {
+            return screen.size() == 2 && screen[i].is_number_integer() ? screen[i].get<int>() : 0;
+        };
+        if (side(0) < 160 || side(0) > 4096 || side(1) < 160 || side(1) > 4096) {
+            return refuse("the recording " + m_Options.Replay + " is damaged: its screen size is not one a client has");
+        }
+        m_Options.Width = side(0);
+        m_Options.Height = side(1);
+    }
     if (const nlohmann::json bot = header.value("Bot", nlohmann::json()); bot.is_object()) {
         m_Options.Bot = ParseBotPersona(bot.value("Persona", std::string()));
         if (!m_Options.Bot) {
@@ -469,6 +480,8 @@ std::string ClientApp::SessionHeader(bool bHeadless) const {
     header["LoginAddress"] = m_LoginAddress;
     header["AdGameId"] = DeploymentSettings::Get(MonetizatioUtility::GameIdSetting, "");
     header["Headless"] = bHeadless;
+    // Pointer positions are in the screen's pixels: a replay draws at the same size for them to hit the same.
+    header["Screen"] = {engine::Screen::Width(), engine::Screen::Height()};
     // The autopilot presses inside frames, which the recording does not keep: the replay runs it again.
     if (m_Options.Bot) {
         header["Bot"] = {{"Persona", BotPersonaName(*m_Options.Bot)},

@@ -75,6 +75,9 @@ TEST(ReplayInputTest, APlayersPressesAndTypingReplayToTheSameNameAndGame) {
     live.DataDir = (folder / "data").string();
     live.DeviceId = "replay-input-" + std::to_string(::getpid());
     live.Record = recording.string();
+    // Not the default size: the replay below asks for none, and must press where the player pressed.
+    live.Width = 400;
+    live.Height = 720;
     std::vector<std::string> recorded;
     {
         ClientApp app(live);
