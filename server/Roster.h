@@ -25,7 +25,6 @@ public:
     void Rename(ServerPlayer& p, const std::string& name);
 
     // Every name given, with its player.
-    const std::unordered_map<std::string, uint64_t>& Names() const { return m_ByName; }
 
     std::map<uint64_t, ServerPlayer>& All() { return m_Players; }
     const std::map<uint64_t, ServerPlayer>& All() const { return m_Players; }

@@ -167,23 +167,16 @@ void StockMarket::Search(const ServerPlayer& p, const std::string& key) {
     ptm::SearchResp resp;
     resp.set_key(key);
     if (!key.empty() && key.size() <= kMaxSearchKey) {
-        // The best-ranked matches, in rank order. The names are scanned, not the board in its order: matches
-        // may all stand at its far end.
-        std::vector<RankKey> hits;
-        for (const auto& [name, id] : m_Roster.Names()) {
-            if (name.find(key) == std::string::npos) {
-                continue;
-            }
-            if (const StockRecord* s = Find(id)) {
-                hits.push_back({s->Price, id});
-            }
-        }
-        const size_t n = std::min<size_t>(hits.size(), m_Settings.RankPageSize);
-        std::partial_sort(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(n), hits.end(), RankOrder());
+        // The best-ranked matches, in rank order: the board is walked from its top and the walk ends when the page
+        // is full, so a key most names hold costs a page, and only a key few hold costs the whole board.
         const RankIndex& ranks = Ranks();
-        for (size_t i = 0; i < n; ++i) {
-            FillRankItem(m_Stocks.at(hits[i].Id), static_cast<uint32_t>(ranks.order_of_key(hits[i]) + 1),
-                         *resp.add_items());
+        uint32_t index = 0;
+        for (auto it = ranks.begin();
+             it != ranks.end() && resp.items_size() < static_cast<int>(m_Settings.RankPageSize); ++it) {
+            ++index;
+            if (m_Roster.NameOf(it->Id).find(key) != std::string::npos) {
+                FillRankItem(m_Stocks.at(it->Id), index, *resp.add_items());
+            }
         }
     }
     m_Cells.Send(p, ptm::Cmd_SearchResp, resp);
