@@ -193,7 +193,7 @@ std::vector<uint16_t> TestClient::ReadOnce(std::chrono::milliseconds timeout) {
         const size_t read = rest.size();
         rest.resize(std::max(total, read));
         if (ReadExact(rest.data() + read, rest.size() - read, deadline)) {
-            m_Backlog.push_back({static_cast<uint16_t>(rest[4] & 0xFF | (rest[5] & 0xFF) << 8), rest.substr(6)});
+            m_Backlog.push_back({static_cast<uint16_t>((rest[4] & 0xFF) | (rest[5] & 0xFF) << 8), rest.substr(6)});
         }
     }
     return ids;
