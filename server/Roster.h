@@ -24,8 +24,6 @@ public:
     ServerPlayer& Add(ServerPlayer p);
     void Rename(ServerPlayer& p, const std::string& name);
 
-    // Every name given, with its player.
-
     std::map<uint64_t, ServerPlayer>& All() { return m_Players; }
     const std::map<uint64_t, ServerPlayer>& All() const { return m_Players; }
 
