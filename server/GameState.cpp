@@ -125,9 +125,7 @@ void GameState::AddAiPlayers(int count) {
         for (size_t n = i + 1; p.Rec.Name.empty(); n += m_Ai.size()) {
             const std::string name = "电脑" + std::to_string(n);
             if (m_Roster.ByName(name) == 0) {
-                m_Roster.Rename(p, name);
-                m_Market.Named(p.Rec.Id);
-                m_Storage.SavePlayer(p.Rec);
+                Rename(p, name);
             }
         }
         p.EntityId = m_NextEntityId++;
@@ -293,13 +291,18 @@ void GameState::SetName(ServerPlayer& p, const std::string& name) {
         m_Cells.Send(p, ptm::Cmd_SetNameResp, resp);
         return;
     }
-    m_Roster.Rename(p, name);
-    m_Market.Named(p.Rec.Id);
-    m_Storage.SavePlayer(p.Rec);
+    Rename(p, name);
     resp.set_err(ptm::NoneError);
     resp.set_playername(name);
     m_Cells.Send(p, ptm::Cmd_SetNameResp, resp);
     m_Cells.SyncProps(p, PName);
+}
+
+void GameState::Rename(ServerPlayer& p, const std::string& name) {
+    const std::string old = p.Rec.Name;
+    m_Roster.Rename(p, name);
+    m_Market.Named(p.Rec.Id, old);
+    m_Storage.SavePlayer(p.Rec);
 }
 
 // ---- money from outside the board ----

@@ -65,6 +65,8 @@ private:
     static const Route* FindRoute(uint16_t id);
 
     void SetName(ServerPlayer& p, const std::string& name);
+    // The roster's, the rank board's and the stored name.
+    void Rename(ServerPlayer& p, const std::string& name);
     void AdReward(ServerPlayer& p);
     void Broken(ServerPlayer& p);
     void PlayerRent(ServerPlayer& p);

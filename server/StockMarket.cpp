@@ -22,7 +22,7 @@ constexpr size_t kMaxSearchKey = 64;
 StockMarket::StockMarket(const ServerSettings& settings, Storage& storage, const IClock& clock, Roster& roster,
                          Cells& cells)
     : m_Settings(settings), m_Storage(storage), m_Clock(clock), m_Roster(roster), m_Cells(cells),
-      m_AiTrader(settings.Seed + 1) {
+      m_AiTrader(settings.Seed + 1), m_Board(roster) {
     for (auto& s : m_Storage.LoadStocks()) {
         if (s.Days.size() > kMaxDays) {
             s.Days.erase(s.Days.begin(), s.Days.end() - kMaxDays);
@@ -49,23 +49,23 @@ void StockMarket::List(StockRecord s) {
     m_Stocks[id] = std::move(s);
 }
 
-void StockMarket::Named(uint64_t pid) {
+void StockMarket::Named(uint64_t pid, const std::string& oldName) {
     auto it = m_Stocks.find(pid);
-    if (m_RanksBuilt && it != m_Stocks.end()) {
-        m_Ranks.insert({it->second.Price, pid}); // a rename finds it there already
+    if (m_BoardBuilt && it != m_Stocks.end()) {
+        m_Board.Rename(pid, it->second.Price, oldName);
     }
 }
 
-const StockMarket::RankIndex& StockMarket::Ranks() {
-    if (!m_RanksBuilt) {
+const RankIndex& StockMarket::Board() {
+    if (!m_BoardBuilt) {
         for (const auto& [id, s] : m_Stocks) {
             if (!m_Roster.NameOf(id).empty()) {
-                m_Ranks.insert({s.Price, id});
+                m_Board.Add(id, s.Price);
             }
         }
-        m_RanksBuilt = true;
+        m_BoardBuilt = true;
     }
-    return m_Ranks;
+    return m_Board;
 }
 
 void StockMarket::MarkBroken(uint64_t pid) {
@@ -81,8 +81,8 @@ const StockRecord* StockMarket::Find(uint64_t id) const {
 }
 
 void StockMarket::MovePrice(StockRecord& s, double newPrice) {
-    if (m_RanksBuilt && m_Ranks.erase({s.Price, s.Id}) != 0) {
-        m_Ranks.insert({newPrice, s.Id});
+    if (m_BoardBuilt) {
+        m_Board.Reprice(s.Id, s.Price, newPrice);
     }
     s.Price = newPrice;
     const int hour = static_cast<int>((m_Clock.NowMs() / kHourMs) % 24);
@@ -136,17 +136,15 @@ void StockMarket::FillRankItem(const StockRecord& s, uint32_t index, ptm::RankBo
 }
 
 void StockMarket::RankBoard(const ServerPlayer& p, uint32_t page) {
-    const RankIndex& ranks = Ranks();
+    const RankIndex& board = Board();
     const uint32_t size = std::max<uint32_t>(1, m_Settings.RankPageSize);
-    const uint32_t total = std::max<uint32_t>(1, static_cast<uint32_t>((ranks.size() + size - 1) / size));
+    const uint32_t total = std::max<uint32_t>(1, static_cast<uint32_t>((board.Size() + size - 1) / size));
     page = std::clamp<uint32_t>(page, 1, total);
     ptm::RankBoardResp resp;
     resp.set_page(static_cast<int32_t>(page));
     resp.set_totalpage(static_cast<int32_t>(total));
-    size_t i = static_cast<size_t>(page - 1) * size;
-    for (auto it = ranks.find_by_order(i); it != ranks.end() && i < static_cast<size_t>(page) * size; ++it, ++i) {
-        FillRankItem(m_Stocks.at(it->Id), static_cast<uint32_t>(i + 1), *resp.add_items());
-    }
+    board.Page((page - 1) * size + 1, size,
+               [&](uint64_t id, uint32_t rank) { FillRankItem(m_Stocks.at(id), rank, *resp.add_items()); });
     m_Cells.Send(p, ptm::Cmd_RankBoardResp, resp);
 }
 
@@ -154,11 +152,8 @@ void StockMarket::MineRank(const ServerPlayer& p) {
     const uint64_t pid = p.Rec.Id;
     ptm::MineRankResp resp;
     if (const StockRecord* s = Find(pid)) {
-        const RankIndex& ranks = Ranks();
         // 0 for a stock not on the board (a player without a name).
-        const bool ranked = ranks.find({s->Price, pid}) != ranks.end();
-        const auto index = ranked ? static_cast<uint32_t>(ranks.order_of_key({s->Price, pid}) + 1) : 0u;
-        FillRankItem(*s, index, *resp.mutable_data());
+        FillRankItem(*s, Board().RankOf(pid, s->Price).value_or(0), *resp.mutable_data());
     }
     m_Cells.Send(p, ptm::Cmd_MineRankResp, resp);
 }
@@ -166,18 +161,9 @@ void StockMarket::MineRank(const ServerPlayer& p) {
 void StockMarket::Search(const ServerPlayer& p, const std::string& key) {
     ptm::SearchResp resp;
     resp.set_key(key);
-    if (!key.empty() && key.size() <= kMaxSearchKey) {
-        // The best-ranked matches, in rank order: the board is walked from its top and the walk ends when the page
-        // is full, so a key most names hold costs a page, and only a key few hold costs the whole board.
-        const RankIndex& ranks = Ranks();
-        uint32_t index = 0;
-        for (auto it = ranks.begin();
-             it != ranks.end() && resp.items_size() < static_cast<int>(m_Settings.RankPageSize); ++it) {
-            ++index;
-            if (m_Roster.NameOf(it->Id).find(key) != std::string::npos) {
-                FillRankItem(m_Stocks.at(it->Id), index, *resp.add_items());
-            }
-        }
+    if (key.size() <= kMaxSearchKey) {
+        Board().Search(key, m_Settings.RankPageSize,
+                       [&](uint64_t id, uint32_t rank) { FillRankItem(m_Stocks.at(id), rank, *resp.add_items()); });
     }
     m_Cells.Send(p, ptm::Cmd_SearchResp, resp);
 }

@@ -3,13 +3,12 @@
 #include "server/AiTrader.h"
 #include "server/Cells.h"
 #include "server/Clock.h"
+#include "server/RankIndex.h"
 #include "server/Roster.h"
 #include "server/Settings.h"
 #include "server/Storage.h"
 
 #include <cstdint>
-#include <ext/pb_ds/assoc_container.hpp>
-#include <ext/pb_ds/tree_policy.hpp>
 #include <map>
 #include <string>
 #include <utility>
@@ -33,8 +32,9 @@ public:
     void List(StockRecord s);
     // A player who gives up: the stock can no longer be traded.
     void MarkBroken(uint64_t pid);
-    // A player was named: from now on its stock stands on the rank board.
-    void Named(uint64_t pid);
+    // A player was named or renamed (`oldName` empty for the first name): from now on its stock stands on the
+    // rank board under the name the roster holds.
+    void Named(uint64_t pid, const std::string& oldName);
 
     void Prices(const ServerPlayer& p, const std::vector<uint64_t>& ids);
     // The 24 hourly prices, or with days the closed days and today.
@@ -53,21 +53,8 @@ public:
 private:
     const StockRecord* Find(uint64_t id) const;
     void MovePrice(StockRecord& s, double newPrice);
-    // The rank board's order, kept as prices move, so that a page, a player's rank and a search cost the
-    // page, not a sort of every stock: the named players' stocks by price, highest first, then by id.
-    struct RankKey {
-        double Price;
-        uint64_t Id;
-    };
-    struct RankOrder {
-        bool operator()(const RankKey& a, const RankKey& b) const {
-            return a.Price != b.Price ? a.Price > b.Price : a.Id < b.Id;
-        }
-    };
-    using RankIndex = __gnu_pbds::tree<RankKey, __gnu_pbds::null_type, RankOrder, __gnu_pbds::rb_tree_tag,
-                                       __gnu_pbds::tree_order_statistics_node_update>;
     // Built on first use: the roster that names the players is loaded after the market.
-    const RankIndex& Ranks();
+    const RankIndex& Board();
     void FillRankItem(const StockRecord& s, uint32_t index, ptm::RankBoardItem& item) const;
     void FillStockItem(uint64_t pid, uint64_t stockId, ptm::PlayerStockItem& item) const;
     // A trade's answer: the player's money after it and, when done, the holding as it now is.
@@ -85,8 +72,8 @@ private:
     std::map<uint64_t, StockRecord> m_Stocks;
     std::map<std::pair<uint64_t, uint64_t>, HoldingRecord> m_Holdings; // by (holder, stock)
     int64_t m_LastHour = -1;
-    RankIndex m_Ranks;
-    bool m_RanksBuilt = false;
+    RankIndex m_Board;
+    bool m_BoardBuilt = false;
 };
 
 } // namespace rb::server

@@ -487,7 +487,7 @@ TEST_F(Rules, DebugCommandsNeedTheToken) {
 TEST_F(Rules, TheDiceCommandSetsTheNextThrowOnly) {
     TestPlayer p = Join("A1", "骰子");
     int32_t at = 0;
-    for (const auto [asked, steps] : {std::pair<uint64_t, int>{4, 4}, {0, 1}, {9, 6}}) {
+    for (const auto& [asked, steps] : {std::pair<uint64_t, int>{4, 4}, {0, 1}, {9, 6}}) {
         Debug(p, "Dice", asked);
         const auto thrown = Throw(p);
         ASSERT_TRUE(thrown);

@@ -1,0 +1,121 @@
+#include "server/RankIndex.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace rb::server {
+
+namespace {
+
+// A piece of one byte, or of two: they never collide.
+uint32_t Piece(const std::string& s, size_t at, size_t length) {
+    const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(s[i])); };
+    return length == 1 ? byte(at) : 0x10000u | (byte(at) << 8) | byte(at + 1);
+}
+
+// Each distinct piece of one and of two bytes, once.
+std::vector<uint32_t> PiecesOf(const std::string& name) {
+    std::vector<uint32_t> pieces;
+    for (size_t i = 0; i < name.size(); ++i) {
+        pieces.push_back(Piece(name, i, 1));
+        if (i + 1 < name.size()) {
+            pieces.push_back(Piece(name, i, 2));
+        }
+    }
+    std::sort(pieces.begin(), pieces.end());
+    pieces.erase(std::unique(pieces.begin(), pieces.end()), pieces.end());
+    return pieces;
+}
+
+} // namespace
+
+void RankIndex::Add(uint64_t id, double price) {
+    const Key k{price, id};
+    if (m_All.insert(k).second) {
+        AddPieces(m_Names.NameOf(id), k);
+    }
+}
+
+bool RankIndex::Contains(uint64_t id, double price) const {
+    return m_All.find({price, id}) != m_All.end();
+}
+
+void RankIndex::Reprice(uint64_t id, double oldPrice, double newPrice) {
+    if (m_All.erase({oldPrice, id}) == 0) {
+        return;
+    }
+    const std::string& name = m_Names.NameOf(id);
+    ErasePieces(name, {oldPrice, id});
+    m_All.insert({newPrice, id});
+    AddPieces(name, {newPrice, id});
+}
+
+void RankIndex::Rename(uint64_t id, double price, const std::string& oldName) {
+    const Key k{price, id};
+    if (m_All.find(k) == m_All.end()) {
+        Add(id, price);
+        return;
+    }
+    ErasePieces(oldName, k);
+    AddPieces(m_Names.NameOf(id), k);
+}
+
+std::optional<uint32_t> RankIndex::RankOf(uint64_t id, double price) const {
+    if (!Contains(id, price)) {
+        return std::nullopt;
+    }
+    return static_cast<uint32_t>(m_All.order_of_key({price, id}) + 1);
+}
+
+void RankIndex::Page(uint32_t first, uint32_t count, const Visit& visit) const {
+    if (first == 0) {
+        return;
+    }
+    uint32_t rank = first;
+    for (auto it = m_All.find_by_order(first - 1); it != m_All.end() && rank < first + count; ++it, ++rank) {
+        visit(it->Id, rank);
+    }
+}
+
+void RankIndex::Search(const std::string& key, uint32_t limit, const Visit& visit) const {
+    if (key.empty() || limit == 0) {
+        return;
+    }
+    // Every name that holds the key holds each of its pieces: walking the holders of the rarest one in rank
+    // order finds the same matches in the same order as walking the whole board.
+    const Tree* rarest = nullptr;
+    const size_t length = std::min<size_t>(2, key.size());
+    for (size_t i = 0; i + length <= key.size(); ++i) {
+        auto it = m_ByPiece.find(Piece(key, i, length));
+        if (it == m_ByPiece.end()) {
+            return;
+        }
+        if (rarest == nullptr || it->second.size() < rarest->size()) {
+            rarest = &it->second;
+        }
+    }
+    uint32_t found = 0;
+    for (auto it = rarest->begin(); it != rarest->end() && found < limit; ++it) {
+        if (m_Names.NameOf(it->Id).find(key) != std::string::npos) {
+            visit(it->Id, static_cast<uint32_t>(m_All.order_of_key(*it) + 1));
+            ++found;
+        }
+    }
+}
+
+void RankIndex::AddPieces(const std::string& name, const Key& k) {
+    for (uint32_t piece : PiecesOf(name)) {
+        m_ByPiece[piece].insert(k);
+    }
+}
+
+void RankIndex::ErasePieces(const std::string& name, const Key& k) {
+    for (uint32_t piece : PiecesOf(name)) {
+        auto it = m_ByPiece.find(piece);
+        if (it != m_ByPiece.end() && it->second.erase(k) != 0 && it->second.empty()) {
+            m_ByPiece.erase(it);
+        }
+    }
+}
+
+} // namespace rb::server
