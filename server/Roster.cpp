@@ -5,13 +5,13 @@
 namespace rb::server {
 
 ServerPlayer* Roster::Find(uint64_t pid) {
-    auto it = m_Players.find(pid);
-    return it == m_Players.end() ? nullptr : &it->second;
+    auto it = m_ById.find(pid);
+    return it == m_ById.end() ? nullptr : it->second;
 }
 
 const ServerPlayer* Roster::Find(uint64_t pid) const {
-    auto it = m_Players.find(pid);
-    return it == m_Players.end() ? nullptr : &it->second;
+    auto it = m_ById.find(pid);
+    return it == m_ById.end() ? nullptr : it->second;
 }
 
 const std::string& Roster::NameOf(uint64_t pid) const {
@@ -36,7 +36,9 @@ ServerPlayer& Roster::Add(ServerPlayer p) {
     if (!p.Rec.Name.empty()) {
         m_ByName[p.Rec.Name] = id;
     }
-    return m_Players.insert_or_assign(id, std::move(p)).first->second;
+    ServerPlayer& entry = m_Players.insert_or_assign(id, std::move(p)).first->second;
+    m_ById[id] = &entry;
+    return entry;
 }
 
 void Roster::Rename(ServerPlayer& p, const std::string& name) {

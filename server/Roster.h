@@ -29,6 +29,7 @@ public:
 
 private:
     std::map<uint64_t, ServerPlayer> m_Players;
+    std::unordered_map<uint64_t, ServerPlayer*> m_ById; // the same entries: Find is on every request's path
     std::unordered_map<std::string, uint64_t> m_ByUserKey;
     std::unordered_map<std::string, uint64_t> m_ByName;
 };
