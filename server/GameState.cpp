@@ -302,7 +302,7 @@ void GameState::Rename(ServerPlayer& p, const std::string& name) {
     const std::string old = p.Rec.Name;
     m_Roster.Rename(p, name);
     m_Market.Named(p.Rec.Id, old);
-    m_Storage.SavePlayer(p.Rec);
+    m_Storage.SaveName(p.Rec);
 }
 
 // ---- money from outside the board ----

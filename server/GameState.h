@@ -55,6 +55,8 @@ public:
     // Commit share one transaction instead, and their frames wait for it; false when it was not stored.
     void HoldCommits() { m_Group.Hold(); }
     bool Commit() { return m_Group.Commit(); }
+    // Between rounds, once their frames are out: storage upkeep that no reply should wait for.
+    void Upkeep() { m_Storage.CopyBackLogWhenDue(); }
 
 private:
     // A request's handler, and whether it only reads the game (it then needs no transaction).

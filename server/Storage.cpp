@@ -33,17 +33,17 @@ CREATE TABLE IF NOT EXISTS stocks (
 );
 CREATE TABLE IF NOT EXISTS stock_hours (
     stock INTEGER NOT NULL, hour INTEGER NOT NULL, price REAL NOT NULL, PRIMARY KEY (stock, hour)
-);
+) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS stock_days (
     stock INTEGER NOT NULL, day INTEGER NOT NULL, price REAL NOT NULL, PRIMARY KEY (stock, day)
-);
+) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS houses (
     node INTEGER PRIMARY KEY, owner INTEGER NOT NULL, expiry INTEGER NOT NULL
 );
 CREATE TABLE IF NOT EXISTS holdings (
     player INTEGER NOT NULL, stock INTEGER NOT NULL, count INTEGER NOT NULL, buy_price REAL NOT NULL,
     PRIMARY KEY (player, stock)
-);
+) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value INTEGER NOT NULL);
 )";
 
@@ -90,12 +90,48 @@ bool Storage::Open(const std::string& path, std::string& error, int busyTimeoutM
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=NORMAL");
         Exec("PRAGMA foreign_keys=ON");
+        // The rows every request reads and writes stay in memory even with many thousands of players.
+        Exec("PRAGMA cache_size=-65536");
         Exec(kSchema);
     } catch (const std::exception& e) {
         error = e.what();
         return false;
     }
+    // In place of SQLite's automatic copy, which is itself such a hook.
+    sqlite3_wal_hook(m_Db, &Storage::OnLogCommit, this);
     return true;
+}
+
+namespace {
+
+// When the log is copied back: SQLite's default point. A copy takes 4 to 7 ms here; copying less often makes
+// each copy longer (a commit-long stall then sets the slowest replies), copying more often costs the writer
+// more in all.
+constexpr int kCopyBackPages = 1000;
+// Where the writer copies back at its commit, as SQLite would, when nobody called CopyBackLogWhenDue.
+constexpr int kCopyBackInCommitPages = 4 * kCopyBackPages;
+
+} // namespace
+
+int Storage::OnLogCommit(void* self, sqlite3* db, const char* name, int pages) {
+    auto* s = static_cast<Storage*>(self);
+    s->m_LogPages = pages;
+    if (pages >= kCopyBackInCommitPages) {
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        s->m_LogPages = 0;
+    }
+    return SQLITE_OK;
+}
+
+void Storage::CopyBackLogWhenDue() {
+    if (m_LogPages < kCopyBackPages || sqlite3_get_autocommit(m_Db) == 0) {
+        return;
+    }
+    m_LogPages = 0;
+    if (const int rc = sqlite3_wal_checkpoint_v2(m_Db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        rc != SQLITE_OK && rc != SQLITE_BUSY) {
+        spdlog::warn("storage: copying the log back failed: {}", sqlite3_errmsg(m_Db));
+    }
 }
 
 void Storage::Exec(const char* sql) {
@@ -267,9 +303,26 @@ uint64_t Storage::InsertPlayer(const std::string& userKey) {
 }
 
 void Storage::SavePlayer(const PlayerRecord& p) {
-    auto* st = Prepare("UPDATE players SET name = ?2, is_ai = ?3, money = ?4, grid_node = ?5, into_node = ?6, "
-                       "ad_times = ?7, last_ad_time = ?8, role_id = ?9, score = ?10, state = ?11, "
-                       "pending_rent = ?12, stop_until = ?13 WHERE id = ?1");
+    auto* st = Prepare("UPDATE players SET is_ai = ?2, money = ?3, grid_node = ?4, into_node = ?5, ad_times = ?6, "
+                       "last_ad_time = ?7, role_id = ?8, score = ?9, state = ?10, pending_rent = ?11, "
+                       "stop_until = ?12 WHERE id = ?1");
+    sqlite3_bind_int64(st, 1, static_cast<int64_t>(p.Id));
+    sqlite3_bind_int(st, 2, p.IsAi ? 1 : 0);
+    sqlite3_bind_double(st, 3, p.Money);
+    sqlite3_bind_int64(st, 4, p.GridNode);
+    sqlite3_bind_int(st, 5, p.IsIntoNode ? 1 : 0);
+    sqlite3_bind_int64(st, 6, p.AdRewardTimes);
+    sqlite3_bind_int64(st, 7, p.LastAdRewardTime);
+    sqlite3_bind_int64(st, 8, p.RoleId);
+    sqlite3_bind_int64(st, 9, p.Score);
+    sqlite3_bind_int64(st, 10, p.State);
+    sqlite3_bind_double(st, 11, p.PendingRent);
+    sqlite3_bind_int64(st, 12, p.StopUntilMs);
+    Step(st);
+}
+
+void Storage::SaveName(const PlayerRecord& p) {
+    auto* st = Prepare("UPDATE players SET name = ?2 WHERE id = ?1");
     sqlite3_bind_int64(st, 1, static_cast<int64_t>(p.Id));
     if (p.Name.empty()) {
         // NULL, not "", so that the unique index allows many players without a name.
@@ -277,17 +330,6 @@ void Storage::SavePlayer(const PlayerRecord& p) {
     } else {
         sqlite3_bind_text(st, 2, p.Name.c_str(), static_cast<int>(p.Name.size()), SQLITE_TRANSIENT);
     }
-    sqlite3_bind_int(st, 3, p.IsAi ? 1 : 0);
-    sqlite3_bind_double(st, 4, p.Money);
-    sqlite3_bind_int64(st, 5, p.GridNode);
-    sqlite3_bind_int(st, 6, p.IsIntoNode ? 1 : 0);
-    sqlite3_bind_int64(st, 7, p.AdRewardTimes);
-    sqlite3_bind_int64(st, 8, p.LastAdRewardTime);
-    sqlite3_bind_int64(st, 9, p.RoleId);
-    sqlite3_bind_int64(st, 10, p.Score);
-    sqlite3_bind_int64(st, 11, p.State);
-    sqlite3_bind_double(st, 12, p.PendingRent);
-    sqlite3_bind_int64(st, 13, p.StopUntilMs);
     Step(st);
 }
 

@@ -52,8 +52,9 @@ struct HoldingRecord {
 
 // The server's SQLite database. Every statement is prepared once with bound parameters; the game state
 // writes through on every change inside the transaction of its group of requests (StorageGroup), whose
-// answers wait for its commit, so a killed process loses nothing that was answered. A transaction that cannot begin, or whose write fails, is rolled back whole: the
-// caller asks Transaction::Ok() and refuses the request instead of answering it.
+// answers wait for its commit, so a killed process loses nothing that was answered. A transaction that cannot begin, or
+// whose write fails, is rolled back whole: the caller asks Transaction::Ok() and refuses the request instead of
+// answering it.
 class Storage {
 public:
     Storage() = default;
@@ -65,6 +66,12 @@ public:
     // busyTimeoutMs before a statement fails.
     bool Open(const std::string& path, std::string& error, int busyTimeoutMs = 2000);
 
+    // Copies the write-ahead log back into the database file once it has grown enough. For an owner that
+    // calls it between rounds of work, once their replies are out: SQLite's own copy runs inside the commit
+    // that crosses its point and holds that commit, and every reply waiting for it, for the copy and two
+    // syncs. Without such calls the writer copies back in a commit further on.
+    void CopyBackLogWhenDue();
+
     std::vector<PlayerRecord> LoadPlayers();
     std::vector<StockRecord> LoadStocks();
     std::vector<HouseRecord> LoadHouses();
@@ -73,7 +80,10 @@ public:
 
     // A new player row for the user key; its id is the player's database id, 0 when the row was not stored.
     uint64_t InsertPlayer(const std::string& userKey);
+    // Every column but the name, which only SaveName writes: writing it would rewrite its unique index's entry
+    // with every move of the pawn.
     void SavePlayer(const PlayerRecord& p);
+    void SaveName(const PlayerRecord& p);
     void SaveStock(const StockRecord& s);
     void SaveHourPrice(uint64_t stock, int hour, float price);
     void SaveDayPrice(uint64_t stock, int64_t day, float price);
@@ -106,7 +116,10 @@ private:
     void Exec(const char* sql);
     bool Step(sqlite3_stmt* st);
 
+    static int OnLogCommit(void* self, sqlite3* db, const char* name, int pages);
+
     sqlite3* m_Db = nullptr;
+    int m_LogPages = 0; // in the write-ahead log after the last commit
     std::map<const char*, sqlite3_stmt*> m_Statements;
     int m_Depth = 0;
     bool m_Failed = false;

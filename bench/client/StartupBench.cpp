@@ -102,7 +102,7 @@ bool NamePlayers(const std::filesystem::path& data) {
     for (rb::server::PlayerRecord player : storage.LoadPlayers()) {
         if (!player.IsAi) {
             player.Name = "Bench";
-            storage.SavePlayer(player);
+            storage.SaveName(player);
             ++named;
         }
     }

@@ -237,7 +237,7 @@ TEST_F(RingboardTest, WindowUnderXvfbShowsTheBoardAroundThePlayersPawn) {
         for (rb::server::PlayerRecord player : storage.LoadPlayers()) {
             if (!player.IsAi) {
                 player.Name = "画面";
-                storage.SavePlayer(player);
+                storage.SaveName(player);
                 ++named;
             }
         }
