@@ -5,6 +5,7 @@
 #include "baseMsg.pb.h"
 #include "cmd.pb.h"
 
+#include <pthread.h>
 #include <spdlog/spdlog.h>
 
 namespace rb::server {
@@ -17,8 +18,10 @@ constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
 // not hold back the first answers in it.
 constexpr size_t kMaxBatch = 128;
 
-// The sessions that the game's batch running on this thread has sent to, while it runs.
-thread_local std::vector<std::shared_ptr<GatewaySession>>* t_SentTo = nullptr;
+// So that top, perf and gdb tell the game thread from the io threads.
+void NameThisThread(const char* name) {
+    pthread_setname_np(pthread_self(), name);
+}
 } // namespace
 
 std::vector<std::unique_ptr<Gateway::IoThread>> Gateway::MakeThreads(unsigned wanted) {
@@ -26,6 +29,7 @@ std::vector<std::unique_ptr<Gateway::IoThread>> Gateway::MakeThreads(unsigned wa
     std::vector<std::unique_ptr<IoThread>> out;
     for (unsigned i = 0; i < count; ++i) {
         out.push_back(std::make_unique<IoThread>());
+        out.back()->Index = i;
     }
     return out;
 }
@@ -34,7 +38,7 @@ Gateway::Gateway(const ServerSettings& settings, GameState& game, std::mutex& ga
                  const IClock& clock)
     : m_Settings(settings), m_Game(game), m_GameMutex(gameMutex), m_Tokens(tokens), m_Clock(clock),
       m_Threads(MakeThreads(settings.GatewayIoThreads)), m_Acceptor(m_Threads.front()->Io),
-      m_AcceptRetry(m_Threads.front()->Io) {}
+      m_AcceptRetry(m_Threads.front()->Io), m_Outgoing(m_Threads.size()) {}
 
 Gateway::~Gateway() {
     Stop();
@@ -64,11 +68,18 @@ bool Gateway::Start(const std::string& host, uint16_t port, std::string& error) 
         return false;
     }
     m_Port = m_Acceptor.local_endpoint().port();
-    m_GameThread = std::thread([this] { m_GameIo.run(); });
+    m_GameThread = std::thread([this] {
+        NameThisThread("rb-game");
+        m_GameIo.run();
+    });
     Accept();
-    for (auto& t : m_Threads) {
-        Sweep(*t);
-        t->Thread = std::thread([io = &t->Io] { io->run(); });
+    for (size_t i = 0; i < m_Threads.size(); ++i) {
+        IoThread& t = *m_Threads[i];
+        Sweep(t);
+        t.Thread = std::thread([io = &t.Io, name = "rb-io-" + std::to_string(i)] {
+            NameThisThread(name.c_str());
+            io->run();
+        });
     }
     return true;
 }
@@ -194,11 +205,22 @@ void Gateway::ToGame(std::function<void()> work) {
         m_RunPosted = true;
     }
     if (post) {
-        asio::post(m_GameIo, [this] { RunGame(); });
+        asio::post(m_GameIo, [this] { StartRound(); });
     }
 }
 
+void Gateway::StartRound() {
+    const auto due = m_LastRound + std::chrono::milliseconds(m_Settings.GameRoundMs);
+    if (m_Settings.GameRoundMs <= 0 || std::chrono::steady_clock::now() >= due) {
+        RunGame();
+        return;
+    }
+    m_RoundTimer.expires_at(due);
+    m_RoundTimer.async_wait([this](std::error_code) { RunGame(); });
+}
+
 void Gateway::RunGame() {
+    m_LastRound = std::chrono::steady_clock::now();
     {
         std::lock_guard lock(m_InboxMutex);
         m_Running.swap(m_Inbox);
@@ -206,64 +228,95 @@ void Gateway::RunGame() {
     }
     for (size_t begin = 0; begin < m_Running.size(); begin += kMaxBatch) {
         const size_t end = std::min(m_Running.size(), begin + kMaxBatch);
-        std::vector<std::shared_ptr<GatewaySession>> sentTo;
-        {
-            struct Scope {
-                explicit Scope(std::vector<std::shared_ptr<GatewaySession>>* v) { t_SentTo = v; }
-                ~Scope() { t_SentTo = nullptr; }
-            } scope(&sentTo);
-            std::lock_guard lock(m_GameMutex);
-            m_Game.HoldCommits();
-            for (size_t i = begin; i < end; ++i) {
-                m_Running[i]();
-            }
-            m_Game.Commit();
+        std::lock_guard lock(m_GameMutex);
+        m_InBatch = true;
+        m_Game.HoldCommits();
+        for (size_t i = begin; i < end; ++i) {
+            m_Running[i]();
         }
-        for (auto& s : sentTo) {
-            IoThread& home = s->Home();
-            MarkDirty(home, std::move(s));
-        }
+        m_Game.Commit();
+        ShipMail();
+        m_InBatch = false;
+        m_Game.Upkeep();
     }
     m_Running.clear();
 }
 
-void Gateway::NeedsFlush(std::shared_ptr<GatewaySession> s) {
-    if (t_SentTo != nullptr) {
-        t_SentTo->push_back(std::move(s));
-    } else {
-        IoThread& home = s->Home();
-        MarkDirty(home, std::move(s));
+void Gateway::Post(const std::shared_ptr<GatewaySession>& s, Frame::Bytes frame) {
+    Mail& mail = m_Outgoing[s->Home().Index];
+    if (s->m_MailBatch != m_MailBatch) {
+        s->m_MailBatch = m_MailBatch;
+        mail.Keep.push_back(s);
     }
+    mail.Letters.push_back({s.get(), std::move(frame)});
+    if (!m_InBatch) {
+        ShipMail();
+    }
+}
+
+void Gateway::ShipMail() {
+    for (size_t i = 0; i < m_Outgoing.size(); ++i) {
+        Mail& out = m_Outgoing[i];
+        if (out.Letters.empty()) {
+            continue;
+        }
+        IoThread& t = *m_Threads[i];
+        bool post = false;
+        {
+            std::lock_guard lock(t.MailMutex);
+            if (t.Inbox.Letters.empty()) {
+                std::swap(t.Inbox, out);
+            } else {
+                t.Inbox.Letters.insert(t.Inbox.Letters.end(), std::make_move_iterator(out.Letters.begin()),
+                                       std::make_move_iterator(out.Letters.end()));
+                t.Inbox.Keep.insert(t.Inbox.Keep.end(), std::make_move_iterator(out.Keep.begin()),
+                                    std::make_move_iterator(out.Keep.end()));
+            }
+            post = !t.MailPosted;
+            t.MailPosted = true;
+        }
+        out.Clear();
+        if (post) {
+            asio::post(t.Io, [this, &t] { ReadMail(t); });
+        }
+    }
+    ++m_MailBatch;
+}
+
+void Gateway::ReadMail(IoThread& t) {
+    {
+        std::lock_guard lock(t.MailMutex);
+        std::swap(t.Reading, t.Inbox);
+        t.MailPosted = false;
+    }
+    for (Letter& l : t.Reading.Letters) {
+        if (l.Bytes) {
+            l.To->Send(std::move(l.Bytes));
+        } else {
+            l.To->CloseAfterFlush();
+        }
+    }
+    t.Reading.Clear();
 }
 
 void Gateway::MarkDirty(IoThread& t, std::shared_ptr<GatewaySession> s) {
-    bool arm = false;
-    {
-        std::lock_guard lock(t.DirtyMutex);
-        t.Dirty.push_back(std::move(s));
-        arm = !t.FlushArmed;
-        t.FlushArmed = true;
-    }
-    if (!arm) {
+    t.Dirty.push_back(std::move(s));
+    if (t.FlushArmed) {
         return;
     }
+    t.FlushArmed = true;
     // The tick starts with the first frame it gathers, so a lone answer waits at most one interval.
-    asio::post(t.Io, [this, &t] {
-        if (m_Settings.FlushIntervalMs <= 0) {
-            FlushDirty(t);
-            return;
-        }
-        t.FlushTimer.expires_after(std::chrono::milliseconds(m_Settings.FlushIntervalMs));
-        t.FlushTimer.async_wait([this, &t](std::error_code) { FlushDirty(t); });
-    });
+    if (m_Settings.FlushIntervalMs <= 0) {
+        asio::post(t.Io, [this, &t] { FlushDirty(t); });
+        return;
+    }
+    t.FlushTimer.expires_after(std::chrono::milliseconds(m_Settings.FlushIntervalMs));
+    t.FlushTimer.async_wait([this, &t](std::error_code) { FlushDirty(t); });
 }
 
 void Gateway::FlushDirty(IoThread& t) {
-    {
-        std::lock_guard lock(t.DirtyMutex);
-        t.Flushing.swap(t.Dirty);
-        t.FlushArmed = false;
-    }
+    t.FlushArmed = false;
+    t.Flushing.swap(t.Dirty);
     for (auto& s : t.Flushing) {
         s->Flush();
     }
@@ -273,7 +326,7 @@ void Gateway::FlushDirty(IoThread& t) {
 void Gateway::Deliver(uint64_t playerId, const Frame::Bytes& frame) {
     auto it = m_ByPlayer.find(playerId);
     if (it != m_ByPlayer.end()) {
-        it->second->Send(frame);
+        Post(it->second, frame);
     }
 }
 
@@ -318,8 +371,8 @@ void Gateway::Verify(const std::shared_ptr<GatewaySession>& s, const ptm::Client
         spdlog::warn("gateway: verification of player {} refused", uid);
         ptm::ServerError err;
         err.set_errcode(ptm::InValidRequest);
-        s->Send(Frame::Encode(ptm::Cmd_ServerError, err));
-        asio::post(s->Executor(), [s] { s->CloseAfterFlush(); });
+        Post(s, Frame::Encode(ptm::Cmd_ServerError, err));
+        Post(s, nullptr);
         return;
     }
     std::shared_ptr<GatewaySession> previous;
@@ -334,10 +387,10 @@ void Gateway::Verify(const std::shared_ptr<GatewaySession>& s, const ptm::Client
     m_Game.HoldCommits();
     if (previous) {
         m_ByPlayer.erase(uid);
-        previous->Send(Frame::Encode(ptm::Cmd_UserDuplicateLoginNotify, ptm::UserDuplicateLoginNotify()));
+        Post(previous, Frame::Encode(ptm::Cmd_UserDuplicateLoginNotify, ptm::UserDuplicateLoginNotify()));
         // It no longer stands for the player, so its close must not take the new connection's pawn out.
         previous->SetPlayerId(0);
-        asio::post(previous->Executor(), [previous] { previous->CloseAfterFlush(); });
+        Post(previous, nullptr);
     }
     s->SetPlayerId(uid);
     m_ByPlayer[uid] = s;

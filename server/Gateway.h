@@ -9,6 +9,7 @@
 
 #include <asio.hpp>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -41,10 +42,11 @@ class GatewaySession;
 //   more in hand-offs between waiting threads than the work itself.
 // - Each batch's writes are stored in one commit, and its frames reach the outboxes only after it, so
 //   nothing a client is told can be lost by a kill.
-// - The hand-off back is a session's outbox: the game appends its frames there under the outbox's own lock,
-//   and the session's thread takes them at its next flush tick, so each connection is written at most once a
-//   tick with everything the tick gathered for it.
-// Locks are taken in that order (game, then an outbox, then a thread's dirty list), never the other way.
+// - The hand-off back is each io thread's mail: the game thread puts the frames a batch made into one list
+//   per io thread, in the order they were made, and hands each list over once the batch is stored (one lock
+//   per io thread and batch, not one per frame). The io thread gives them to its sessions, and writes each
+//   connection at most once a tick (FlushIntervalMs) with everything the tick gathered for it.
+// Locks are taken in that order (game, then a thread's mail), never the other way.
 class Gateway final : public IMessageSink {
 public:
     Gateway(const ServerSettings& settings, GameState& game, std::mutex& gameMutex, TokenStore& tokens,
@@ -59,6 +61,21 @@ public:
     // Under the game mutex: on the game thread, or the login service's.
     void Deliver(uint64_t playerId, const Frame::Bytes& frame) override;
 
+    // A frame for a session, or (without a frame) its close once what it was sent before is written.
+    struct Letter {
+        GatewaySession* To = nullptr; // kept alive by the mail it came with
+        Frame::Bytes Bytes;
+    };
+    // Letters, and the sessions they go to, once each.
+    struct Mail {
+        std::vector<Letter> Letters;
+        std::vector<std::shared_ptr<GatewaySession>> Keep;
+        void Clear() {
+            Letters.clear();
+            Keep.clear();
+        }
+    };
+
 private:
     friend class GatewaySession;
 
@@ -69,13 +86,18 @@ private:
         asio::steady_timer SweepTimer{Io};
         asio::steady_timer FlushTimer{Io};
         std::thread Thread;
+        size_t Index = 0; // in m_Threads
         // this thread only
         std::unordered_map<GatewaySession*, std::shared_ptr<GatewaySession>> Sessions;
-        // Sessions with frames in their outbox since the last flush tick; any thread, under DirtyMutex.
-        std::mutex DirtyMutex;
+        // Sessions sent to since the last flush tick.
         std::vector<std::shared_ptr<GatewaySession>> Dirty;
-        std::vector<std::shared_ptr<GatewaySession>> Flushing; // this thread only, reused
+        std::vector<std::shared_ptr<GatewaySession>> Flushing; // reused
         bool FlushArmed = false;
+        Mail Reading; // reused
+        // From the game thread, under MailMutex.
+        std::mutex MailMutex;
+        Mail Inbox;
+        bool MailPosted = false;
     };
 
     static std::vector<std::unique_ptr<IoThread>> MakeThreads(unsigned wanted);
@@ -84,13 +106,20 @@ private:
     void Sweep(IoThread& t);
     // Any thread: work for the game thread, run after the work handed to it before.
     void ToGame(std::function<void()> work);
+    // Game thread: a round of the work handed over, once GameRoundMs have passed since the last one.
+    void StartRound();
     // Game thread: the work handed over so far, a batch (one commit) at a time.
     void RunGame();
     // Game thread: a connection's verification; the answer, or the refusal and its close.
     void Verify(const std::shared_ptr<GatewaySession>& s, const ptm::ClientVertifyReq& req);
-    // Any thread: the session has frames to write at the next flush tick of its thread (on the game thread,
-    // once the batch is done and the game mutex released, so that nobody waits for the game meanwhile).
-    void NeedsFlush(std::shared_ptr<GatewaySession> s);
+    // Under the game mutex: a frame for the session, or without one its close after what it was sent before.
+    // Inside a batch it goes with the batch's mail; outside one at once.
+    void Post(const std::shared_ptr<GatewaySession>& s, Frame::Bytes frame);
+    // Under the game mutex: hands every io thread the letters gathered for it.
+    void ShipMail();
+    // An io thread: the letters the game handed it, to their sessions in order.
+    void ReadMail(IoThread& t);
+    // The session's thread: it has frames to write at the thread's next flush tick.
     void MarkDirty(IoThread& t, std::shared_ptr<GatewaySession> s);
     void FlushDirty(IoThread& t);
     // Called by a session on its io thread.
@@ -118,13 +147,18 @@ private:
     asio::io_context m_GameIo;
     asio::executor_work_guard<asio::io_context::executor_type> m_GameWork{m_GameIo.get_executor()};
     std::thread m_GameThread;
+    asio::steady_timer m_RoundTimer{m_GameIo};
+    std::chrono::steady_clock::time_point m_LastRound{}; // game thread
     std::mutex m_InboxMutex;
     std::vector<std::function<void()>> m_Inbox;   // under m_InboxMutex
     bool m_RunPosted = false;                     // under m_InboxMutex
     std::vector<std::function<void()>> m_Running; // game thread only
 
-    // game thread
+    // under the game mutex
     std::unordered_map<uint64_t, std::shared_ptr<GatewaySession>> m_ByPlayer;
+    std::vector<Mail> m_Outgoing; // per io thread, until shipped
+    bool m_InBatch = false;
+    uint64_t m_MailBatch = 1; // counts shipments, so that each session is kept once per one
 };
 
 } // namespace rb::server

@@ -68,28 +68,15 @@ void GatewaySession::ReadBody(uint32_t length) {
 }
 
 void GatewaySession::Send(Frame::Bytes frame) {
-    bool mark = false;
-    {
-        std::lock_guard lock(m_OutboxMutex);
-        m_Outbox.push_back(std::move(frame));
-        mark = !m_Marked;
+    Take(std::move(frame));
+    if (!m_Marked && !m_Closed) {
         m_Marked = true;
-    }
-    if (mark) {
-        m_Gateway.NeedsFlush(shared_from_this());
+        m_Gateway.MarkDirty(m_Home, shared_from_this());
     }
 }
 
 void GatewaySession::Flush() {
-    {
-        std::lock_guard lock(m_OutboxMutex);
-        m_Taken.swap(m_Outbox);
-        m_Marked = false;
-    }
-    for (auto& frame : m_Taken) {
-        Take(std::move(frame));
-    }
-    m_Taken.clear();
+    m_Marked = false;
     if (!m_WriteInFlight) {
         WriteNext();
     }
@@ -215,10 +202,7 @@ void GatewaySession::Close() {
     std::error_code ec;
     m_Socket.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
     m_Socket.close(ec);
-    {
-        std::lock_guard lock(m_OutboxMutex);
-        m_Outbox.clear();
-    }
+    m_Pending.clear();
     m_Gateway.OnClosed(shared_from_this());
 }
 

@@ -11,24 +11,22 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace rb::server {
 
 // One client connection: reads frames, writes what it is sent in order. Lives on one io thread of the
-// gateway (its home); only Send may be called from elsewhere.
+// gateway (its home) and is used only there; the game reaches it through the gateway's mail.
 class GatewaySession : public std::enable_shared_from_this<GatewaySession> {
 public:
     GatewaySession(Gateway& gateway, Gateway::IoThread& home, asio::ip::tcp::socket socket, int64_t nowMs);
 
-    // Any thread: the frame goes out with the rest of what this connection is sent until the next flush tick.
+    // The frame goes out with the rest of what this connection is sent until its thread's next flush tick.
     void Send(Frame::Bytes frame);
 
-    // The rest runs on the home thread.
     void Start();
-    // Takes what Send gathered and writes it, all of it in one write when no write is in flight.
+    // Writes what Send gathered, all of it in one write when no write is in flight.
     void Flush();
     // Stops reading and closes once what it was sent has been written.
     void CloseAfterFlush();
@@ -64,11 +62,7 @@ private:
     std::array<uint8_t, 4> m_Header{};
     std::string m_Body;
 
-    // Send's side: any thread, under m_OutboxMutex.
-    std::mutex m_OutboxMutex;
-    std::vector<Frame::Bytes> m_Outbox;
-    bool m_Marked = false;             // on the home thread's dirty list
-    std::vector<Frame::Bytes> m_Taken; // home thread, reused
+    bool m_Marked = false; // on the home thread's dirty list
 
     // The bytes to write next, and those of the write in flight (home thread).
     std::string m_Pending;
@@ -83,6 +77,9 @@ private:
     bool m_Faulted = false; // a fault ended the connection: nothing more is queued
     FaultInjection::Counts m_FaultCounts;
     std::atomic<uint64_t> m_PlayerId{0};
+    // The game's side, under the game mutex: the gateway's mail batch that already keeps this session alive.
+    friend class Gateway;
+    uint64_t m_MailBatch = 0;
     bool m_VerifyAsked = false;
     int64_t m_OpenedMs = 0;
     int64_t m_LastReceiveMs = 0;

@@ -54,6 +54,7 @@ bool LoadSettingsFile(const std::string& path, ServerSettings& s, std::string& e
         Take(j, "MaxFrameLength", s.MaxFrameLength);
         Take(j, "GatewayIoThreads", s.GatewayIoThreads);
         Take(j, "FlushIntervalMs", s.FlushIntervalMs);
+        Take(j, "GameRoundMs", s.GameRoundMs);
         Take(j, "StartMoney", s.StartMoney);
         Take(j, "StockBasePrice", s.StockBasePrice);
         Take(j, "AdRewardMoney", s.AdRewardMoney);

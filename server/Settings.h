@@ -44,7 +44,11 @@ struct ServerSettings {
     // Threads the gateway spreads its connections over; 0: one per core.
     unsigned GatewayIoThreads = 0;
     // How long the frames for one connection gather before they go out in one write; 0 writes at once.
-    int64_t FlushIntervalMs = 2;
+    int64_t FlushIntervalMs = 1;
+    // How often at most the game takes the requests that came in (one round, one commit); 0 takes them as
+    // soon as it is free. Under load a round then serves many requests with one commit and one hand-off to
+    // each io thread, instead of a few with each.
+    int64_t GameRoundMs = 1;
 
     double StartMoney = 5000;
     double MinDiceMoney = 100;

@@ -50,7 +50,10 @@ int main(int argc, char** argv) { // NOLINT(bugprone-exception-escape)
     opts.add_option("--cell-capacity", s.CellCapacity, "pawns one cell holds; more players fill more cells");
     opts.add_option("--io-threads", s.GatewayIoThreads, "gateway io threads; 0 (the default) is one per core");
     opts.add_option("--flush-ms", s.FlushIntervalMs,
-                    "how long a connection's frames gather before one write (default 2); 0 writes at once");
+                    "how long a connection's frames gather before one write (default 1); 0 writes at once");
+    opts.add_option("--round-ms", s.GameRoundMs,
+                    "how often at most the game takes a round of requests, stored in one commit (default 1); 0: "
+                    "as soon as it is free");
     opts.add_flag("--debug-commands", s.DebugCommands, "take debug commands (money, places) from clients");
     // Fault injection, to see what the client makes of a bad network or a bad login service. All off by default.
     opts.add_option("--fault-delay-ms", s.Faults.DelayMs, "fault: hold every frame the gateway sends this many ms");
