@@ -7,20 +7,15 @@ namespace rb::server {
 
 namespace {
 
-// A piece of one byte, or of two: they never collide.
-uint32_t Piece(const std::string& s, size_t at, size_t length) {
-    const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(s[i])); };
-    return length == 1 ? byte(at) : 0x10000u | (byte(at) << 8) | byte(at + 1);
+uint16_t Piece(const std::string& s, size_t at) {
+    return static_cast<uint16_t>((static_cast<unsigned char>(s[at]) << 8) | static_cast<unsigned char>(s[at + 1]));
 }
 
-// Each distinct piece of one and of two bytes, once.
-std::vector<uint32_t> PiecesOf(const std::string& name) {
-    std::vector<uint32_t> pieces;
-    for (size_t i = 0; i < name.size(); ++i) {
-        pieces.push_back(Piece(name, i, 1));
-        if (i + 1 < name.size()) {
-            pieces.push_back(Piece(name, i, 2));
-        }
+// Each distinct two-byte piece, once.
+std::vector<uint16_t> PiecesOf(const std::string& name) {
+    std::vector<uint16_t> pieces;
+    for (size_t i = 0; i + 1 < name.size(); ++i) {
+        pieces.push_back(Piece(name, i));
     }
     std::sort(pieces.begin(), pieces.end());
     pieces.erase(std::unique(pieces.begin(), pieces.end()), pieces.end());
@@ -81,12 +76,24 @@ void RankIndex::Search(const std::string& key, uint32_t limit, const Visit& visi
     if (key.empty() || limit == 0) {
         return;
     }
+    auto holds = [&](uint64_t id) { return m_Names.NameOf(id).find(key) != std::string::npos; };
+    uint32_t found = 0;
+    if (key.size() == 1) {
+        uint32_t rank = 0;
+        for (auto it = m_All.begin(); it != m_All.end() && found < limit; ++it) {
+            ++rank;
+            if (holds(it->Id)) {
+                visit(it->Id, rank);
+                ++found;
+            }
+        }
+        return;
+    }
     // Every name that holds the key holds each of its pieces: walking the holders of the rarest one in rank
     // order finds the same matches in the same order as walking the whole board.
-    const Tree* rarest = nullptr;
-    const size_t length = std::min<size_t>(2, key.size());
-    for (size_t i = 0; i + length <= key.size(); ++i) {
-        auto it = m_ByPiece.find(Piece(key, i, length));
+    const PieceTree* rarest = nullptr;
+    for (size_t i = 0; i + 1 < key.size(); ++i) {
+        auto it = m_ByPiece.find(Piece(key, i));
         if (it == m_ByPiece.end()) {
             return;
         }
@@ -94,9 +101,8 @@ void RankIndex::Search(const std::string& key, uint32_t limit, const Visit& visi
             rarest = &it->second;
         }
     }
-    uint32_t found = 0;
     for (auto it = rarest->begin(); it != rarest->end() && found < limit; ++it) {
-        if (m_Names.NameOf(it->Id).find(key) != std::string::npos) {
+        if (holds(it->Id)) {
             visit(it->Id, static_cast<uint32_t>(m_All.order_of_key(*it) + 1));
             ++found;
         }
@@ -104,13 +110,13 @@ void RankIndex::Search(const std::string& key, uint32_t limit, const Visit& visi
 }
 
 void RankIndex::AddPieces(const std::string& name, const Key& k) {
-    for (uint32_t piece : PiecesOf(name)) {
+    for (uint16_t piece : PiecesOf(name)) {
         m_ByPiece[piece].insert(k);
     }
 }
 
 void RankIndex::ErasePieces(const std::string& name, const Key& k) {
-    for (uint32_t piece : PiecesOf(name)) {
+    for (uint16_t piece : PiecesOf(name)) {
         auto it = m_ByPiece.find(piece);
         if (it != m_ByPiece.end() && it->second.erase(k) != 0 && it->second.empty()) {
             m_ByPiece.erase(it);

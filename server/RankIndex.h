@@ -8,14 +8,16 @@
 #include <ext/pb_ds/tree_policy.hpp>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 
 namespace rb::server {
 
 // The named players' stocks in rank order: by price, highest first, then by id. A page and a player's rank
-// cost a page, not a sort. The same order is kept for every piece of one or two bytes of the names, so a
-// name search walks only the players whose names hold the key's rarest piece and stops at a full page.
+// cost a page, not a sort. The same order is kept for every two-byte piece of the names, so a name search
+// walks only the players whose names hold the key's rarest piece and stops at a full page; a one-byte key
+// walks the whole board to a full page.
 class RankIndex {
 public:
     explicit RankIndex(const Roster& names) : m_Names(names) {}
@@ -47,15 +49,17 @@ private:
             return a.Price != b.Price ? a.Price > b.Price : a.Id < b.Id;
         }
     };
+    // Ranks are counted on the whole board only; a piece's players need only their order.
     using Tree = __gnu_pbds::tree<Key, __gnu_pbds::null_type, Order, __gnu_pbds::rb_tree_tag,
                                   __gnu_pbds::tree_order_statistics_node_update>;
+    using PieceTree = std::set<Key, Order>;
 
     void AddPieces(const std::string& name, const Key& k);
     void ErasePieces(const std::string& name, const Key& k);
 
     const Roster& m_Names;
     Tree m_All;
-    std::unordered_map<uint32_t, Tree> m_ByPiece;
+    std::unordered_map<uint16_t, PieceTree> m_ByPiece;
 };
 
 } // namespace rb::server
