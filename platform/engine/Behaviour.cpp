@@ -14,15 +14,15 @@ void Behaviour::SetEnabled(bool enabled) {
 }
 
 void Behaviour::FixedUpdate() {
-    m_EmptyCallbacks |= kFixedUpdate;
+    m_EmptyCallbacks |= FixedUpdateBit;
 }
 
 void Behaviour::Update() {
-    m_EmptyCallbacks |= kUpdate;
+    m_EmptyCallbacks |= UpdateBit;
 }
 
 void Behaviour::LateUpdate() {
-    m_EmptyCallbacks |= kLateUpdate;
+    m_EmptyCallbacks |= LateUpdateBit;
 }
 
 bool Behaviour::IsActiveAndEnabled() const {

@@ -47,7 +47,7 @@ public:
 
 private:
     friend class World;
-    enum CallbackBit : std::uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4 };
+    enum CallbackBit : std::uint8_t { FixedUpdateBit = 1, UpdateBit = 2, LateUpdateBit = 4 };
     bool m_bEnabled = true;
     bool m_bEnableCalled = false;
     bool m_bStarted = false;

@@ -572,7 +572,7 @@ void World::Frame(double maxAdvance) {
         }
         FixedTime += FixedStep;
         bInFixedStep = true;
-        RunBehaviours(m_FixedUpdates, &Behaviour::FixedUpdate, Behaviour::kFixedUpdate);
+        RunBehaviours(m_FixedUpdates, &Behaviour::FixedUpdate, Behaviour::FixedUpdateBit);
         bInFixedStep = false;
     }
 
@@ -584,8 +584,8 @@ void World::Frame(double maxAdvance) {
     }
 
     m_RequestedFrameAt = std::numeric_limits<double>::infinity();
-    RunBehaviours(m_Updates, &Behaviour::Update, Behaviour::kUpdate);
-    RunBehaviours(m_LateUpdates, &Behaviour::LateUpdate, Behaviour::kLateUpdate);
+    RunBehaviours(m_Updates, &Behaviour::Update, Behaviour::UpdateBit);
+    RunBehaviours(m_LateUpdates, &Behaviour::LateUpdate, Behaviour::LateUpdateBit);
     RunHooks(FramePhase::AfterLate);
 
     RunInvokes();
