@@ -170,7 +170,10 @@ public:
         : m_Io(io), m_Http(http), m_Run(run), m_Stats(stats), m_Socket(io), m_Ticker(io), m_Pace(io),
           m_User(run.Options.UserPrefix + std::to_string(index)),
           // Names of 2 to 6 characters, unique per index.
-          m_Name((index < 1000 ? "bot" : "b") + std::to_string(index)), m_Rng(1000u + static_cast<uint32_t>(index)) {}
+          m_Name((index < 1000 ? "bot" : "b") + std::to_string(index)), m_Rng(1000u + static_cast<uint32_t>(index)),
+          // Each bot starts the round of side requests elsewhere, so that at any moment every kind is asked by
+          // some bots: begun together, thousands of bots would all trade in the same second.
+          m_Side(static_cast<size_t>(index) % kSideRequests.size()) {}
 
     // The first login, made before the io threads run, so that a login waiting its turn holds up no bot.
     void FirstLogin() { m_First = LogIn(m_Http, m_Run.Options, m_User); }
