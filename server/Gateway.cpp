@@ -5,6 +5,7 @@
 #include "baseMsg.pb.h"
 #include "cmd.pb.h"
 
+#include <optional>
 #include <pthread.h>
 #include <spdlog/spdlog.h>
 
@@ -242,13 +243,17 @@ void Gateway::RunGame() {
     m_Running.clear();
 }
 
-void Gateway::Post(const std::shared_ptr<GatewaySession>& s, Frame::Bytes frame) {
-    Mail& mail = m_Outgoing[s->Home().Index];
-    if (s->m_MailBatch != m_MailBatch) {
-        s->m_MailBatch = m_MailBatch;
-        mail.Keep.push_back(s);
+Gateway::Route Gateway::RouteTo(const std::shared_ptr<GatewaySession>& s) {
+    return {s, s->Home().Index, 0};
+}
+
+void Gateway::Post(Route& to, Frame::Bytes frame) {
+    Mail& mail = m_Outgoing[to.Thread];
+    if (to.KeptIn != m_MailBatch) {
+        to.KeptIn = m_MailBatch;
+        mail.Keep.push_back(to.Session);
     }
-    mail.Letters.push_back({s.get(), std::move(frame)});
+    mail.Letters.push_back({to.Session.get(), std::move(frame)});
     if (!m_InBatch) {
         ShipMail();
     }
@@ -371,11 +376,12 @@ void Gateway::Verify(const std::shared_ptr<GatewaySession>& s, const ptm::Client
         spdlog::warn("gateway: verification of player {} refused", uid);
         ptm::ServerError err;
         err.set_errcode(ptm::InValidRequest);
-        Post(s, Frame::Encode(ptm::Cmd_ServerError, err));
-        Post(s, nullptr);
+        Route to = RouteTo(s);
+        Post(to, Frame::Encode(ptm::Cmd_ServerError, err));
+        Post(to, nullptr);
         return;
     }
-    std::shared_ptr<GatewaySession> previous;
+    std::optional<Route> previous;
     if (auto old = m_ByPlayer.find(uid); old != m_ByPlayer.end()) {
         // The newer login wins; the older connection is told and closed.
         previous = old->second;
@@ -387,13 +393,13 @@ void Gateway::Verify(const std::shared_ptr<GatewaySession>& s, const ptm::Client
     m_Game.HoldCommits();
     if (previous) {
         m_ByPlayer.erase(uid);
-        Post(previous, Frame::Encode(ptm::Cmd_UserDuplicateLoginNotify, ptm::UserDuplicateLoginNotify()));
+        Post(*previous, Frame::Encode(ptm::Cmd_UserDuplicateLoginNotify, ptm::UserDuplicateLoginNotify()));
         // It no longer stands for the player, so its close must not take the new connection's pawn out.
-        previous->SetPlayerId(0);
-        Post(previous, nullptr);
+        previous->Session->SetPlayerId(0);
+        Post(*previous, nullptr);
     }
     s->SetPlayerId(uid);
-    m_ByPlayer[uid] = s;
+    m_ByPlayer[uid] = RouteTo(s);
     m_Game.Connect(uid, req.source());
 }
 
@@ -405,7 +411,7 @@ void Gateway::OnClosed(const std::shared_ptr<GatewaySession>& s) {
     ToGame([this, s] {
         const uint64_t pid = s->PlayerId();
         auto it = m_ByPlayer.find(pid);
-        if (pid != 0 && it != m_ByPlayer.end() && it->second == s) {
+        if (pid != 0 && it != m_ByPlayer.end() && it->second.Session == s) {
             m_ByPlayer.erase(it);
             m_Game.Disconnect(pid);
         }

@@ -112,9 +112,16 @@ private:
     void RunGame();
     // Game thread: a connection's verification; the answer, or the refusal and its close.
     void Verify(const std::shared_ptr<GatewaySession>& s, const ptm::ClientVertifyReq& req);
+    // A player's connection, with what posting to it needs at hand (the lookup is on every frame's path).
+    struct Route {
+        std::shared_ptr<GatewaySession> Session;
+        size_t Thread = 0;   // its io thread's index
+        uint64_t KeptIn = 0; // the shipment whose mail keeps the session alive already
+    };
+    static Route RouteTo(const std::shared_ptr<GatewaySession>& s);
     // Under the game mutex: a frame for the session, or without one its close after what it was sent before.
     // Inside a batch it goes with the batch's mail; outside one at once.
-    void Post(const std::shared_ptr<GatewaySession>& s, Frame::Bytes frame);
+    void Post(Route& to, Frame::Bytes frame);
     // Under the game mutex: hands every io thread the letters gathered for it.
     void ShipMail();
     // An io thread: the letters the game handed it, to their sessions in order.
@@ -155,7 +162,7 @@ private:
     std::vector<std::function<void()>> m_Running; // game thread only
 
     // under the game mutex
-    std::unordered_map<uint64_t, std::shared_ptr<GatewaySession>> m_ByPlayer;
+    std::unordered_map<uint64_t, Route> m_ByPlayer;
     std::vector<Mail> m_Outgoing; // per io thread, until shipped
     bool m_InBatch = false;
     uint64_t m_MailBatch = 1; // counts shipments, so that each session is kept once per one

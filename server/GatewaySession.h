@@ -77,9 +77,6 @@ private:
     bool m_Faulted = false; // a fault ended the connection: nothing more is queued
     FaultInjection::Counts m_FaultCounts;
     std::atomic<uint64_t> m_PlayerId{0};
-    // The game's side, under the game mutex: the gateway's mail batch that already keeps this session alive.
-    friend class Gateway;
-    uint64_t m_MailBatch = 0;
     bool m_VerifyAsked = false;
     int64_t m_OpenedMs = 0;
     int64_t m_LastReceiveMs = 0;
