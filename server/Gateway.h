@@ -40,7 +40,7 @@ class GatewaySession;
 //   batch at a time. It is one thread, not one per cell, because houses, rents and the stock market span
 //   cells; a request's work is tens of microseconds, and a mutex taken per request by every io thread cost
 //   more in hand-offs between waiting threads than the work itself.
-// - Each batch's writes are stored in one commit, and its frames reach the outboxes only after it, so
+// - Each batch's writes are stored in one commit, and its frames reach the io threads only after it, so
 //   nothing a client is told can be lost by a kill.
 // - The hand-off back is each io thread's mail: the game thread puts the frames a batch made into one list
 //   per io thread, in the order they were made, and hands each list over once the batch is stored (one lock
@@ -61,6 +61,9 @@ public:
     // Under the game mutex: on the game thread, or the login service's.
     void Deliver(uint64_t playerId, const Frame::Bytes& frame) override;
 
+private:
+    friend class GatewaySession;
+
     // A frame for a session, or (without a frame) its close once what it was sent before is written.
     struct Letter {
         GatewaySession* To = nullptr; // kept alive by the mail it came with
@@ -75,9 +78,6 @@ public:
             Keep.clear();
         }
     };
-
-private:
-    friend class GatewaySession;
 
     // One io thread and the sessions it owns.
     struct IoThread {

@@ -66,6 +66,13 @@ std::string Text(sqlite3_stmt* st, int col) {
              : std::string();
 }
 
+// When the log is copied back: SQLite's default point. A copy takes 4 to 7 ms here; copying less often makes
+// each copy longer (a commit-long stall then sets the slowest replies), copying more often costs the writer
+// more in all.
+constexpr int kCopyBackPages = 1000;
+// Where the writer copies back at its commit, as SQLite would, when nobody called CopyBackLogWhenDue.
+constexpr int kCopyBackInCommitPages = 4 * kCopyBackPages;
+
 } // namespace
 
 Storage::~Storage() {
@@ -101,17 +108,6 @@ bool Storage::Open(const std::string& path, std::string& error, int busyTimeoutM
     sqlite3_wal_hook(m_Db, &Storage::OnLogCommit, this);
     return true;
 }
-
-namespace {
-
-// When the log is copied back: SQLite's default point. A copy takes 4 to 7 ms here; copying less often makes
-// each copy longer (a commit-long stall then sets the slowest replies), copying more often costs the writer
-// more in all.
-constexpr int kCopyBackPages = 1000;
-// Where the writer copies back at its commit, as SQLite would, when nobody called CopyBackLogWhenDue.
-constexpr int kCopyBackInCommitPages = 4 * kCopyBackPages;
-
-} // namespace
 
 int Storage::OnLogCommit(void* self, sqlite3* db, const char* name, int pages) {
     auto* s = static_cast<Storage*>(self);
