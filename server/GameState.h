@@ -56,7 +56,7 @@ public:
     void HoldCommits() { m_Group.Hold(); }
     bool Commit() { return m_Group.Commit(); }
     // Between rounds, once their frames are out: storage upkeep that no reply should wait for.
-    void Upkeep() { m_Storage.CopyBackLogWhenDue(); }
+    void Upkeep() { m_Storage.TendLog(); }
 
 private:
     // A request's handler, and whether it only reads the game (it then needs no transaction).

@@ -1,8 +1,10 @@
 #include "server/Storage.h"
 
+#include <fcntl.h>
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace rb::server {
 
@@ -66,12 +68,15 @@ std::string Text(sqlite3_stmt* st, int col) {
              : std::string();
 }
 
-// When the log is copied back: SQLite's default point. A copy takes 4 to 7 ms here; copying less often makes
-// each copy longer (a commit-long stall then sets the slowest replies), copying more often costs the writer
-// more in all.
+// When the log is copied back: SQLite's default point. A copy takes about 2 ms here once the log is written
+// out ahead of it; copying less often makes each copy longer (a stall then sets the slowest replies), copying
+// more often costs the writer more in all.
 constexpr int kCopyBackPages = 1000;
-// Where the writer copies back at its commit, as SQLite would, when nobody called CopyBackLogWhenDue.
+// Where the writer copies back at its commit, as SQLite would, when nobody called TendLog.
 constexpr int kCopyBackInCommitPages = 4 * kCopyBackPages;
+// How much new log the kernel is asked to write out at once. The copy's first sync waits for the whole log on
+// disk: 4 MB took 6 ms of the copy's 7, which the kernel does in the background if asked as the log grows.
+constexpr int kWriteOutPages = 128;
 
 } // namespace
 
@@ -81,6 +86,9 @@ Storage::~Storage() {
     }
     if (m_Db) {
         sqlite3_close(m_Db);
+    }
+    if (m_LogFd >= 0) {
+        ::close(m_LogFd);
     }
 }
 
@@ -111,19 +119,47 @@ bool Storage::Open(const std::string& path, std::string& error, int busyTimeoutM
 
 int Storage::OnLogCommit(void* self, sqlite3* db, const char* name, int pages) {
     auto* s = static_cast<Storage*>(self);
+    if (pages < s->m_LogPages) {
+        s->m_LogPagesWritten = 0; // the log starts again from its beginning
+    }
     s->m_LogPages = pages;
     if (pages >= kCopyBackInCommitPages) {
         sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         s->m_LogPages = 0;
+        s->m_LogPagesWritten = 0;
     }
     return SQLITE_OK;
 }
 
-void Storage::CopyBackLogWhenDue() {
-    if (m_LogPages < kCopyBackPages || sqlite3_get_autocommit(m_Db) == 0) {
+void Storage::StartLogWriteOut() {
+    if (m_LogFd < 0) {
+        // Empty for a database in memory. The log lives as long as this connection, so one descriptor serves.
+        const char* db = sqlite3_db_filename(m_Db, "main");
+        if (!db || !*db) {
+            return;
+        }
+        m_LogFd = ::open((std::string(db) + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+        if (m_LogFd < 0) {
+            return;
+        }
+    }
+    // Asks only: the kernel writes in the background, and a failure costs the copy's sync its time, no data.
+    sync_file_range(m_LogFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+void Storage::TendLog() {
+    if (sqlite3_get_autocommit(m_Db) == 0) {
+        return;
+    }
+    if (m_LogPages - m_LogPagesWritten >= kWriteOutPages) {
+        StartLogWriteOut();
+        m_LogPagesWritten = m_LogPages;
+    }
+    if (m_LogPages < kCopyBackPages) {
         return;
     }
     m_LogPages = 0;
+    m_LogPagesWritten = 0;
     if (const int rc = sqlite3_wal_checkpoint_v2(m_Db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         rc != SQLITE_OK && rc != SQLITE_BUSY) {
         spdlog::warn("storage: copying the log back failed: {}", sqlite3_errmsg(m_Db));

@@ -66,11 +66,12 @@ public:
     // busyTimeoutMs before a statement fails.
     bool Open(const std::string& path, std::string& error, int busyTimeoutMs = 2000);
 
-    // Copies the write-ahead log back into the database file once it has grown enough. For an owner that
-    // calls it between rounds of work, once their replies are out: SQLite's own copy runs inside the commit
-    // that crosses its point and holds that commit, and every reply waiting for it, for the copy and two
-    // syncs. Without such calls the writer copies back in a commit further on.
-    void CopyBackLogWhenDue();
+    // The write-ahead log's disk work, for an owner that calls it between rounds of work, once their replies
+    // are out: starts the kernel writing the log out as it grows, and copies the log back into the database
+    // file once it has grown enough. SQLite's own copy runs inside the commit that crosses its point and holds
+    // that commit, and every reply waiting for it, for the copy and its syncs; and the first of those syncs
+    // would write out the whole log at once. Without such calls the writer copies back in a commit further on.
+    void TendLog();
 
     std::vector<PlayerRecord> LoadPlayers();
     std::vector<StockRecord> LoadStocks();
@@ -118,8 +119,12 @@ private:
 
     static int OnLogCommit(void* self, sqlite3* db, const char* name, int pages);
 
+    void StartLogWriteOut();
+
     sqlite3* m_Db = nullptr;
-    int m_LogPages = 0; // in the write-ahead log after the last commit
+    int m_LogPages = 0;        // in the write-ahead log after the last commit
+    int m_LogPagesWritten = 0; // of those, the ones the kernel was asked to write out
+    int m_LogFd = -1;          // the log file, only to ask for its write-out; opened when first needed
     std::map<const char*, sqlite3_stmt*> m_Statements;
     int m_Depth = 0;
     bool m_Failed = false;
