@@ -5,7 +5,6 @@
 #include "baseMsg.pb.h"
 #include "cmd.pb.h"
 
-#include <optional>
 #include <pthread.h>
 #include <spdlog/spdlog.h>
 
@@ -247,9 +246,18 @@ Gateway::Route Gateway::RouteTo(const std::shared_ptr<GatewaySession>& s) {
     return {s, s->Home().Index, 0};
 }
 
+Gateway::Route Gateway::Unlist(uint64_t playerId) {
+    auto it = m_ByPlayer.find(playerId);
+    Route to = std::move(it->second);
+    m_ByPlayer.erase(it);
+    to.KeptIn = m_MailBatch;
+    m_Outgoing[to.Thread].Keep.push_back(to.Session);
+    return to;
+}
+
 void Gateway::Post(Route& to, Frame::Bytes frame) {
     Mail& mail = m_Outgoing[to.Thread];
-    if (to.KeptIn != m_MailBatch) {
+    if (to.KeptIn != m_MailBatch && to.KeptIn != kKeptByTable) {
         to.KeptIn = m_MailBatch;
         mail.Keep.push_back(to.Session);
     }
@@ -262,7 +270,7 @@ void Gateway::Post(Route& to, Frame::Bytes frame) {
 void Gateway::ShipMail() {
     for (size_t i = 0; i < m_Outgoing.size(); ++i) {
         Mail& out = m_Outgoing[i];
-        if (out.Letters.empty()) {
+        if (out.Letters.empty() && out.Keep.empty()) {
             continue;
         }
         IoThread& t = *m_Threads[i];
@@ -381,25 +389,26 @@ void Gateway::Verify(const std::shared_ptr<GatewaySession>& s, const ptm::Client
         Post(to, nullptr);
         return;
     }
-    std::optional<Route> previous;
-    if (auto old = m_ByPlayer.find(uid); old != m_ByPlayer.end()) {
+    const bool again = m_ByPlayer.count(uid) != 0;
+    if (again) {
         // The newer login wins; the older connection is told and closed.
-        previous = old->second;
         m_Game.Disconnect(uid);
     }
     // Held frames find their connection by player when they are committed: those made for an earlier
     // connection of this player (leaving its cell) go out now, before the table names this one.
     m_Game.Commit();
     m_Game.HoldCommits();
-    if (previous) {
-        m_ByPlayer.erase(uid);
-        Post(*previous, Frame::Encode(ptm::Cmd_UserDuplicateLoginNotify, ptm::UserDuplicateLoginNotify()));
+    if (again) {
+        Route previous = Unlist(uid);
+        Post(previous, Frame::Encode(ptm::Cmd_UserDuplicateLoginNotify, ptm::UserDuplicateLoginNotify()));
         // It no longer stands for the player, so its close must not take the new connection's pawn out.
-        previous->Session->SetPlayerId(0);
-        Post(*previous, nullptr);
+        previous.Session->SetPlayerId(0);
+        Post(previous, nullptr);
     }
     s->SetPlayerId(uid);
-    m_ByPlayer[uid] = RouteTo(s);
+    Route to = RouteTo(s);
+    to.KeptIn = kKeptByTable;
+    m_ByPlayer[uid] = std::move(to);
     m_Game.Connect(uid, req.source());
 }
 
@@ -412,7 +421,7 @@ void Gateway::OnClosed(const std::shared_ptr<GatewaySession>& s) {
         const uint64_t pid = s->PlayerId();
         auto it = m_ByPlayer.find(pid);
         if (pid != 0 && it != m_ByPlayer.end() && it->second.Session == s) {
-            m_ByPlayer.erase(it);
+            Unlist(pid);
             m_Game.Disconnect(pid);
         }
     });

@@ -115,10 +115,15 @@ private:
     // A player's connection, with what posting to it needs at hand (the lookup is on every frame's path).
     struct Route {
         std::shared_ptr<GatewaySession> Session;
-        size_t Thread = 0;   // its io thread's index
-        uint64_t KeptIn = 0; // the shipment whose mail keeps the session alive already
+        size_t Thread = 0; // its io thread's index
+        // The shipment whose mail keeps the session alive already; kKeptByTable while m_ByPlayer holds it.
+        uint64_t KeptIn = 0;
     };
+    static constexpr uint64_t kKeptByTable = UINT64_MAX;
     static Route RouteTo(const std::shared_ptr<GatewaySession>& s);
+    // Under the game mutex: takes the player's connection out of m_ByPlayer. Its mail keeps it alive from now
+    // on, since letters posted while the table held it carry no keep of their own.
+    Route Unlist(uint64_t playerId);
     // Under the game mutex: a frame for the session, or without one its close after what it was sent before.
     // Inside a batch it goes with the batch's mail; outside one at once.
     void Post(Route& to, Frame::Bytes frame);
