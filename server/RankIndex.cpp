@@ -27,7 +27,7 @@ std::vector<uint16_t> PiecesOf(const std::string& name) {
 void RankIndex::Add(uint64_t id, double price) {
     const Key k{price, id};
     if (m_All.insert(k).second) {
-        AddPieces(m_Names.NameOf(id), k);
+        AddPieces(PiecesOf(m_Names.NameOf(id)), k);
     }
 }
 
@@ -39,20 +39,20 @@ void RankIndex::Reprice(uint64_t id, double oldPrice, double newPrice) {
     if (m_All.erase({oldPrice, id}) == 0) {
         return;
     }
-    const std::string& name = m_Names.NameOf(id);
-    ErasePieces(name, {oldPrice, id});
+    const std::vector<uint16_t> pieces = PiecesOf(m_Names.NameOf(id));
+    ErasePieces(pieces, {oldPrice, id});
     m_All.insert({newPrice, id});
-    AddPieces(name, {newPrice, id});
+    AddPieces(pieces, {newPrice, id});
 }
 
 void RankIndex::Rename(uint64_t id, double price, const std::string& oldName) {
-    const Key k{price, id};
-    if (m_All.find(k) == m_All.end()) {
+    if (!Contains(id, price)) {
         Add(id, price);
         return;
     }
-    ErasePieces(oldName, k);
-    AddPieces(m_Names.NameOf(id), k);
+    const Key k{price, id};
+    ErasePieces(PiecesOf(oldName), k);
+    AddPieces(PiecesOf(m_Names.NameOf(id)), k);
 }
 
 std::optional<uint32_t> RankIndex::RankOf(uint64_t id, double price) const {
@@ -109,14 +109,14 @@ void RankIndex::Search(const std::string& key, uint32_t limit, const Visit& visi
     }
 }
 
-void RankIndex::AddPieces(const std::string& name, const Key& k) {
-    for (uint16_t piece : PiecesOf(name)) {
+void RankIndex::AddPieces(const std::vector<uint16_t>& pieces, const Key& k) {
+    for (uint16_t piece : pieces) {
         m_ByPiece[piece].insert(k);
     }
 }
 
-void RankIndex::ErasePieces(const std::string& name, const Key& k) {
-    for (uint16_t piece : PiecesOf(name)) {
+void RankIndex::ErasePieces(const std::vector<uint16_t>& pieces, const Key& k) {
+    for (uint16_t piece : pieces) {
         auto it = m_ByPiece.find(piece);
         if (it != m_ByPiece.end() && it->second.erase(k) != 0 && it->second.empty()) {
             m_ByPiece.erase(it);

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace rb::server {
 
@@ -24,7 +25,6 @@ public:
 
     // The player's name is read from the roster: it must be set before Add and stay until Rename.
     void Add(uint64_t id, double price);
-    bool Contains(uint64_t id, double price) const;
     void Reprice(uint64_t id, double oldPrice, double newPrice);
     // The roster holds the new name already; the old one says which pieces the player leaves.
     void Rename(uint64_t id, double price, const std::string& oldName);
@@ -54,8 +54,10 @@ private:
                                   __gnu_pbds::tree_order_statistics_node_update>;
     using PieceTree = std::set<Key, Order>;
 
-    void AddPieces(const std::string& name, const Key& k);
-    void ErasePieces(const std::string& name, const Key& k);
+    bool Contains(uint64_t id, double price) const;
+    // A name's distinct two-byte pieces, each naming the players it is in.
+    void AddPieces(const std::vector<uint16_t>& pieces, const Key& k);
+    void ErasePieces(const std::vector<uint16_t>& pieces, const Key& k);
 
     const Roster& m_Names;
     Tree m_All;

@@ -52,9 +52,9 @@ struct HoldingRecord {
 
 // The server's SQLite database. Every statement is prepared once with bound parameters; the game state
 // writes through on every change inside the transaction of its group of requests (StorageGroup), whose
-// answers wait for its commit, so a killed process loses nothing that was answered. A transaction that cannot begin, or
-// whose write fails, is rolled back whole: the caller asks Transaction::Ok() and refuses the request instead of
-// answering it.
+// answers wait for its commit, so a killed process loses nothing that was answered. A transaction that cannot
+// begin, or whose write fails, is rolled back whole: the caller asks Transaction::Ok() and refuses the request
+// instead of answering it.
 class Storage {
 public:
     Storage() = default;
