@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "server/Board.h"
-#include "server/IMessageSink.h"
+#include "server/game/Board.h"
+#include "server/game/IMessageSink.h"
 
 namespace rb::fuzz {
 

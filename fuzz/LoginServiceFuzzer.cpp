@@ -9,10 +9,10 @@
 
 #include "FuzzLog.h"
 #include "FuzzServer.h"
-#include "server/GameState.h"
-#include "server/LoginService.h"
-#include "server/Storage.h"
-#include "server/TokenStore.h"
+#include "server/game/GameState.h"
+#include "server/gateway/LoginService.h"
+#include "server/store/Storage.h"
+#include "server/gateway/TokenStore.h"
 
 namespace {
 

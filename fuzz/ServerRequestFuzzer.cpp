@@ -8,9 +8,9 @@
 
 #include "FuzzLog.h"
 #include "FuzzServer.h"
-#include "server/Frame.h"
-#include "server/GameState.h"
-#include "server/Storage.h"
+#include "server/gateway/Frame.h"
+#include "server/game/GameState.h"
+#include "server/store/Storage.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     rb::fuzz::SilenceConsole();

@@ -1,11 +1,11 @@
 #include "server/DevServer.h"
 
-#include "server/Board.h"
-#include "server/GameState.h"
-#include "server/Gateway.h"
-#include "server/LoginService.h"
-#include "server/Storage.h"
-#include "server/TokenStore.h"
+#include "server/game/Board.h"
+#include "server/game/GameState.h"
+#include "server/gateway/Gateway.h"
+#include "server/gateway/LoginService.h"
+#include "server/store/Storage.h"
+#include "server/gateway/TokenStore.h"
 
 #include <fstream>
 #include <mutex>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/FaultInjection.h"
+#include "server/gateway/FaultInjection.h"
 
 #include <cstdint>
 #include <string>

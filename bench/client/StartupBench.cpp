@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "server/Storage.h"
+#include "server/store/Storage.h"
 
 extern char** environ;
 

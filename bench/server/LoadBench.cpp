@@ -8,7 +8,7 @@
 // fast as the server answers, for the most it serves. The bots play from a child process, so that the peak
 // memory is the server's alone; the child is forked before the server starts any thread.
 #include "server/DevServer.h"
-#include "server/LoadBot.h"
+#include "tools/loadbot/LoadBot.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

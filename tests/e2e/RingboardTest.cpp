@@ -14,7 +14,7 @@
 
 #include "CommandRun.h"
 #include "TextFile.h"
-#include "server/Storage.h"
+#include "server/store/Storage.h"
 
 namespace {
 

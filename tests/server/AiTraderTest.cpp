@@ -1,5 +1,5 @@
-#include "server/AiTrader.h"
-#include "server/GameState.h"
+#include "server/game/AiTrader.h"
+#include "server/game/GameState.h"
 
 #include "RecordingSink.h"
 

@@ -1,4 +1,4 @@
-#include "server/Board.h"
+#include "server/game/Board.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

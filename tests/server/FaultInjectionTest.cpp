@@ -1,7 +1,7 @@
 #include "ServerFixture.h"
 
-#include "server/FaultInjection.h"
-#include "server/Frame.h"
+#include "server/gateway/FaultInjection.h"
+#include "server/gateway/Frame.h"
 
 #include "baseMsg.pb.h"
 #include "cmd.pb.h"

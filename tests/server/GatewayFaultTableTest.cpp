@@ -2,7 +2,7 @@
 // hostile or broken peer sends. Every case ends with the server serving the others and the peer's stored
 // state whole.
 #include "ServerFixture.h"
-#include "server/Frame.h"
+#include "server/gateway/Frame.h"
 
 #include "baseMsg.pb.h"
 #include "cmd.pb.h"

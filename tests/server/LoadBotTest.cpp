@@ -1,4 +1,4 @@
-#include "server/LoadBot.h"
+#include "tools/loadbot/LoadBot.h"
 #include "ServerFixture.h"
 
 #include "cmd.pb.h"

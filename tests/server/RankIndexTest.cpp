@@ -1,4 +1,4 @@
-#include "server/RankIndex.h"
+#include "server/game/RankIndex.h"
 
 #include <gtest/gtest.h>
 

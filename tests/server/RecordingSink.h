@@ -1,7 +1,7 @@
 #pragma once
 
-#include "server/Frame.h"
-#include "server/IMessageSink.h"
+#include "server/gateway/Frame.h"
+#include "server/game/IMessageSink.h"
 
 #include <cstdint>
 #include <map>

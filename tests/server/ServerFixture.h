@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TestClient.h"
-#include "server/Board.h"
+#include "server/game/Board.h"
 #include "server/Clock.h"
 #include "server/DevServer.h"
 

@@ -1,4 +1,4 @@
-#include "server/GameState.h"
+#include "server/game/GameState.h"
 
 #include "RecordingSink.h"
 

@@ -10,7 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
-#include "server/Board.h"
+#include "server/game/Board.h"
 #include "server/DevServer.h"
 
 namespace rb {

@@ -12,7 +12,7 @@
 #include "game.pb.h"
 #include "login/PlayerData.h"
 #include "net/EventArgs.h"
-#include "server/PropertyBlob.h"
+#include "server/game/PropertyBlob.h"
 #include "wireOrder.pb.h"
 #include "world/AIEntity.h"
 #include "world/EntityAOIMgr.h"
