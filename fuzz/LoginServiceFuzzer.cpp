@@ -11,8 +11,8 @@
 #include "FuzzServer.h"
 #include "server/game/GameState.h"
 #include "server/gateway/LoginService.h"
-#include "server/store/Storage.h"
 #include "server/gateway/TokenStore.h"
+#include "server/store/Storage.h"
 
 namespace {
 

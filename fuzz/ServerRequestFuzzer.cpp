@@ -8,8 +8,8 @@
 
 #include "FuzzLog.h"
 #include "FuzzServer.h"
-#include "server/gateway/Frame.h"
 #include "server/game/GameState.h"
+#include "server/gateway/Frame.h"
 #include "server/store/Storage.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -4,8 +4,8 @@
 #include "server/game/GameState.h"
 #include "server/gateway/Gateway.h"
 #include "server/gateway/LoginService.h"
-#include "server/store/Storage.h"
 #include "server/gateway/TokenStore.h"
+#include "server/store/Storage.h"
 
 #include <fstream>
 #include <mutex>

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "server/Clock.h"
+#include "server/Settings.h"
 #include "server/game/Board.h"
 #include "server/game/Cells.h"
-#include "server/Clock.h"
 #include "server/game/Roster.h"
-#include "server/Settings.h"
 #include "server/store/Storage.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "server/game/Board.h"
 #include "server/Clock.h"
+#include "server/game/Board.h"
 #include "server/game/IMessageSink.h"
 #include "server/game/PropertyBlob.h"
 #include "server/game/ServerPlayer.h"

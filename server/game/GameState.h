@@ -1,12 +1,12 @@
 #pragma once
 
+#include "server/Clock.h"
+#include "server/Settings.h"
 #include "server/game/Board.h"
 #include "server/game/BoardRules.h"
 #include "server/game/Cells.h"
-#include "server/Clock.h"
 #include "server/game/IMessageSink.h"
 #include "server/game/Roster.h"
-#include "server/Settings.h"
 #include "server/game/StockMarket.h"
 #include "server/store/Storage.h"
 #include "server/store/StorageGroup.h"

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "server/Clock.h"
+#include "server/Settings.h"
 #include "server/game/AiTrader.h"
 #include "server/game/Cells.h"
-#include "server/Clock.h"
 #include "server/game/RankIndex.h"
 #include "server/game/Roster.h"
-#include "server/Settings.h"
 #include "server/store/Storage.h"
 
 #include <cstdint>

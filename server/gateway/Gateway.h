@@ -1,10 +1,10 @@
 #pragma once
 
 #include "server/Clock.h"
-#include "server/gateway/FaultInjection.h"
+#include "server/Settings.h"
 #include "server/game/GameState.h"
 #include "server/game/IMessageSink.h"
-#include "server/Settings.h"
+#include "server/gateway/FaultInjection.h"
 #include "server/gateway/TokenStore.h"
 
 #include <asio.hpp>

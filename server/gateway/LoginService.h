@@ -1,8 +1,8 @@
 #pragma once
 
-#include "server/gateway/ConnectionDeadline.h"
-#include "server/game/GameState.h"
 #include "server/Settings.h"
+#include "server/game/GameState.h"
+#include "server/gateway/ConnectionDeadline.h"
 #include "server/gateway/TokenStore.h"
 
 #include <memory>

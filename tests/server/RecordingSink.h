@@ -1,7 +1,7 @@
 #pragma once
 
-#include "server/gateway/Frame.h"
 #include "server/game/IMessageSink.h"
+#include "server/gateway/Frame.h"
 
 #include <cstdint>
 #include <map>

@@ -1,8 +1,8 @@
 // The server's faults found from outside, each tried again as it was found: a locked database, a debug
 // command from an ordinary client, slow and hostile peers of both services, running out of descriptors.
 #include "ServerFixture.h"
-#include "tools/loadbot/LoadBot.h"
 #include "server/game/Printable.h"
+#include "tools/loadbot/LoadBot.h"
 
 #include "baseMsg.pb.h"
 #include "cmd.pb.h"

@@ -159,4 +159,56 @@ float MoneyOf(const std::map<std::string, PropValue>& props) {
     return it != props.end() && std::holds_alternative<float>(it->second) ? std::get<float>(it->second) : -1;
 }
 
+std::optional<ptm::ServerError> AwaitError(TestPlayer& p) {
+    return p.Net->Await<ptm::ServerError>(ptm::Cmd_ServerError);
+}
+
+ptm::BuyHouseResp BuyHouse(TestPlayer& p, int32_t node) {
+    ptm::BuyHouseReq req;
+    req.set_nodeid(node);
+    p.Net->Send(ptm::Cmd_BuyHouseReq, req);
+    return p.Net->Await<ptm::BuyHouseResp>(ptm::Cmd_BuyHouseResp).value_or(ptm::BuyHouseResp());
+}
+
+std::optional<ptm::ThrowDiceResp> Throw(TestPlayer& p) {
+    p.Net->Send(ptm::Cmd_ThrowDiceReq, ptm::ThrowDiceReq());
+    return p.Net->Await<ptm::ThrowDiceResp>(ptm::Cmd_ThrowDiceResp,
+                                            [&](const ptm::ThrowDiceResp& r) { return r.entityid() == p.EntityId; });
+}
+
+ptm::BetResp Bet(TestPlayer& p, bool big, float money) {
+    ptm::BetReq req;
+    req.set_isbignum(big);
+    req.set_money(money);
+    p.Net->Send(ptm::Cmd_BetReq, req);
+    const auto resp = p.Net->Await<ptm::BetResp>(ptm::Cmd_BetResp);
+    EXPECT_TRUE(resp.has_value());
+    return resp.value_or(ptm::BetResp());
+}
+
+ptm::DealStockResp Deal(TestPlayer& p, bool buy, uint64_t stock, int32_t count) {
+    if (buy) {
+        ptm::BuyStockReq req;
+        req.set_stockid(stock);
+        req.set_count(count);
+        p.Net->Send(ptm::Cmd_BuyStockReq, req);
+    } else {
+        ptm::SellStockReq req;
+        req.set_stockid(stock);
+        req.set_count(count);
+        p.Net->Send(ptm::Cmd_SellStockReq, req);
+    }
+    const auto resp = p.Net->Await<ptm::DealStockResp>(ptm::Cmd_DealStockResp);
+    EXPECT_TRUE(resp.has_value());
+    return resp.value_or(ptm::DealStockResp());
+}
+
+float PriceOf(TestPlayer& p, uint64_t stock) {
+    ptm::StockPriceReq req;
+    req.add_dbids(stock);
+    p.Net->Send(ptm::Cmd_StockPriceReq, req);
+    const auto resp = p.Net->Await<ptm::StockPriceResp>(ptm::Cmd_StockPriceResp);
+    return resp && resp->items().count(stock) ? resp->items().at(stock) : -1;
+}
+
 } // namespace rb::server::test

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "TestClient.h"
-#include "server/game/Board.h"
 #include "server/Clock.h"
 #include "server/DevServer.h"
+#include "server/game/Board.h"
 
 #include "game.pb.h"
 
@@ -62,5 +62,13 @@ protected:
 };
 
 float MoneyOf(const std::map<std::string, PropValue>& props);
+
+// One request of each kind the rule tests make, answered through the player's connection.
+std::optional<ptm::ServerError> AwaitError(TestPlayer& p);
+ptm::BuyHouseResp BuyHouse(TestPlayer& p, int32_t node);
+std::optional<ptm::ThrowDiceResp> Throw(TestPlayer& p);
+ptm::BetResp Bet(TestPlayer& p, bool big, float money);
+ptm::DealStockResp Deal(TestPlayer& p, bool buy, uint64_t stock, int32_t count);
+float PriceOf(TestPlayer& p, uint64_t stock);
 
 } // namespace rb::server::test

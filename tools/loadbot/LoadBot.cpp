@@ -1,7 +1,7 @@
 #include "tools/loadbot/LoadBot.h"
 
-#include "server/game/Board.h"
 #include "server/DevServer.h"
+#include "server/game/Board.h"
 #include "server/gateway/Frame.h"
 
 #include "baseMsg.pb.h"

@@ -10,8 +10,8 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
-#include "server/game/Board.h"
 #include "server/DevServer.h"
+#include "server/game/Board.h"
 
 namespace rb {
 namespace {
