@@ -5,6 +5,7 @@
 #include "server/DevServer.h"
 #include "server/game/Board.h"
 
+#include "baseMsg.pb.h"
 #include "game.pb.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The board's rules through the gateway: dice, node events, houses, the casino, rewards, bankruptcy, names and
+// debug commands.
 #include "ServerFixture.h"
 
 #include "baseMsg.pb.h"
@@ -9,58 +11,6 @@ namespace rb::server::test {
 namespace {
 
 using Rules = ServerFixture;
-
-std::optional<ptm::ServerError> AwaitError(TestPlayer& p) {
-    return p.Net->Await<ptm::ServerError>(ptm::Cmd_ServerError);
-}
-
-ptm::BuyHouseResp BuyHouse(TestPlayer& p, int32_t node) {
-    ptm::BuyHouseReq req;
-    req.set_nodeid(node);
-    p.Net->Send(ptm::Cmd_BuyHouseReq, req);
-    return p.Net->Await<ptm::BuyHouseResp>(ptm::Cmd_BuyHouseResp).value_or(ptm::BuyHouseResp());
-}
-
-std::optional<ptm::ThrowDiceResp> Throw(TestPlayer& p) {
-    p.Net->Send(ptm::Cmd_ThrowDiceReq, ptm::ThrowDiceReq());
-    return p.Net->Await<ptm::ThrowDiceResp>(ptm::Cmd_ThrowDiceResp,
-                                            [&](const ptm::ThrowDiceResp& r) { return r.entityid() == p.EntityId; });
-}
-
-ptm::BetResp Bet(TestPlayer& p, bool big, float money) {
-    ptm::BetReq req;
-    req.set_isbignum(big);
-    req.set_money(money);
-    p.Net->Send(ptm::Cmd_BetReq, req);
-    const auto resp = p.Net->Await<ptm::BetResp>(ptm::Cmd_BetResp);
-    EXPECT_TRUE(resp.has_value());
-    return resp.value_or(ptm::BetResp());
-}
-
-ptm::DealStockResp Deal(TestPlayer& p, bool buy, uint64_t stock, int32_t count) {
-    if (buy) {
-        ptm::BuyStockReq req;
-        req.set_stockid(stock);
-        req.set_count(count);
-        p.Net->Send(ptm::Cmd_BuyStockReq, req);
-    } else {
-        ptm::SellStockReq req;
-        req.set_stockid(stock);
-        req.set_count(count);
-        p.Net->Send(ptm::Cmd_SellStockReq, req);
-    }
-    const auto resp = p.Net->Await<ptm::DealStockResp>(ptm::Cmd_DealStockResp);
-    EXPECT_TRUE(resp.has_value());
-    return resp.value_or(ptm::DealStockResp());
-}
-
-float PriceOf(TestPlayer& p, uint64_t stock) {
-    ptm::StockPriceReq req;
-    req.add_dbids(stock);
-    p.Net->Send(ptm::Cmd_StockPriceReq, req);
-    const auto resp = p.Net->Await<ptm::StockPriceResp>(ptm::Cmd_StockPriceResp);
-    return resp && resp->items().count(stock) ? resp->items().at(stock) : -1;
-}
 
 TEST_F(Rules, DiceWalksTheRingAndEveryoneInTheCellSeesIt) {
     TestPlayer a = Join("A1", "甲方");
@@ -269,127 +219,6 @@ TEST_F(Rules, CasinoPaysBothWays) {
     p.Net->Send(ptm::Cmd_BetReq, req);
     const auto err = AwaitError(p);
     EXPECT_TRUE(err && err->errcode() == ptm::InValidRequest);
-}
-
-TEST_F(Rules, StockDealsMovePricesAndCheckEveryField) {
-    TestPlayer a = Join("A1", "买家");
-    TestPlayer b = Join("B2", "股票");
-    const float base = PriceOf(a, b.Uid);
-    EXPECT_FLOAT_EQ(base, Settings.StockBasePrice);
-
-    const float money = Money(a);
-    const auto bought = Deal(a, true, b.Uid, 10);
-    EXPECT_EQ(bought.err(), ptm::NoneError);
-    EXPECT_TRUE(bought.isbuy());
-    EXPECT_EQ(bought.changecount(), 10);
-    EXPECT_EQ(bought.stock().count(), 10);
-    EXPECT_LT(bought.resultmoney(), money - 10 * base + 0.01f);
-    const float raised = PriceOf(a, b.Uid);
-    EXPECT_GT(raised, base);
-
-    const auto sold = Deal(a, false, b.Uid, 10);
-    EXPECT_EQ(sold.err(), ptm::NoneError);
-    EXPECT_FALSE(sold.isbuy());
-    EXPECT_LT(PriceOf(a, b.Uid), raised);
-    // A round trip never makes money.
-    EXPECT_LE(Money(a), money);
-
-    const float now = Money(a);
-    struct Case {
-        const char* What;
-        bool Buy;
-        uint64_t Stock;
-        int32_t Count;
-        ptm::ESrvErrCode Err;
-    };
-    const Case cases[] = {
-        {"buy none", true, b.Uid, 0, ptm::ErrorCount},
-        {"buy negative", true, b.Uid, -5, ptm::ErrorCount},
-        {"buy too many at once", true, b.Uid, Settings.MaxTradeCount + 1, ptm::ErrorCount},
-        {"buy unknown stock", true, 987654321, 1, ptm::NoStock},
-        {"buy more than the money", true, b.Uid, Settings.MaxTradeCount, ptm::MoneyNotEnough},
-        {"sell unheld", false, b.Uid, 1, ptm::NoStock},
-        {"sell unknown", false, 987654321, 1, ptm::NoStock},
-        {"sell negative", false, b.Uid, -1, ptm::ErrorCount},
-    };
-    for (const auto& c : cases) {
-        const auto r = Deal(a, c.Buy, c.Stock, c.Count);
-        EXPECT_EQ(r.err(), c.Err) << c.What;
-        EXPECT_FLOAT_EQ(r.resultmoney(), now) << c.What;
-    }
-    EXPECT_EQ(Deal(a, true, b.Uid, 2).err(), ptm::NoneError);
-    EXPECT_EQ(Deal(a, false, b.Uid, 3).err(), ptm::ErrorCount);
-
-    // Hourly history: 24 prices, the current hour at the traded price.
-    ptm::StockHourHistroyReq hours;
-    hours.set_stockid(b.Uid);
-    a.Net->Send(ptm::Cmd_StockHourHistroyReq, hours);
-    const auto history = a.Net->Await<ptm::StockHourHistroyResp>(ptm::Cmd_StockHourHistroyResp);
-    ASSERT_TRUE(history);
-    EXPECT_EQ(history->prices_size(), 24);
-    EXPECT_EQ(history->stockname(), "股票");
-    const int hour = static_cast<int>((Clock->NowMs() / 3600000) % 24);
-    EXPECT_FLOAT_EQ(history->prices(hour), PriceOf(a, b.Uid));
-}
-
-TEST_F(Rules, RankBoardPagesAndNameSearch) {
-    std::vector<TestPlayer> players;
-    for (int i = 0; i < 12; ++i) {
-        players.push_back(Connect("U" + std::to_string(i)));
-        ptm::SetNameReq name;
-        name.set_playername("玩家" + std::to_string(i));
-        players.back().Net->Send(ptm::Cmd_SetNameReq, name);
-        ASSERT_TRUE(players.back().Net->Await(ptm::Cmd_SetNameResp));
-    }
-    TestPlayer& me = players[0];
-    // One stock rises above the rest and leads the board.
-    ASSERT_EQ(Deal(me, true, players[5].Uid, 50).err(), ptm::NoneError);
-
-    auto page = [&](uint32_t n) {
-        ptm::RankBoardReq req;
-        req.set_page(n);
-        me.Net->Send(ptm::Cmd_RankBoardReq, req);
-        return me.Net->Await<ptm::RankBoardResp>(ptm::Cmd_RankBoardResp).value_or(ptm::RankBoardResp());
-    };
-    const auto first = page(1);
-    EXPECT_EQ(first.page(), 1);
-    EXPECT_EQ(first.totalpage(), 2);
-    ASSERT_EQ(first.items_size(), 10);
-    EXPECT_EQ(first.items(0).dbid(), players[5].Uid);
-    EXPECT_EQ(first.items(0).playername(), "玩家5");
-    for (int i = 0; i < first.items_size(); ++i) {
-        EXPECT_EQ(first.items(i).index(), static_cast<uint32_t>(i + 1));
-        if (i > 0) {
-            EXPECT_GE(first.items(i - 1).price(), first.items(i).price());
-        }
-    }
-    const auto second = page(2);
-    EXPECT_EQ(second.page(), 2);
-    EXPECT_EQ(second.items_size(), 2);
-    EXPECT_EQ(second.items(0).index(), 11u);
-    EXPECT_EQ(page(9).page(), 2);
-    EXPECT_EQ(page(0).page(), 1);
-
-    me.Net->Send(ptm::Cmd_MineRankReq, ptm::MineRankReq());
-    const auto mine = me.Net->Await<ptm::MineRankResp>(ptm::Cmd_MineRankResp);
-    ASSERT_TRUE(mine);
-    EXPECT_EQ(mine->data().dbid(), me.Uid);
-    EXPECT_GE(mine->data().index(), 2u);
-
-    auto search = [&](const std::string& key) {
-        ptm::SearchReq req;
-        req.set_key(key);
-        me.Net->Send(ptm::Cmd_SearchReq, req);
-        return me.Net->Await<ptm::SearchResp>(ptm::Cmd_SearchResp).value_or(ptm::SearchResp());
-    };
-    const auto found = search("玩家1");
-    EXPECT_EQ(found.key(), "玩家1");
-    ASSERT_EQ(found.items_size(), 3); // 玩家1, 玩家10, 玩家11
-    for (const auto& item : found.items()) {
-        EXPECT_EQ(item.playername().rfind("玩家1", 0), 0u);
-    }
-    EXPECT_EQ(search("nobody").items_size(), 0);
-    EXPECT_EQ(search("").items_size(), 0);
 }
 
 TEST_F(Rules, AdRewardsWithinTheDailyLimit) {

@@ -1,7 +1,6 @@
 // The server's faults found from outside, each tried again as it was found: a locked database, a debug
 // command from an ordinary client, slow and hostile peers of both services, running out of descriptors.
 #include "ServerFixture.h"
-#include "server/game/Printable.h"
 #include "tools/loadbot/LoadBot.h"
 
 #include "baseMsg.pb.h"
@@ -288,25 +287,6 @@ TEST_F(ServerFaults, TheLoadBotCountsTheConnectionsItLoses) {
     killer.join();
     EXPECT_EQ(report.Connected, 3) << report.Text();
     EXPECT_GE(report.Errors, 3) << report.Text();
-}
-
-TEST(Printable, NetworkTextStaysOnOneReadableLine) {
-    const struct {
-        std::string In, Out;
-    } cases[] = {
-        {"plain name", "plain name"},
-        {"中文名字", "中文名字"},
-        {"a\nb\r\x1b[31m", "a\\x0ab\\x0d\\x1b[31m"},
-        {std::string("nul\0end", 7), "nul\\x00end"},
-        {"back\\slash", "back\\\\slash"},
-        {"\xff\xfe", "\\xff\\xfe"},
-        {"\xe4\xb8", "\\xe4\\xb8"}, // a character cut short
-        {"\x7f", "\\x7f"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Printable(c.In), c.Out) << c.Out;
-    }
-    EXPECT_EQ(Printable(std::string(300, 'a'), 4), "aaaa...");
 }
 
 } // namespace
