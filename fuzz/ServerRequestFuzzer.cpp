@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using rb::Wire;
     using rb::server::Frame;
     rb::server::ServerSettings settings;
     settings.DebugCommands = true; // the handlers behind the gate are fuzzed too
@@ -36,16 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     std::size_t at = 0;
-    while (size - at >= Frame::HeaderLength) {
-        const uint32_t length = Frame::ReadLength(data + at);
-        at += Frame::HeaderLength;
+    while (size - at >= Wire::HeadLength) {
+        const uint32_t length = Wire::ReadLength(data + at);
+        at += Wire::HeadLength;
         // The session closes on these, so nothing after them is read.
-        if (length < Frame::IdLength || length > settings.MaxFrameLength || length > size - at) {
+        if (length < Wire::IdLength || length > settings.MaxFrameLength || length > size - at) {
             break;
         }
-        const uint16_t id = Frame::ReadId(data + at);
-        const std::string_view body(reinterpret_cast<const char*>(data) + at + Frame::IdLength,
-                                    length - Frame::IdLength);
+        const uint16_t id = Wire::ReadId(data + at);
+        const std::string_view body(reinterpret_cast<const char*>(data) + at + Wire::IdLength, length - Wire::IdLength);
         at += length;
         auto msg = Frame::Decode(id, body);
         if (!msg) {

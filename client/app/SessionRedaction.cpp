@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "Wire.h"
 #include "diag/FrameDecoder.h"
 #include "net/MsgDef.h"
-#include "net/NetworkChannelHelper.h"
 #include "net/SecretName.h"
 
 namespace rb {
@@ -27,8 +27,6 @@ using google::protobuf::FieldDescriptor;
 using google::protobuf::Message;
 using google::protobuf::Reflection;
 using Json = nlohmann::ordered_json;
-
-constexpr std::size_t kBodyOffset = NetworkChannelHelper::kPacketHeaderLength + NetworkChannelHelper::msgIDSize;
 
 bool MayHoldSecret(const Descriptor& type, std::set<const Descriptor*>& seen) {
     if (!seen.insert(&type).second) {
@@ -103,7 +101,7 @@ void RedactFrame(std::string& frame) {
         return;
     }
     const std::unique_ptr<Message> message(prototype->New());
-    const std::string_view body = std::string_view(frame).substr(kBodyOffset);
+    const std::string_view body = std::string_view(frame).substr(Wire::BodyOffset);
     if (!message->ParseFromArray(body.data(), static_cast<int>(body.size())) || !RedactFields(*message)) {
         return;
     }
@@ -116,11 +114,8 @@ void RedactFrame(std::string& frame) {
         message->SerializeToCodedStream(&out);
     }
     // The head as it was, with the length of the new body; the placeholder is short, so it still fits.
-    const std::size_t length = encoded.size() + NetworkChannelHelper::msgIDSize;
-    frame.resize(kBodyOffset);
-    for (int i = 0; i < NetworkChannelHelper::packetSizeBit; ++i) {
-        frame[i] = static_cast<char>(length >> (8 * i));
-    }
+    frame.resize(Wire::BodyOffset);
+    Wire::WriteLength(frame.data(), Wire::FrameLength(encoded.size()));
     frame += encoded;
 }
 

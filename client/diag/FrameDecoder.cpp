@@ -7,8 +7,8 @@
 
 #include <memory>
 
+#include "Wire.h"
 #include "net/MsgDef.h"
-#include "net/NetworkChannelHelper.h"
 #include "net/SecretName.h"
 
 namespace rb {
@@ -19,8 +19,6 @@ using google::protobuf::FieldDescriptor;
 using google::protobuf::Message;
 using google::protobuf::Reflection;
 
-constexpr int kIdOffset = NetworkChannelHelper::kPacketHeaderLength;
-constexpr int kBodyOffset = kIdOffset + NetworkChannelHelper::msgIDSize;
 // A line of the overlay holds about this much; a longer text or byte string is cut.
 constexpr std::size_t kMaxTextBytes = 48;
 constexpr std::size_t kHexBytes = 24;
@@ -119,10 +117,10 @@ void AppendFields(const Message& message, const std::string& indent, std::vector
 } // namespace
 
 int FrameDecoder::MessageId(std::string_view frame) {
-    if (frame.size() < static_cast<std::size_t>(kBodyOffset)) {
+    if (frame.size() < Wire::BodyOffset) {
         return NoMessageId;
     }
-    return static_cast<unsigned char>(frame[kIdOffset]) | static_cast<unsigned char>(frame[kIdOffset + 1]) << 8;
+    return Wire::ReadId(frame.data() + Wire::HeadLength);
 }
 
 std::string FrameDecoder::MessageName(std::string_view frame) {
@@ -142,12 +140,11 @@ FrameDecoder::Decoded FrameDecoder::Decode(std::string_view frame) {
         decoded.Lines = {fmt::format("{} bytes hold no message id", frame.size()), Hex(frame)};
         return decoded;
     }
-    const std::string_view body = frame.substr(kBodyOffset);
-    const int length = static_cast<unsigned char>(frame[0]) | static_cast<unsigned char>(frame[1]) << 8 |
-                       static_cast<unsigned char>(frame[2]) << 16;
-    if (static_cast<std::size_t>(length) != frame.size() - kIdOffset) {
+    const std::string_view body = frame.substr(Wire::BodyOffset);
+    const std::uint32_t length = Wire::ReadLength(frame.data());
+    if (length != frame.size() - Wire::HeadLength) {
         decoded.Lines.push_back(fmt::format("length field {} does not match the {} bytes after the head", length,
-                                            frame.size() - kIdOffset));
+                                            frame.size() - Wire::HeadLength));
     }
     const google::protobuf::Descriptor* type = MsgDef::Instance().GetMsgType(decoded.MessageId);
     if (type == nullptr) {
@@ -180,7 +177,7 @@ std::optional<std::uint64_t> FrameDecoder::EntityId(std::string_view frame) {
     }
     const std::unique_ptr<Message> message(
         google::protobuf::MessageFactory::generated_factory()->GetPrototype(type)->New());
-    const std::string_view body = frame.substr(kBodyOffset);
+    const std::string_view body = frame.substr(Wire::BodyOffset);
     if (!message->ParseFromArray(body.data(), static_cast<int>(body.size()))) {
         return std::nullopt;
     }

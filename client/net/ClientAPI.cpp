@@ -1,5 +1,6 @@
 #include "net/ClientAPI.h"
 
+#include "Wire.h"
 #include "engine/Log.h"
 #include "framework/network/NetworkComponent.h"
 #include "net/ProtoPacket.h"
@@ -40,17 +41,9 @@ void ClientAPI::Send(ptm::ECmd cmd, std::shared_ptr<google::protobuf::Message> m
 }
 
 void ClientAPI::SendToServer(ptm::ECmd cmd, const google::protobuf::Message& message) {
-    const std::string body = message.SerializeAsString();
-    std::string content(MsgHeadSize, '\0');
-    for (int i = 0; i < 3; ++i) {
-        content[i] = static_cast<char>(body.size() >> (8 * i));
-    }
-    content[4] = static_cast<char>(cmd);
-    content[5] = static_cast<char>(cmd >> 8);
-    content += body;
     auto transport = std::make_shared<ptm::SrvMsgTransport>();
     transport->set_cellid(cellID);
-    transport->set_msgcontent(std::move(content));
+    transport->set_msgcontent(Wire::InnerFrame(static_cast<std::uint16_t>(cmd), message.SerializeAsString()));
     Send(ptm::Cmd_SrvMsgTransport, std::move(transport));
 }
 

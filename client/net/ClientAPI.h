@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Wire.h"
 #include "baseMsg.pb.h"
 #include "cmd.pb.h"
 #include "framework/network/INetworkChannel.h"
@@ -17,7 +18,7 @@ namespace rb {
 // The one place the client sends messages to the gateway: a request operation per client-to-server message.
 class ClientAPI {
 public:
-    static constexpr int MsgHeadSize = 6;
+    static constexpr int MsgHeadSize = Wire::InnerHeadLength;
     // The deployment setting that carries the debug-command token (environment RINGBOARD_DEBUG_TOKEN).
     static constexpr const char* DebugTokenSetting = "DEBUG_TOKEN";
     static constexpr const char* DefaultDebugToken = "5731R^)%)!$wqzmcrt:ke";
@@ -53,8 +54,7 @@ public:
     void RequestSearch(const std::string& key);
     void RequestBroken();
 
-    // Sends a message to the server of the current cell, packed with its own 6-byte head into a SrvMsgTransport:
-    // 3 bytes body size (the id bytes not counted), a 0 flag byte, 2 bytes message id, then the body.
+    // Sends a message to the server of the current cell, packed as an inner frame (Wire.h) into a SrvMsgTransport.
     void SendToServer(ptm::ECmd cmd, const google::protobuf::Message& message);
 
 private:

@@ -87,21 +87,15 @@ bool NetworkChannelHelper::Serialize(std::shared_ptr<framework::Packet> packet, 
         return false;
     }
     const std::string body = protoPacket->Msg ? protoPacket->Msg->SerializeAsString() : std::string();
-    const std::size_t length = body.size() + msgIDSize;
     // A longer body does not fit the 24-bit length; cutting the length would desynchronise the stream.
-    if (length > kMaxPacketLength) {
+    if (body.size() > Wire::MaxBodyLength) {
         engine::Log::Error("Serialize: message " + std::to_string(protoPacket->Id) + " of " +
                            std::to_string(body.size()) + " bytes does not fit a frame");
         return false;
     }
-    std::string frame(kPacketHeaderLength + msgIDSize + body.size(), '\0');
-    for (int i = 0; i < packetSizeBit; ++i) {
-        frame[i] = static_cast<char>(length >> (8 * i));
-    }
-    const auto id = static_cast<std::uint16_t>(protoPacket->Id);
-    frame[4] = static_cast<char>(id);
-    frame[5] = static_cast<char>(id >> 8);
-    frame.replace(kPacketHeaderLength + msgIDSize, body.size(), body);
+    std::string frame(Wire::BodyOffset + body.size(), '\0');
+    Wire::WriteHead(frame.data(), static_cast<std::uint16_t>(protoPacket->Id), body.size());
+    frame.replace(Wire::BodyOffset, body.size(), body);
     destination.write(frame.data(), static_cast<std::streamsize>(frame.size()));
     return true;
 }
@@ -109,12 +103,9 @@ bool NetworkChannelHelper::Serialize(std::shared_ptr<framework::Packet> packet, 
 std::shared_ptr<framework::IPacketHeader> NetworkChannelHelper::DeserializePacketHeader(framework::ByteStream& source,
                                                                                         std::any& customErrorData) {
     customErrorData.reset();
-    const std::string_view head = source.Read(kPacketHeaderLength);
-    int length = 0;
-    for (int i = 0; i < packetSizeBit; ++i) {
-        length |= static_cast<unsigned char>(head[i]) << (8 * i);
-    }
-    const int flag = static_cast<unsigned char>(head[3]);
+    const std::string_view head = source.Read(Wire::HeadLength);
+    const int length = static_cast<int>(Wire::ReadLength(head.data()));
+    const int flag = Wire::ReadFlag(head.data());
     // The channel lets go of a header once its body is decoded, so one object serves frame after frame; a header
     // still held elsewhere is left alone.
     if (m_Header != nullptr && m_Header.use_count() == 1) {
@@ -133,12 +124,11 @@ std::shared_ptr<framework::Packet> NetworkChannelHelper::DeserializePacket(const
     try {
         // The gateway never sends such a frame; with no id in it there is nothing to dispatch, so the stream
         // is treated as broken.
-        if (header.GetPacketLength() < msgIDSize) {
+        if (header.GetPacketLength() < static_cast<int>(Wire::IdLength)) {
             throw std::runtime_error("frame length " + std::to_string(header.GetPacketLength()) +
                                      " leaves no room for a message id");
         }
-        const std::string_view idBytes = source.Read(msgIDSize);
-        const int id = static_cast<unsigned char>(idBytes[0]) | static_cast<unsigned char>(idBytes[1]) << 8;
+        const int id = Wire::ReadId(source.Read(Wire::IdLength).data());
         const google::protobuf::Message* prototype = MsgDef::Instance().GetPrototype(id);
         if (prototype == nullptr) {
             const std::string text = "dont exist cmd " + std::to_string(id);
@@ -147,7 +137,7 @@ std::shared_ptr<framework::Packet> NetworkChannelHelper::DeserializePacket(const
             return nullptr;
         }
         // Parsed in place: the view lasts as long as the channel's receive buffer holds the frame.
-        const std::string_view body = source.Read(static_cast<std::size_t>(header.GetPacketLength() - msgIDSize));
+        const std::string_view body = source.Read(static_cast<std::size_t>(header.GetPacketLength()) - Wire::IdLength);
         // A channel that never hands a batch over still starts a new arena now and then, so none grows for ever.
         if (m_BatchArena == nullptr || m_BatchBytes > kMaxBatchBytes) {
             m_BatchArena = std::make_shared<google::protobuf::Arena>();

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Wire.h"
 #include "framework/network/INetworkChannel.h"
 #include "framework/network/INetworkChannelHelper.h"
 #include "net/PacketHeader.h"
@@ -21,17 +22,12 @@ class GameEventArgs;
 
 namespace rb {
 
-// Everything that knows the bytes of the gateway frame (both directions, little-endian):
-//   offset 0, 3 bytes: length = 2 + body size (the bytes after this 4-byte head)
-//   offset 3, 1 byte:  flag, written as 0 and ignored when read
-//   offset 4, 2 bytes: message id (ECmd)
-//   offset 6:          body, the protobuf encoding of the type registered for the id; may be empty
+// The channel's side of the gateway frame (Wire.h): packets to frames and frames to packets.
 class NetworkChannelHelper : public framework::INetworkChannelHelper {
 public:
-    static constexpr int kPacketHeaderLength = 4;
-    static constexpr int msgIDSize = 2;
-    static constexpr int packetSizeBit = 3;
-    static constexpr int kMaxPacketLength = 0xFFFFFF;
+    static constexpr int kPacketHeaderLength = Wire::HeadLength;
+    static constexpr int msgIDSize = Wire::IdLength;
+    static constexpr int packetSizeBit = Wire::LengthBytes;
 
     // Takes the event component of GameEntry.
     NetworkChannelHelper();

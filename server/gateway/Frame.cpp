@@ -37,25 +37,10 @@ const google::protobuf::Message* Prototype(uint16_t id) {
 
 Frame::Bytes Frame::Encode(uint16_t id, const google::protobuf::Message& msg) {
     const size_t body = msg.ByteSizeLong();
-    auto out = std::make_shared<std::string>(HeaderLength + IdLength + body, '\0');
-    const uint32_t length = static_cast<uint32_t>(body + IdLength);
-    auto* p = reinterpret_cast<uint8_t*>(out->data());
-    p[0] = length & 0xFF;
-    p[1] = (length >> 8) & 0xFF;
-    p[2] = (length >> 16) & 0xFF;
-    p[3] = 0;
-    p[4] = id & 0xFF;
-    p[5] = (id >> 8) & 0xFF;
-    msg.SerializeWithCachedSizesToArray(p + HeaderLength + IdLength);
+    auto out = std::make_shared<std::string>(Wire::BodyOffset + body, '\0');
+    Wire::WriteHead(out->data(), id, body);
+    msg.SerializeWithCachedSizesToArray(reinterpret_cast<uint8_t*>(out->data()) + Wire::BodyOffset);
     return out;
-}
-
-uint32_t Frame::ReadLength(const uint8_t* h) {
-    return h[0] | (h[1] << 8) | (static_cast<uint32_t>(h[2]) << 16);
-}
-
-uint16_t Frame::ReadId(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
 std::unique_ptr<google::protobuf::Message> Frame::NewMessage(uint16_t id) {

@@ -35,8 +35,8 @@ void GatewaySession::ReadHeader() {
             self->Close();
             return;
         }
-        const uint32_t length = Frame::ReadLength(self->m_Header.data());
-        if (length < Frame::IdLength || length > self->m_Gateway.m_Settings.MaxFrameLength) {
+        const uint32_t length = Wire::ReadLength(self->m_Header.data());
+        if (length < Wire::IdLength || length > self->m_Gateway.m_Settings.MaxFrameLength) {
             spdlog::warn("gateway: frame length {} from player {} is garbage; closing", length, self->PlayerId());
             self->Close();
             return;
@@ -54,13 +54,13 @@ void GatewaySession::ReadBody(uint32_t length) {
         }
         self->m_LastReceiveMs = self->m_Gateway.m_Clock.NowMs();
         const auto* p = reinterpret_cast<const uint8_t*>(self->m_Body.data());
-        const uint16_t id = Frame::ReadId(p);
+        const uint16_t id = Wire::ReadId(p);
         if (self->m_Gateway.m_Faults.OnReceive(id, self->m_FaultCounts) == FaultInjection::Action::Drop) {
             spdlog::warn("gateway: fault injection drops player {} at received message {}", self->PlayerId(), id);
             self->Close();
             return;
         }
-        self->m_Gateway.OnFrame(self, id, std::string_view(self->m_Body).substr(Frame::IdLength));
+        self->m_Gateway.OnFrame(self, id, std::string_view(self->m_Body).substr(Wire::IdLength));
         if (!self->m_Closed && !self->m_Closing) {
             self->ReadHeader();
         }
@@ -123,7 +123,7 @@ void GatewaySession::Enqueue(const Frame::Bytes& frame) {
     if (m_Closed || m_Faulted) {
         return;
     }
-    const uint16_t id = Frame::ReadId(reinterpret_cast<const uint8_t*>(frame->data()) + Frame::HeaderLength);
+    const uint16_t id = Wire::ReadId(reinterpret_cast<const uint8_t*>(frame->data()) + Wire::HeadLength);
     size_t length = frame->size();
     if (const auto action = m_Gateway.m_Faults.OnSend(id, m_FaultCounts); action != FaultInjection::Action::Pass) {
         const bool cut = action == FaultInjection::Action::Cut;

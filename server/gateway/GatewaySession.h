@@ -59,7 +59,7 @@ private:
     Gateway& m_Gateway;
     Gateway::IoThread& m_Home;
     asio::ip::tcp::socket m_Socket;
-    std::array<uint8_t, 4> m_Header{};
+    std::array<uint8_t, Wire::HeadLength> m_Header{};
     std::string m_Body;
 
     bool m_Marked = false; // on the home thread's dirty list

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Wire.h"
 #include "app/SessionRecord.h"
 #include "app/SessionRecordReader.h"
 #include "app/SessionRecordWriter.h"
@@ -217,9 +218,8 @@ TEST(SessionRecordFile, AWrongVersionOrADamagedFileIsRefusedWithWhatIsWrong) {
 // A gateway frame as the client writes it: 3 bytes of length, a flag, the id, the body.
 std::string Frame(int id, const google::protobuf::Message& message) {
     const std::string body = message.SerializeAsString();
-    const std::size_t length = body.size() + 2;
-    std::string frame{static_cast<char>(length), static_cast<char>(length >> 8), static_cast<char>(length >> 16), 0,
-                      static_cast<char>(id),     static_cast<char>(id >> 8)};
+    std::string frame(rb::Wire::BodyOffset, '\0');
+    rb::Wire::WriteHead(frame.data(), static_cast<std::uint16_t>(id), body.size());
     return frame + body;
 }
 

@@ -22,9 +22,9 @@ struct Recorder final : IMessageSink {
             return std::nullopt;
         }
         for (auto f = it->second.rbegin(); f != it->second.rend(); ++f) {
-            if (Frame::ReadId(reinterpret_cast<const uint8_t*>(f->data()) + Frame::HeaderLength) == id) {
+            if (Wire::ReadId(reinterpret_cast<const uint8_t*>(f->data()) + Wire::HeadLength) == id) {
                 T message;
-                if (message.ParseFromString(f->substr(Frame::HeaderLength + Frame::IdLength))) {
+                if (message.ParseFromString(f->substr(Wire::HeadLength + Wire::IdLength))) {
                     return message;
                 }
             }
@@ -39,7 +39,7 @@ inline std::vector<uint16_t> FrameIds(const Recorder& r, uint64_t pid) {
     std::vector<uint16_t> ids;
     if (auto it = r.Frames.find(pid); it != r.Frames.end()) {
         for (const auto& f : it->second) {
-            ids.push_back(Frame::ReadId(reinterpret_cast<const uint8_t*>(f.data()) + Frame::HeaderLength));
+            ids.push_back(Wire::ReadId(reinterpret_cast<const uint8_t*>(f.data()) + Wire::HeadLength));
         }
     }
     return ids;

@@ -1,5 +1,6 @@
 #include "TestClient.h"
 
+#include "Wire.h"
 #include "baseMsg.pb.h"
 #include "cmd.pb.h"
 #include "game.pb.h"
@@ -35,14 +36,8 @@ TestClient::~TestClient() {
 
 void TestClient::Send(uint16_t id, const google::protobuf::Message& msg) {
     const std::string body = msg.SerializeAsString();
-    const uint32_t length = static_cast<uint32_t>(body.size() + 2);
-    std::string frame;
-    frame.push_back(static_cast<char>(length & 0xFF));
-    frame.push_back(static_cast<char>((length >> 8) & 0xFF));
-    frame.push_back(static_cast<char>((length >> 16) & 0xFF));
-    frame.push_back(0);
-    frame.push_back(static_cast<char>(id & 0xFF));
-    frame.push_back(static_cast<char>(id >> 8));
+    std::string frame(Wire::BodyOffset, '\0');
+    Wire::WriteHead(frame.data(), id, body.size());
     SendRaw(frame + body);
 }
 
@@ -93,17 +88,17 @@ bool TestClient::ReadFrame(std::chrono::steady_clock::time_point deadline) {
     if (m_Fd < 0 || m_Closed) {
         return false;
     }
-    unsigned char header[6];
-    if (!ReadExact(reinterpret_cast<char*>(header), sizeof header, deadline)) {
+    char header[Wire::BodyOffset];
+    if (!ReadExact(header, sizeof header, deadline)) {
         return false;
     }
-    const uint32_t length = header[0] | (header[1] << 8) | (header[2] << 16);
-    if (length < 2) {
+    const uint32_t length = Wire::ReadLength(header);
+    if (length < Wire::IdLength) {
         throw std::runtime_error("server sent a frame without an id");
     }
     Received r;
-    r.Id = static_cast<uint16_t>(header[4] | (header[5] << 8));
-    r.Body.resize(length - 2);
+    r.Id = Wire::ReadId(header + Wire::HeadLength);
+    r.Body.resize(length - Wire::IdLength);
     // A frame begun is finished even past the deadline: the server writes whole frames.
     if (!ReadExact(r.Body.data(), r.Body.size(), deadline + std::chrono::seconds(3))) {
         return false;
@@ -161,39 +156,38 @@ std::vector<uint16_t> TestClient::ReadOnce(std::chrono::milliseconds timeout) {
     }
     bytes.resize(static_cast<size_t>(got));
     size_t pos = 0;
-    while (bytes.size() - pos >= 6) {
-        const auto* h = reinterpret_cast<const unsigned char*>(bytes.data() + pos);
-        const uint32_t length = h[0] | (h[1] << 8) | (h[2] << 16);
-        if (length < 2) {
+    while (bytes.size() - pos >= Wire::BodyOffset) {
+        const char* h = bytes.data() + pos;
+        const uint32_t length = Wire::ReadLength(h);
+        if (length < Wire::IdLength) {
             throw std::runtime_error("server sent a frame without an id");
         }
-        if (bytes.size() - pos < 4 + length) {
+        if (bytes.size() - pos < Wire::HeadLength + length) {
             break;
         }
         Received r;
-        r.Id = static_cast<uint16_t>(h[4] | (h[5] << 8));
-        r.Body = bytes.substr(pos + 6, length - 2);
+        r.Id = Wire::ReadId(h + Wire::HeadLength);
+        r.Body = bytes.substr(pos + Wire::BodyOffset, length - Wire::IdLength);
         ids.push_back(r.Id);
         m_Backlog.push_back(std::move(r));
-        pos += 4 + length;
+        pos += Wire::HeadLength + length;
     }
     if (pos < bytes.size()) {
         // The rest of a frame begun in this read is read too, so later reads stay aligned, but not counted.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         std::string rest = bytes.substr(pos);
         const size_t have = rest.size();
-        if (have < 6) {
-            rest.resize(6);
-            if (!ReadExact(rest.data() + have, 6 - have, deadline)) {
+        if (have < Wire::BodyOffset) {
+            rest.resize(Wire::BodyOffset);
+            if (!ReadExact(rest.data() + have, Wire::BodyOffset - have, deadline)) {
                 return ids;
             }
         }
-        const auto* h = reinterpret_cast<const unsigned char*>(rest.data());
-        const size_t total = 4 + (h[0] | (h[1] << 8) | (h[2] << 16));
+        const size_t total = Wire::HeadLength + Wire::ReadLength(rest.data());
         const size_t read = rest.size();
         rest.resize(std::max(total, read));
         if (ReadExact(rest.data() + read, rest.size() - read, deadline)) {
-            m_Backlog.push_back({static_cast<uint16_t>((rest[4] & 0xFF) | (rest[5] & 0xFF) << 8), rest.substr(6)});
+            m_Backlog.push_back({Wire::ReadId(rest.data() + Wire::HeadLength), rest.substr(Wire::BodyOffset)});
         }
     }
     return ids;

@@ -354,41 +354,41 @@ private:
     // Reads whatever has arrived and handles every whole frame in it: the bots of a busy cell receive many
     // small frames, and reading header and body separately would make the bots, not the server, the limit.
     void Read() {
-        m_Socket.async_read_some(asio::buffer(m_Chunk), [self = shared_from_this(),
-                                                         gen = m_Generation](std::error_code ec, size_t n) {
-            if (gen != self->m_Generation) {
-                return;
-            }
-            if (ec) {
-                self->Lost();
-                return;
-            }
-            self->m_In.append(self->m_Chunk.data(), n);
-            size_t at = 0;
-            while (self->m_In.size() - at >= Frame::HeaderLength) {
-                const auto* p = reinterpret_cast<const uint8_t*>(self->m_In.data() + at);
-                const uint32_t length = Frame::ReadLength(p);
-                if (length < Frame::IdLength) {
+        m_Socket.async_read_some(
+            asio::buffer(m_Chunk), [self = shared_from_this(), gen = m_Generation](std::error_code ec, size_t n) {
+                if (gen != self->m_Generation) {
+                    return;
+                }
+                if (ec) {
                     self->Lost();
                     return;
                 }
-                if (self->m_In.size() - at < Frame::HeaderLength + length) {
-                    break;
+                self->m_In.append(self->m_Chunk.data(), n);
+                size_t at = 0;
+                while (self->m_In.size() - at >= Wire::HeadLength) {
+                    const auto* p = reinterpret_cast<const uint8_t*>(self->m_In.data() + at);
+                    const uint32_t length = Wire::ReadLength(p);
+                    if (length < Wire::IdLength) {
+                        self->Lost();
+                        return;
+                    }
+                    if (self->m_In.size() - at < Wire::HeadLength + length) {
+                        break;
+                    }
+                    const uint16_t id = Wire::ReadId(p + Wire::HeadLength);
+                    if (self->m_Run.Measuring.load(std::memory_order_relaxed)) {
+                        ++self->m_Stats.Deliveries;
+                    }
+                    self->OnFrame(id, std::string_view(self->m_In)
+                                          .substr(at + Wire::HeadLength + Wire::IdLength, length - Wire::IdLength));
+                    if (gen != self->m_Generation || self->m_Stopped) {
+                        return; // the frame lost the connection
+                    }
+                    at += Wire::HeadLength + length;
                 }
-                const uint16_t id = Frame::ReadId(p + Frame::HeaderLength);
-                if (self->m_Run.Measuring.load(std::memory_order_relaxed)) {
-                    ++self->m_Stats.Deliveries;
-                }
-                self->OnFrame(id, std::string_view(self->m_In)
-                                      .substr(at + Frame::HeaderLength + Frame::IdLength, length - Frame::IdLength));
-                if (gen != self->m_Generation || self->m_Stopped) {
-                    return; // the frame lost the connection
-                }
-                at += Frame::HeaderLength + length;
-            }
-            self->m_In.erase(0, at);
-            self->Read();
-        });
+                self->m_In.erase(0, at);
+                self->Read();
+            });
     }
 
     // Sends now, or when the bot's share of the offered rate allows.

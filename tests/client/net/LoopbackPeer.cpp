@@ -1,5 +1,7 @@
 #include "LoopbackPeer.h"
 
+#include "Wire.h"
+
 namespace rb::test {
 
 LoopbackPeer::LoopbackPeer()
@@ -78,26 +80,26 @@ void LoopbackPeer::Reset() {
 std::vector<WireFrame> SplitFrames(const std::string& bytes) {
     std::vector<WireFrame> frames;
     std::size_t at = 0;
-    auto byte = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    while (bytes.size() - at >= 4) {
+    while (bytes.size() - at >= Wire::HeadLength) {
         WireFrame frame;
-        frame.Length = byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16;
-        frame.Flag = byte(at + 3);
-        if (frame.Length < 2 || bytes.size() - at - 4 < static_cast<std::size_t>(frame.Length)) {
+        frame.Length = static_cast<int>(Wire::ReadLength(bytes.data() + at));
+        frame.Flag = Wire::ReadFlag(bytes.data() + at);
+        if (frame.Length < static_cast<int>(Wire::IdLength) ||
+            bytes.size() - at - Wire::HeadLength < static_cast<std::size_t>(frame.Length)) {
             break;
         }
-        frame.Id = byte(at + 4) | byte(at + 5) << 8;
-        frame.Body = bytes.substr(at + 6, frame.Length - 2);
+        frame.Id = Wire::ReadId(bytes.data() + at + Wire::HeadLength);
+        frame.Body = bytes.substr(at + Wire::BodyOffset, frame.Length - Wire::IdLength);
         frames.push_back(frame);
-        at += 4 + frame.Length;
+        at += Wire::HeadLength + frame.Length;
     }
     return frames;
 }
 
 std::string MakeFrame(int id, const std::string& body, int flag) {
-    const std::size_t length = body.size() + 2;
-    std::string frame = {static_cast<char>(length), static_cast<char>(length >> 8), static_cast<char>(length >> 16),
-                         static_cast<char>(flag),   static_cast<char>(id),          static_cast<char>(id >> 8)};
+    std::string frame(Wire::BodyOffset, '\0');
+    Wire::WriteHead(frame.data(), static_cast<std::uint16_t>(id), body.size());
+    frame[Wire::FlagOffset] = static_cast<char>(flag);
     return frame + body;
 }
 

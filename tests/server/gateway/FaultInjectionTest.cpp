@@ -165,15 +165,14 @@ TEST_F(FaultInjectionTest, CutsTheNamedFrameHalfWayAndCloses) {
     std::vector<uint16_t> whole;
     size_t at = 0;
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
-    while (at + Frame::HeaderLength <= bytes.size() &&
-           at + Frame::HeaderLength + Frame::ReadLength(p + at) <= bytes.size()) {
-        whole.push_back(Frame::ReadId(p + at + Frame::HeaderLength));
-        at += Frame::HeaderLength + Frame::ReadLength(p + at);
+    while (at + Wire::HeadLength <= bytes.size() && at + Wire::HeadLength + Wire::ReadLength(p + at) <= bytes.size()) {
+        whole.push_back(Wire::ReadId(p + at + Wire::HeadLength));
+        at += Wire::HeadLength + Wire::ReadLength(p + at);
     }
     EXPECT_EQ(whole, (std::vector<uint16_t>{ptm::Cmd_ClientVertifySucceedRet, ptm::Cmd_MRolePropsSyncClient}));
     ASSERT_GT(bytes.size(), at) << "no part of the cut frame arrived";
-    if (bytes.size() - at >= Frame::HeaderLength + Frame::IdLength) {
-        EXPECT_EQ(Frame::ReadId(p + at + Frame::HeaderLength), ptm::Cmd_SrvTimeRes);
+    if (bytes.size() - at >= Wire::HeadLength + Wire::IdLength) {
+        EXPECT_EQ(Wire::ReadId(p + at + Wire::HeadLength), ptm::Cmd_SrvTimeRes);
     }
 }
 

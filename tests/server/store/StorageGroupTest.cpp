@@ -54,7 +54,7 @@ struct StoredWhenSent final : IMessageSink {
     };
     void Deliver(uint64_t pid, const Frame::Bytes& frame) override {
         Frames.Deliver(pid, frame);
-        const auto id = Frame::ReadId(reinterpret_cast<const uint8_t*>(frame->data()) + Frame::HeaderLength);
+        const auto id = Wire::ReadId(reinterpret_cast<const uint8_t*>(frame->data()) + Wire::HeadLength);
         Log.push_back({pid, id, Db->AdTimes(A), Db->AdTimes(B)});
     }
     Recorder Frames;
