@@ -2,12 +2,9 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace rb::server {
 
@@ -50,27 +47,30 @@ struct HoldingRecord {
     double BuyPrice = 0;
 };
 
-// The server's SQLite database. Every statement is prepared once with bound parameters; the game state
-// writes through on every change inside the transaction of its group of requests (StorageGroup), whose
-// answers wait for its commit, so a killed process loses nothing that was answered. A transaction that cannot
-// begin, or whose write fails, is rolled back whole: the caller asks Transaction::Ok() and refuses the request
-// instead of answering it.
+class StorageEngine;
+
+// The server's database: SQLite in a file (the default, in-process) or a PostgreSQL server ("postgresql://"
+// addresses), the same tables and statements in both. Every statement is prepared once with bound parameters;
+// the game state writes through on every change inside the transaction of its group of requests
+// (StorageGroup), whose answers wait for its commit, so a killed process loses nothing that was answered. A
+// transaction that cannot begin, or whose write fails, is rolled back whole: the caller asks
+// Transaction::Ok() and refuses the request instead of answering it, and a failure learnt only at the commit
+// fails the commit.
 class Storage {
 public:
-    Storage() = default;
+    Storage();
     ~Storage();
     Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;
 
-    // path ":memory:" keeps everything in memory (tests). Another connection's lock is waited for up to
+    // A "postgresql://" (or "postgres://") address opens that database, anything else a SQLite file; path
+    // ":memory:" keeps everything in memory (tests). Another connection's lock is waited for up to
     // busyTimeoutMs before a statement fails.
     bool Open(const std::string& path, std::string& error, int busyTimeoutMs = 2000);
+    static bool IsServerAddress(const std::string& path);
 
-    // The write-ahead log's disk work, for an owner that calls it between rounds of work, once their replies
-    // are out: starts the kernel writing the log out as it grows, and copies the log back into the database
-    // file once it has grown enough. SQLite's own copy runs inside the commit that crosses its point and holds
-    // that commit, and every reply waiting for it, for the copy and its syncs; and the first of those syncs
-    // would write out the whole log at once. Without such calls the writer copies back in a commit further on.
+    // The database's disk work that no reply should wait for, for an owner that calls it between rounds of
+    // work once their replies are out (SQLite's write-ahead log; nothing for a server).
     void TendLog();
 
     std::vector<PlayerRecord> LoadPlayers();
@@ -95,7 +95,7 @@ public:
     void Begin();
     // Commits, or rolls back when anything of the outermost transaction failed; false then.
     bool Commit();
-    // Nothing of the open transaction (or of the last one) has failed.
+    // Nothing of the open transaction (or of the last one) is known to have failed.
     bool Ok() const { return !m_Failed; }
 
     // Nests: only the outermost one begins and commits, and a failure anywhere inside fails all of it.
@@ -113,19 +113,12 @@ public:
     };
 
 private:
-    sqlite3_stmt* Prepare(const char* sql);
-    void Exec(const char* sql);
-    bool Step(sqlite3_stmt* st);
+    // A write may run: not inside a transaction that failed already (it would run outside it, or wait for
+    // the lock again).
+    bool MayWrite() const { return m_Depth == 0 || !m_Failed; }
+    void Wrote(bool ok);
 
-    static int OnLogCommit(void* self, sqlite3* db, const char* name, int pages);
-
-    void StartLogWriteOut();
-
-    sqlite3* m_Db = nullptr;
-    int m_LogPages = 0;        // in the write-ahead log after the last commit
-    int m_LogPagesWritten = 0; // of those, the ones the kernel was asked to write out
-    int m_LogFd = -1;          // the log file, only to ask for its write-out; opened when first needed
-    std::map<const char*, sqlite3_stmt*> m_Statements;
+    std::unique_ptr<StorageEngine> m_Engine;
     int m_Depth = 0;
     bool m_Failed = false;
 };
