@@ -394,8 +394,8 @@ std::vector<HouseRecord> PostgresEngine::LoadHouses() {
     if (auto r = Fetch("SELECT node, owner, expiry FROM houses", {})) {
         const pg_result* res = r->get();
         for (int i = 0; i < PQntuples(res); ++i) {
-            out.push_back({static_cast<int32_t>(I64(res, i, 0)), static_cast<uint64_t>(I64(res, i, 1)),
-                           I64(res, i, 2)});
+            out.push_back(
+                {static_cast<int32_t>(I64(res, i, 0)), static_cast<uint64_t>(I64(res, i, 1)), I64(res, i, 2)});
         }
     }
     return out;
@@ -428,8 +428,8 @@ bool PostgresEngine::SavePlayer(const PlayerRecord& p) {
                 "last_ad_time = $7, role_id = $8, score = $9, state = $10, pending_rent = $11, "
                 "stop_until = $12 WHERE id = $1",
                 {Int(static_cast<int64_t>(p.Id)), Int(p.IsAi ? 1 : 0), Real(p.Money), Int(p.GridNode),
-                 Int(p.IsIntoNode ? 1 : 0), Int(p.AdRewardTimes), Int(p.LastAdRewardTime), Int(p.RoleId),
-                 Int(p.Score), Int(p.State), Real(p.PendingRent), Int(p.StopUntilMs)});
+                 Int(p.IsIntoNode ? 1 : 0), Int(p.AdRewardTimes), Int(p.LastAdRewardTime), Int(p.RoleId), Int(p.Score),
+                 Int(p.State), Real(p.PendingRent), Int(p.StopUntilMs)});
 }
 
 bool PostgresEngine::SaveName(const PlayerRecord& p) {
@@ -470,10 +470,10 @@ bool PostgresEngine::SaveHolding(const HoldingRecord& h) {
         return Send("DELETE FROM holdings WHERE player = $1 AND stock = $2",
                     {Int(static_cast<int64_t>(h.Player)), Int(static_cast<int64_t>(h.Stock))});
     }
-    return Send("INSERT INTO holdings (player, stock, count, buy_price) VALUES ($1, $2, $3, $4) "
-                "ON CONFLICT (player, stock) DO UPDATE SET count = $3, buy_price = $4",
-                {Int(static_cast<int64_t>(h.Player)), Int(static_cast<int64_t>(h.Stock)), Int(h.Count),
-                 Real(h.BuyPrice)});
+    return Send(
+        "INSERT INTO holdings (player, stock, count, buy_price) VALUES ($1, $2, $3, $4) "
+        "ON CONFLICT (player, stock) DO UPDATE SET count = $3, buy_price = $4",
+        {Int(static_cast<int64_t>(h.Player)), Int(static_cast<int64_t>(h.Stock)), Int(h.Count), Real(h.BuyPrice)});
 }
 
 bool PostgresEngine::SaveMeta(const std::string& key, int64_t value) {

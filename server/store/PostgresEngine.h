@@ -70,7 +70,7 @@ private:
     int m_BusyTimeoutMs = 2000;
     pg_conn* m_Conn = nullptr;
     std::map<const char*, std::string> m_Prepared; // statement text to its name on this connection
-    int m_Sent = 0;   // statements whose results are not read yet
+    int m_Sent = 0;                                // statements whose results are not read yet
     bool m_InTransaction = false;
     bool m_Failed = false;    // of what was sent since the last sync
     bool m_Preparing = false; // a statement was prepared since the last sync
