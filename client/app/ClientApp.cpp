@@ -15,6 +15,7 @@
 #include "ads/AdService.h"
 #include "ads/MonetizatioUtility.h"
 #include "app/SessionRecorder.h"
+#include "app/SessionRedaction.h"
 #include "app/SessionReplay.h"
 #include "bot/Autopilot.h"
 #include "diag/DiagnosticsScene.h"
@@ -476,7 +477,9 @@ std::string ClientApp::SessionHeader(bool bHeadless) const {
     nlohmann::json header;
     header["Client"] = "ringboard";
     header["StartedUnixMs"] = m_StartedUnixMs;
-    header["DeviceId"] = engine::Application::DeviceUniqueIdentifier();
+    // The login user identifier is made from it: with the password every client ships, the file would log in as
+    // the player. The replay logs in as the placeholder's device, and compares what it sends redacted alike.
+    header["DeviceId"] = std::string(RedactedSecret);
     header["LoginAddress"] = m_LoginAddress;
     header["AdGameId"] = DeploymentSettings::Get(MonetizatioUtility::GameIdSetting, "");
     header["Headless"] = bHeadless;

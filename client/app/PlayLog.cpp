@@ -11,6 +11,7 @@
 #include "board/UIFloatButton.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -50,6 +51,8 @@ void PlayLog::Start() {
             Write(NodeEventLine(*node));
         }
     });
+    // Told as it is shown: a box replaced in the frame it came, or queued behind another, is never missed.
+    UIMsgBox::ShowObserver = [this](const UIMsgBox& box) { Write("box \"" + box.param.Content + "\""); };
     PawnEntity::WalkObserver = [this](const PawnEntity& pawn, int start, int steps, int endNode) {
         Pawn& known = m_Pawns[pawn.Id()];
         if (known.Who.empty()) {
@@ -62,11 +65,14 @@ void PlayLog::Start() {
 }
 
 void PlayLog::Stop() {
+    // What was counted and not yet told is told now.
+    m_Repeats.Flush(-1.0, [this](const std::string& line) { Emit(line); });
     if (m_Hook != 0) {
         engine::Engine::RemoveHook(m_Hook);
         m_Hook = 0;
         framework::TcpNetworkChannel::SetPacketObserver(nullptr);
         PawnEntity::WalkObserver = nullptr;
+        UIMsgBox::ShowObserver = nullptr;
     }
     if (m_Events != nullptr && m_Events == GameEntry::Event) {
         m_Events->Unsubscribe(framework::WebRequestSuccessEventArgs::EventId, m_WebSuccess);
@@ -126,6 +132,15 @@ void PlayLog::WatchEvents() {
 }
 
 void PlayLog::Write(const std::string& text) {
+    m_Repeats.Offer(engine::Log::Printable(text, MaxLineBytes), engine::Time::RealtimeSinceStartup(),
+                    [this](const std::string& line) { Emit(line); });
+}
+
+void PlayLog::Emit(const std::string& text) {
+    // Dropped a batch at a time, so a line costs no move of all the others.
+    if (m_Lines.size() >= 2 * KeptLines) {
+        m_Lines.erase(m_Lines.begin(), m_Lines.begin() + static_cast<std::ptrdiff_t>(m_Lines.size() - KeptLines));
+    }
     m_Lines.push_back(text);
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "[%7.2f] ", engine::Time::RealtimeSinceStartup());
@@ -189,6 +204,7 @@ std::string PlayLog::NodeEventLine(const ptm::IntoNodeResp& resp) {
 }
 
 void PlayLog::Poll() {
+    m_Repeats.Flush(engine::Time::RealtimeSinceStartup(), [this](const std::string& line) { Emit(line); });
     WatchEvents();
     const framework::ProcedureBase* current =
         GameEntry::Procedure != nullptr ? GameEntry::Procedure->CurrentProcedure() : nullptr;
@@ -202,19 +218,7 @@ void PlayLog::Poll() {
         }
     }
 
-    // The start-up scene's box, and the game scene's own once it is loaded.
     const MessageBox* service = MessageBox::Instance();
-    const UIMsgBox* sceneBox = service != nullptr ? service->msgBox : nullptr;
-    const UIMsgBox* startBox = GameEntry::MsgBox;
-    for (const UIMsgBox* box : {startBox, sceneBox != startBox ? sceneBox : nullptr}) {
-        const bool bShown = box != nullptr && box->IsShow();
-        std::string& told = m_BoxTexts[box];
-        if (bShown && told != box->param.Content) {
-            Write("box \"" + box->param.Content + "\"");
-        }
-        told = bShown ? box->param.Content : std::string();
-    }
-
     const UISetNamePanel* panel = UISetNamePanel::Instance();
     const bool bPanel = panel != nullptr && panel->rootPanel != nullptr && panel->rootPanel->ActiveInHierarchy();
     if (bPanel != m_bPanelShown) {

@@ -6,6 +6,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "app/RepeatFilter.h"
 #include "engine/Ref.h"
 #include "game.pb.h"
 
@@ -22,15 +23,21 @@ class ProcedureBase;
 namespace rb {
 
 class PawnEntity;
-class UIMsgBox;
 
 // What a person reading along wants to know of a running client: each procedure change, each message sent
 // and received by name, each message box and alert shown with its text, the naming panel coming and going, each
 // pawn shown and hidden and each walk on the board. Lines go to every writer, stamped with the seconds since
-// start.
+// start. Much of a line is the server's text, so every line is made printable first; a line repeated within a
+// second is counted, not written again, and only the last lines are kept: a flood of frames costs neither
+// memory nor a log without end.
 class PlayLog {
 public:
     using Writer = std::function<void(const std::string& line)>;
+
+    // Lines kept for Lines(): at least this many of the last ones, at most twice as many.
+    static constexpr std::size_t KeptLines = 4096;
+    // Bytes of a line written; the rest is cut off.
+    static constexpr std::size_t MaxLineBytes = 4096;
 
     PlayLog() = default;
     PlayLog(const PlayLog&) = delete;
@@ -44,7 +51,7 @@ public:
 
     // A line of its own (the executable's notes: the server address, a screenshot).
     void Write(const std::string& text);
-    // Everything written so far, unstamped, for tests.
+    // The last lines written (KeptLines at least), unstamped, for tests.
     const std::vector<std::string>& Lines() const { return m_Lines; }
     // The procedure on now ("ProcedureLogin"), empty while none runs.
     const std::string& CurrentProcedure() const { return m_Procedure; }
@@ -63,9 +70,12 @@ private:
     // Web-request outcomes and pawns shown and hidden, from the framework's event component in service (it
     // changes with a restart).
     void WatchEvents();
+    // A line as it leaves the repeat filter: kept and written out.
+    void Emit(const std::string& text);
 
     std::vector<Writer> m_Writers;
     std::vector<std::string> m_Lines;
+    RepeatFilter m_Repeats;
     int m_Hook = 0;
     framework::EventComponent* m_Events = nullptr;
     int m_WebSuccess = 0;
@@ -80,8 +90,6 @@ private:
     std::map<int, Pawn> m_Pawns;
     std::string m_Procedure;
     const std::type_info* m_ProcedureType = nullptr;
-    // What each message box was last told to show; empty while hidden.
-    std::map<const UIMsgBox*, std::string> m_BoxTexts;
     bool m_bPanelShown = false;
     bool m_bButtonShown = false;
     std::string m_ButtonCaption;

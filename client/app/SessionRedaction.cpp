@@ -28,13 +28,18 @@ using google::protobuf::Message;
 using google::protobuf::Reflection;
 using Json = nlohmann::ordered_json;
 
+// A secret, or what names the player to the login service: either lets the holder of the file log in as them.
+bool IsCredentialName(std::string_view name) {
+    return IsSecretName(name) || IsIdentityName(name);
+}
+
 bool MayHoldSecret(const Descriptor& type, std::set<const Descriptor*>& seen) {
     if (!seen.insert(&type).second) {
         return false;
     }
     for (int i = 0; i < type.field_count(); ++i) {
         const FieldDescriptor& field = *type.field(i);
-        if (field.cpp_type() == FieldDescriptor::CPPTYPE_STRING && IsSecretName(field.name())) {
+        if (field.cpp_type() == FieldDescriptor::CPPTYPE_STRING && IsCredentialName(field.name())) {
             return true;
         }
         if (field.cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE && MayHoldSecret(*field.message_type(), seen)) {
@@ -74,7 +79,7 @@ bool RedactFields(Message& message) {
             }
             continue;
         }
-        if (field->cpp_type() != FieldDescriptor::CPPTYPE_STRING || !IsSecretName(field->name())) {
+        if (field->cpp_type() != FieldDescriptor::CPPTYPE_STRING || !IsCredentialName(field->name())) {
             continue;
         }
         for (int i = 0; i < count; ++i) {
@@ -130,7 +135,7 @@ bool RedactMembers(Json& value) {
         return bRedacted;
     }
     for (auto& [key, member] : value.items()) {
-        if (!IsSecretName(key)) {
+        if (!IsCredentialName(key)) {
             bRedacted |= RedactMembers(member);
         } else if (!member.is_null() && member != "") {
             member = RedactedSecret;

@@ -1,17 +1,42 @@
 // ringboard: the game client, with the development server embedded unless --login names a login service.
 #include <CLI/CLI.hpp>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <csignal>
+#include <cstring>
 
 #include "app/ClientApp.h"
 #include "bot/BotPersona.h"
 
-// libdbus, which SDL opens with a window, keeps a buffer for the life of the process; sanitizer builds would
-// report it at every exit. The sanitizer runtime looks the function up by this name.
+// libdbus, which SDL opens with a window, keeps a buffer for the life of the process, and so does the Mesa
+// driver (*_dri.so) behind an accelerated renderer; sanitizer builds would report them at every exit. The
+// sanitizer runtime looks the function up by this name.
 // NOLINTNEXTLINE(readability-identifier-naming)
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n";
+    return "leak:libdbus-1.so\n"
+           "leak:_dri.so\n";
 }
+
+namespace {
+
+// The renderer unloads its Mesa driver when the window closes, before the leak check runs, and a leak in an
+// unloaded library names no module a suppression could match. Kept loaded, it is matched.
+void KeepGraphicsDriversLoaded() {
+#if defined(__SANITIZE_ADDRESS__)
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "_dri.so") != nullptr) {
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+#endif
+}
+
+} // namespace
 
 // An exception that escapes ends the process with its message, which is all a command-line tool can do.
 int main(int argc, char** argv) { // NOLINT(bugprone-exception-escape)
@@ -46,7 +71,7 @@ int main(int argc, char** argv) { // NOLINT(bugprone-exception-escape)
     cli.add_option("--speed", options.BotSpeed, "game time runs this many times as fast while the autopilot plays")
         ->check(CLI::Range(0.1, 20.0))
         ->needs(botOption);
-    // A recording holds the player's login token: it is written for its owner's eyes only (mode 0600).
+    // A recording holds no credential, but the whole game as played: it is written for its owner's eyes only.
     CLI::Option* record = cli.add_option(
         "--record", options.Record,
         "write the session to FILE (gateway frames, login-service exchanges, frame times; readable by you only)");
@@ -82,6 +107,7 @@ int main(int argc, char** argv) { // NOLINT(bugprone-exception-escape)
     if (!app.Start()) {
         return 1;
     }
+    KeepGraphicsDriversLoaded();
     const int status = app.Run();
     app.Stop();
     return status;

@@ -13,6 +13,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/anim/Animator.h"
+#include "engine/input/Gui.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -106,7 +107,7 @@ std::string CoveredBy(const engine::GameObject& object) {
     const engine::GameObject* hit =
         engine::PointerDriver::ScreenPoint(object, point) ? engine::UISystem::Raycast(point) : nullptr;
     if (hit == nullptr) {
-        return "nothing hittable";
+        return engine::Gui::Covers(point) ? "the screen drawn over the forms" : "nothing hittable";
     }
     std::string path = hit->Name();
     for (const engine::Transform* up = hit->GetTransform()->Parent(); up != nullptr; up = up->Parent()) {
@@ -289,9 +290,18 @@ Autopilot::Move Autopilot::Decide() {
 }
 
 std::string Autopilot::NewName() {
+    // Autopilots of one seed are different players: drawn from the seed alone, they would all try the same names
+    // in the same order, each waiting out the refusals of the names the others took. The account number the
+    // login answered (kept by a recording) tells them apart, and a replay draws the same.
+    if (!m_NameRandom) {
+        const PlayerData* data = PlayerData::Instance();
+        const std::uint64_t account = data != nullptr ? data->Login.UID : 0;
+        m_NameRandom.emplace(m_Options.Seed ^ (account * 0x9E3779B97F4A7C15ULL));
+    }
     // Three letters of the persona and three digits: within the server's six characters, and a name taken
     // is followed by another.
-    return std::string(BotPersonaName(m_Options.Persona).substr(0, 3)) + TextFormat::ZeroPadded(Roll(0, 999), 3);
+    const int digits = std::uniform_int_distribution<int>(0, 999)(*m_NameRandom);
+    return std::string(BotPersonaName(m_Options.Persona).substr(0, 3)) + TextFormat::ZeroPadded(digits, 3);
 }
 
 std::optional<Autopilot::Move> Autopilot::NamePanel() {
@@ -498,7 +508,16 @@ Autopilot::Move Autopilot::InRankBoard(const UIRankBoard& board) {
         }
     }
     if (rows.empty()) {
-        // The page is on its way; a board of the player alone runs out of time.
+        // A board that shows the player's own stock alone has answered: there is nothing to buy. Rows left from
+        // the last visit are given the time of an answer to be replaced.
+        bool bAnswered = Shown(board.mineItem);
+        for (const UIRankBoardItem* row : board.rankItems) {
+            bAnswered = bAnswered || (row != nullptr && Shown(row));
+        }
+        if (bAnswered && RealNow() > m_TradeUntil - TradeSeconds + AnswerSeconds) {
+            m_bTradeDone = true;
+            return Wait("bot: no other stock on the market; leaving it");
+        }
         return Wait();
     }
     const UIRankBoardItem* row = rows[static_cast<std::size_t>(Roll(0, static_cast<int>(rows.size()) - 1))];

@@ -119,6 +119,8 @@ private:
     // The node button was pressed or passed over for this stop.
     bool m_bNodeButtonSeen = false;
 
+    // The names' own die, made when the first name is drawn.
+    std::optional<std::mt19937_64> m_NameRandom;
     std::string m_Name;
     bool m_bNameSent = false;
     float m_NameSentAt = 0.0f;

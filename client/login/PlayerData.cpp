@@ -43,7 +43,7 @@ bool PlayerData::IsInAdCooldown() const {
     }
     const float seconds = static_cast<float>(TimeUtility::DeltaTime(value)) / 1000.0f;
     if (seconds < 0) {
-        engine::Log::Error("error lastShowAdTime:" + value);
+        engine::Log::Error("error lastShowAdTime:" + engine::Log::Printable(value));
         return true;
     }
     return seconds < Constant::GlobalData::AdCooldown;

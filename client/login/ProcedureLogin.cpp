@@ -249,6 +249,12 @@ bool ProcedureLogin::UseLoginResponse(const std::vector<std::uint8_t>& bytes) {
     if (!uid || !token || !lobbyAddr) {
         return false;
     }
+    // Without them the gateway refuses the verification and the player would see the connection lost instead of
+    // the failed login; no account is numbered 0.
+    if (*uid == 0 || token->empty()) {
+        engine::Log::Error(std::string("login: the answer has no ") + (*uid == 0 ? "UID" : "Token"));
+        return false;
+    }
     LoginData& login = PlayerData::Instance()->Login;
     login.UID = *uid;
     login.Token = *token;
@@ -271,7 +277,7 @@ bool ProcedureLogin::UseSrvInfoResponse(const std::vector<std::uint8_t>& bytes) 
         return false;
     }
     if (!IsHostAndPort(*login)) {
-        engine::Log::Error("srvinfo: Login is not a host:port address: " + *login);
+        engine::Log::Error("srvinfo: Login is not a host:port address: " + engine::Log::Printable(*login));
         return false;
     }
     WebRequestLogin(*login);
@@ -280,11 +286,12 @@ bool ProcedureLogin::UseSrvInfoResponse(const std::vector<std::uint8_t>& bytes) 
 
 void ProcedureLogin::OnWebRequestFailure(const framework::GameEventArgs& e) {
     const auto& args = static_cast<const framework::WebRequestFailureEventArgs&>(e);
+    // The message may carry the service's own status line.
     if (args.SerialId == loginReqSerialId) {
-        engine::Log::Error(args.ErrorMessage);
+        engine::Log::Error(engine::Log::Printable(args.ErrorMessage));
         ShowLoginFailureBox();
     } else if (args.SerialId == srvInfoReqSerialId) {
-        engine::Log::Error(args.ErrorMessage);
+        engine::Log::Error(engine::Log::Printable(args.ErrorMessage));
         WebRequestLogin(SrvAddr + ":" + std::to_string(FallbackLoginPort));
     }
 }

@@ -20,6 +20,8 @@ struct EventDef {
     static constexpr int EffectMoveByUI = 707;
     // Payload: the successful DealStockResp.
     static constexpr int DealStockResp = 708;
+    // No payload: the gateway connection failed or the gateway closed it; nothing reconnects.
+    static constexpr int ConnectionLost = 709;
 };
 
 } // namespace rb::Constant

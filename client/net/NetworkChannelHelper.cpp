@@ -12,11 +12,11 @@
 #include "framework/event/EventComponent.h"
 #include "framework/network/NetworkEvents.h"
 #include "net/EventArgs.h"
+#include "net/EventDef.h"
 #include "net/MsgDef.h"
 #include "net/PacketHeader.h"
 #include "net/ProtoPacketHandler.h"
 #include "shell/GameEntry.h"
-#include "ui/UIMsgBox.h"
 
 namespace rb {
 
@@ -164,7 +164,8 @@ void NetworkChannelHelper::PacketsHandedOver() {
 void NetworkChannelHelper::OnMessage(const ProtoPacket& packet) {
     if (packet.Id == ptm::Cmd_RPCMsg) {
         const auto* rpc = dynamic_cast<const ptm::RPCMsg*>(packet.Msg.get());
-        engine::Log::Warning("RPC:" + (rpc != nullptr ? rpc->methodname() : std::string()));
+        // The method name is the peer's text.
+        engine::Log::Warning("RPC:" + engine::Log::Printable(rpc != nullptr ? rpc->methodname() : std::string()));
     }
     if (m_EventManager == nullptr) {
         engine::Log::Error("OnMessage: no event component; message " + std::to_string(packet.Id) + " lost");
@@ -183,7 +184,7 @@ void NetworkChannelHelper::OnNetworkClosed(const void*, const framework::GameEve
     // close the client did not ask for leaves it as dead as an error does, and the player must be told.
     const auto* closed = dynamic_cast<const framework::NetworkClosedEventArgs*>(&e);
     if (closed != nullptr && closed->ClosedByPeer) {
-        ShowConnectionLostBox();
+        RaiseConnectionLost();
     }
 }
 
@@ -191,28 +192,14 @@ void NetworkChannelHelper::OnNetworkError(const void*, const framework::GameEven
     if (const auto* error = dynamic_cast<const framework::NetworkErrorEventArgs*>(&e)) {
         engine::Log::Error("OnNetworkError: " + error->ErrorMessage);
     }
-    ShowConnectionLostBox();
+    RaiseConnectionLost();
 }
 
-void NetworkChannelHelper::ShowConnectionLostBox() {
-    if (GameEntry::MsgBox == nullptr) {
-        engine::Log::Error("OnNetworkError: no message box to tell the player the connection is lost");
-        return;
+void NetworkChannelHelper::RaiseConnectionLost() {
+    // The box is the UI's to show; the HUD stops waiting for answers that will not come.
+    if (m_EventManager != nullptr) {
+        m_EventManager->Fire(this, std::make_shared<EventArgs>(Constant::EventDef::ConnectionLost, std::any()));
     }
-    UIMsgBox::Param param;
-    const std::string key = "UIMsgBox.Disconnect";
-    param.Content = GameEntry::GetRawString(key);
-    if (param.Content.empty()) {
-        // The player must still learn the connection is gone, if only by the key.
-        engine::Log::Error("OnNetworkError: no dictionary text for " + key);
-        param.Content = key;
-    }
-    // Nothing reconnects: the only way on is a full restart.
-    param.OkCallback = [] {
-        GameEntry::Restart();
-        return true;
-    };
-    GameEntry::MsgBox->Show(std::move(param), false);
 }
 
 void NetworkChannelHelper::OnNetworkCustomError(const void*, const framework::GameEventArgs& e) {

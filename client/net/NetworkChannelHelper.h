@@ -53,8 +53,8 @@ private:
     void OnNetworkClosed(const void* sender, const framework::GameEventArgs& e);
     void OnNetworkError(const void* sender, const framework::GameEventArgs& e);
     void OnNetworkCustomError(const void* sender, const framework::GameEventArgs& e);
-    // The box whose OK restarts the client: nothing reconnects.
-    static void ShowConnectionLostBox();
+    // Raises the client event ConnectionLost (the UI tells the player; nothing reconnects).
+    void RaiseConnectionLost();
 
     framework::INetworkChannel* m_NetworkChannel = nullptr;
     framework::EventComponent* m_EventManager = nullptr;

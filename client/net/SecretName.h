@@ -9,4 +9,9 @@ namespace rb {
 // inspector, a session recording) hides such values.
 bool IsSecretName(std::string_view name);
 
+// Whether a field or member of that name identifies the player to the login service: the login user identifier
+// ("User") and the device identifier it is made from (a name holding "userid" or "deviceid"), in any case. With
+// the login password every client ships, they are as good as a password.
+bool IsIdentityName(std::string_view name);
+
 } // namespace rb

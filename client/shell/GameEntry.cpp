@@ -20,6 +20,7 @@
 #include "lua/LuaComponent.h"
 #include "shell/CrashReporter.h"
 #include "shell/DeploymentSettings.h"
+#include "ui/ConnectionLostBox.h"
 #include "ui/UIMsgBox.h"
 
 namespace rb {
@@ -27,6 +28,10 @@ namespace rb {
 std::function<void()> GameEntry::LoadStartScene = [] {
     engine::SceneManager::LoadSceneAsync(0, engine::LoadSceneMode::Single);
 };
+
+GameEntry::GameEntry() = default;
+GameEntry::GameEntry(const GameEntry& other) : Behaviour(other), initCamera(other.initCamera) {}
+GameEntry::~GameEntry() = default;
 
 void GameEntry::Awake() {
     s_Current = this;
@@ -41,6 +46,7 @@ void GameEntry::Awake() {
 
 void GameEntry::Start() {
     InitBuiltinComponents();
+    m_ConnectionLostBox = std::make_unique<ConnectionLostBox>();
 }
 
 void GameEntry::OnDestroy() {
@@ -50,6 +56,7 @@ void GameEntry::OnDestroy() {
         return;
     }
     s_Current = nullptr;
+    m_ConnectionLostBox.reset();
     // The framework's components go with this scene, in no set order. Shut the framework down while they all
     // still exist, so a procedure that leaves then clears up through live components, and nothing keeps
     // pointing at them afterwards.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/Behaviour.h"
@@ -34,6 +35,7 @@ class WebRequestComponent;
 
 namespace rb {
 
+class ConnectionLostBox;
 class LuaComponent;
 class UIMsgBox;
 
@@ -71,6 +73,12 @@ public:
     // Set in the scene.
     engine::Camera* initCamera = nullptr;
 
+    GameEntry();
+    // Authored fields only: each entry subscribes on its own.
+    GameEntry(const GameEntry& other);
+    GameEntry& operator=(const GameEntry&) = delete;
+    ~GameEntry() override;
+
     // Crash reporting and the start-up camera.
     void Awake() override;
     // Fills the properties; the framework enters the entrance procedure only the frame after, so every
@@ -99,6 +107,8 @@ private:
     // The entry whose scene the properties belong to.
     inline static GameEntry* s_Current = nullptr;
     int m_QuitCallback = 0;
+    // Tells the player when the gateway connection is lost, for as long as this entry's framework runs.
+    std::unique_ptr<ConnectionLostBox> m_ConnectionLostBox;
 };
 
 } // namespace rb

@@ -103,7 +103,7 @@ std::string FixedText(double value, int decimals, int shift) {
 }
 
 std::string Malformed(std::string_view pattern) {
-    engine::Log::Warning(std::string("text cannot be formatted, shown as it stands: ") + std::string(pattern));
+    engine::Log::Warning("text cannot be formatted, shown as it stands: " + engine::Log::Printable(pattern));
     return std::string(pattern);
 }
 

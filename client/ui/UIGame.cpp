@@ -4,6 +4,7 @@
 #include <random>
 
 #include "ads/MonetizatioUtility.h"
+#include "baseMsg.pb.h"
 #include "board/GridMap.h"
 #include "board/PlayerEntity.h"
 #include "board/UIFloatButton.h"
@@ -51,7 +52,7 @@ void SetActive(engine::Component* component, bool value) {
 void ShowOkBox(const std::string& content, std::function<bool()> ok, std::function<void()> close = nullptr) {
     MessageBox* boxes = MessageBox::Instance();
     if (boxes == nullptr) {
-        engine::Log::Error("UIGame: no message box for \"" + content + "\"");
+        engine::Log::Error("UIGame: no message box for \"" + engine::Log::Printable(content) + "\"");
         return;
     }
     boxes->ShowOkBox(content, std::move(ok), std::move(close));
@@ -78,6 +79,7 @@ void UIGame::Awake() {
     instance = this;
     eventHelper = std::make_unique<EventHelper>();
     SubscribeRelays();
+    SubscribeThrowFailures();
     BindClicks(this, {{diceBtn, &UIGame::OnClickThrowDice},
                       {addMoneyBtn, &UIGame::OnClickAddMoney},
                       {rankBoardBtn, &UIGame::OnClickRankBoard}});
@@ -149,6 +151,34 @@ void UIGame::SubscribeRelays() {
             board->RefreshItems(resp);
         }
     });
+}
+
+void UIGame::SubscribeThrowFailures() {
+    // The connection-lost box tells the player; the die must not go on rolling under it.
+    eventHelper->Subscribe(Constant::EventDef::ConnectionLost,
+                           [this](const void*, const framework::GameEventArgs&) { StopDice(); });
+    // Answers are matched by id alone: a server error while the throw is out is its answer.
+    eventHelper->Subscribe(ptm::Cmd_ServerError, [this](const void*, const framework::GameEventArgs& e) {
+        const std::shared_ptr<ptm::ServerError> error = EventHelper::GetUserData<ptm::ServerError>(e);
+        if (!m_bThrowSent || error == nullptr) {
+            return;
+        }
+        StopDice();
+        const std::string name = ptm::ESrvErrCode_Name(error->errcode());
+        ShowOkBox(ThrowRefusedText + (name.empty() ? std::to_string(error->errcode()) : name), [] { return true; });
+    });
+}
+
+void UIGame::StopDice() {
+    m_bThrowSent = false;
+    CancelInvoke(ThrowTimer);
+    if (diceAni != nullptr) {
+        diceAni->SetEnabled(false);
+    }
+    // The face of the last throw comes back; the die can be pressed again.
+    if (defaultImage != nullptr) {
+        SetActive(defaultImage, defaultImage->GetSprite() != nullptr);
+    }
 }
 
 UIRankBoard* UIGame::RankBoard() {
@@ -245,6 +275,7 @@ void UIGame::OnClickThrowDice() {
 }
 
 void UIGame::DelayRequest() {
+    m_bThrowSent = true;
     ClientAPI::Instance().RequestThrowDice();
 }
 
@@ -270,6 +301,7 @@ void UIGame::HideStockDetail() {
 }
 
 void UIGame::OnDiceDataResp(const ptm::ThrowDiceResp& data) {
+    m_bThrowSent = false;
     if (defaultImage != nullptr) {
         std::shared_ptr<const engine::Sprite> face = GetNumSprite(data.steps() - 1);
         defaultImage->SetSprite(face);

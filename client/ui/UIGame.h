@@ -50,6 +50,8 @@ public:
     static constexpr float CoinFlightSeconds = 0.3f;
     // The deployment setting that turns the debug keys on ("1" or "true"); off unless set.
     static constexpr const char* DebugKeysSetting = "DEBUG_COMMANDS";
+    // The box of a throw the server refused, before the error's name.
+    static constexpr const char* ThrowRefusedText = "掷骰失败: ";
 
     // The HUD of the loaded form, or null.
     static UIGame* Instance() { return instance; }
@@ -107,6 +109,9 @@ private:
     template <class T>
     void Relay(int id, std::function<void(const T&)> to);
     void SubscribeRelays();
+    // A throw that will not be answered: the connection is gone, or the server refused it.
+    void SubscribeThrowFailures();
+    void StopDice();
     UIRankBoard* RankBoard();
     UIStockDetail* StockDetail();
     void CoolDown();
@@ -116,6 +121,8 @@ private:
     std::unique_ptr<EventHelper> eventHelper;
     int m_CoolDownLeft = 0;
     bool m_bDebugKeys = false;
+    // The throw request is out and its answer not yet in.
+    bool m_bThrowSent = false;
 };
 
 } // namespace rb

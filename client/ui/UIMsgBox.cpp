@@ -49,6 +49,9 @@ void UIMsgBox::Show(Param newParam, bool bHideCloseBtn) {
     if (closeBtn != nullptr) {
         closeBtn->SetActive(m_bCloseBtnShown);
     }
+    if (ShowObserver) {
+        ShowObserver(*this);
+    }
 }
 
 void UIMsgBox::OnClickOkBtn() {

@@ -31,6 +31,9 @@ public:
         std::function<void()> CloseCallback;
     };
 
+    // Told of every box shown, replaced and queued ones included (the executable's play log). Main thread.
+    inline static std::function<void(const UIMsgBox& box)> ShowObserver;
+
     // The box on screen, or the last one shown.
     Param param;
     // The pending bankruptcy box, shown once the open box closes.

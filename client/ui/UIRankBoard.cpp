@@ -26,6 +26,8 @@ void PlayClick() {
 } // namespace
 
 void UIRankBoard::Awake() {
+    // Hidden from the start: the HUD's form is drawn, and may be pressed, before its Start hides the board.
+    GetGameObject()->SetActive(false);
     if (playerStockPanel == nullptr) {
         playerStockPanel = GetComponentInChildren<UIPlayerStocks>(true);
     }

@@ -79,6 +79,8 @@ void UIStockDetail::FireShow(const void* sender, const ShowParam& param) {
 }
 
 void UIStockDetail::Awake() {
+    // Hidden from the start: the HUD's form is drawn, and may be pressed, before its Start hides the panel.
+    GetGameObject()->SetActive(false);
     if (chart != nullptr) {
         chart->ClearXAxisData();
         for (int hour = 0; hour < HoursOfDay; ++hour) {
@@ -250,7 +252,7 @@ void UIStockDetail::OnDealStock(const ptm::DealStockResp& data) {
         text = TextFormat::Format("卖出{0}股成功", data.changecount());
     }
     if (MessageBox::Instance() == nullptr) {
-        engine::Log::Error("UIStockDetail: no message box for " + text);
+        engine::Log::Error("UIStockDetail: no message box for " + engine::Log::Printable(text));
         return;
     }
     MessageBox::Instance()->ShowOkBox(text);

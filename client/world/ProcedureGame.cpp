@@ -200,8 +200,9 @@ void ProcedureGame::OnDealStockResp(const framework::GameEventArgs& e) {
     }
     if (message->err() != ptm::NoneError) {
         const int err = message->err();
-        const std::string name =
-            ptm::ESrvErrCode_IsValid(err) ? ptm::ESrvErrCode_Name(message->err()) : std::to_string(err);
+        const std::string name = err == ptm::NoStock             ? std::string(NoStockText)
+                                 : ptm::ESrvErrCode_IsValid(err) ? ptm::ESrvErrCode_Name(message->err())
+                                                                 : std::to_string(err);
         if (MessageBox* box = MessageBox::Instance()) {
             box->ShowOkBox(name);
         }

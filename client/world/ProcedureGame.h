@@ -30,6 +30,9 @@ public:
     static constexpr const char* UIFormName = "UIGame";
     static constexpr const char* UIGroupName = "Main";
     static constexpr const char* LocalEntityType = "Player";
+    // A trade refused because the stock is gone from the market (its player went bankrupt): the bare code
+    // would leave the player guessing.
+    static constexpr const char* NoStockText = "该股票已退市,无法买卖";
 
     ProcedureGame();
     ~ProcedureGame() override;

@@ -41,6 +41,28 @@ void Log::Info(std::string_view text) {
 void Log::Warning(std::string_view text) {
     Write(LogLevel::Warning, text);
 }
+namespace {
+
+// Code points that reorder or mark text rather than being characters of it: an ARABIC LETTER MARK, the
+// left-to-right and right-to-left marks, the embeddings and overrides, the isolates. In a terminal or an
+// editor they make a line read other than it is.
+bool IsBidiControl(char32_t c) {
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+char32_t DecodeUtf8(std::string_view s, size_t n) {
+    if (n == 1) {
+        return static_cast<unsigned char>(s[0]);
+    }
+    char32_t c = static_cast<unsigned char>(s[0]) & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) {
+        c = (c << 6) | (static_cast<unsigned char>(s[k]) & 0x3F);
+    }
+    return c;
+}
+
+} // namespace
+
 std::string Log::Printable(std::string_view text, size_t maxBytes) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
@@ -53,12 +75,26 @@ std::string Log::Printable(std::string_view text, size_t maxBytes) {
                 n = 0;
             }
         }
+        const char32_t code = n == 0 ? 0 : DecodeUtf8(text.substr(i), n);
+        // An overlong form or a surrogate is not UTF-8: it could smuggle a control past the checks below.
+        if ((n == 2 && code < 0x80) || (n == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+            (n == 4 && (code < 0x10000 || code > 0x10FFFF))) {
+            n = 0;
+        }
         if (c == '\\') {
             out += "\\\\";
         } else if (n == 0 || c < 0x20 || c == 0x7F) {
             out += "\\x";
             out += kHex[c >> 4];
             out += kHex[c & 0xF];
+        } else if ((code >= 0x80 && code <= 0x9F) || IsBidiControl(code)) {
+            // C1 controls (a terminal takes U+009B as the start of a command) and bidi controls, by code point.
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4) {
+                out += kHex[(code >> shift) & 0xF];
+            }
+            i += n;
+            continue;
         } else {
             out.append(text.substr(i, n));
             i += n;

@@ -28,8 +28,10 @@ public:
     // Lines below this level are not printed to the console; sinks still receive them.
     static void SetConsoleLevel(LogLevel level);
 
-    // Text from a peer or a file made safe inside one line: control bytes, DEL and bytes that are not UTF-8
-    // become \xNN and a backslash \\; whole UTF-8 characters stay. Longer text is cut at maxBytes ("...").
+    // Text from a peer or a file made safe inside one line: C0 control bytes, DEL and bytes that are not UTF-8
+    // become \xNN, C1 controls (U+0080 to U+009F) and bidi controls (U+061C, U+200E, U+200F, U+202A to
+    // U+202E, U+2066 to U+2069) \uNNNN, and a backslash \\; every other UTF-8 character stays. Longer text
+    // is cut at maxBytes ("...").
     static std::string Printable(std::string_view text, size_t maxBytes = 256);
 };
 

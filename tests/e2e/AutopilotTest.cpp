@@ -198,6 +198,25 @@ TEST_F(AutopilotE2E, TheSameSeedMakesTheSameDecisions) {
     EXPECT_GE(Count(pilots[0].Log, "bot: bet "), 1u) << "the seed chose nothing";
 }
 
+// Two players of one seed on one server take different names at once, and a trader alone on its server finds
+// nothing to buy and says so, where it used to wait for an answer that had come.
+TEST_F(AutopilotE2E, OneSeedNamesTwoPlayersApartAndALoneTraderSeesNothingToBuy) {
+    std::vector<Pilot> pilots{{"roller", 5, "", "first-of-five", ""},
+                              {"roller", 5, "", "second-of-five", ""},
+                              {"trader", 3, StartServer("alone.db")->LoginAddress(), "alone", ""}};
+    Fly(pilots, 12);
+    for (const Pilot& pilot : pilots) {
+        SCOPED_TRACE(Output(pilot.Name, "log"));
+        EXPECT_EQ(pilot.Status, 0);
+        EXPECT_EQ(Count(pilot.Log, "NameAlreadyExist"), 0u);
+        EXPECT_EQ(Count(pilot.Log, "bot: type the name "), 1u);
+    }
+    const std::string& trader = pilots[2].Log;
+    ASSERT_NE(trader.find("bot: open the rank board to buy"), std::string::npos) << "the seed never went to market";
+    EXPECT_NE(trader.find("bot: no other stock on the market; leaving it"), std::string::npos);
+    EXPECT_EQ(trader.find("did not answer in time"), std::string::npos);
+}
+
 // The connection drops at the third throw's answer: the bot answers the connection-lost box as a player does,
 // logs in again and plays its turns to the end.
 TEST_F(AutopilotE2E, ALostConnectionIsAnsweredAndPlayGoesOnAfterTheNewLogin) {

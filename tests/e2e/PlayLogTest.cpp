@@ -10,6 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/StageLoader.h"
 #include "engine/ui/Canvas.h"
+#include "game.pb.h"
 #include "net/MsgDef.h"
 #include "net/ProtoPacket.h"
 #include "shell/GameEntry.h"
@@ -61,9 +62,56 @@ TEST_F(PlayLogTest, EveryBoxAndAlertShownIsToldWithItsText) {
     m_Service->ShowAlert("房租 100");
     m_Service->ShowAlert("罚款 200");
     engine::Engine::RunFrames(3);
-    const std::vector<std::string> expected = {"box \"第一\"", "box \"第二\"", "box \"第二\"", "alert \"房租 100\"",
-                                               "alert \"罚款 200\""};
+    // The second showing of the same box within a second is counted, and the count told once the second is over.
+    engine::Engine::RunFor(1.1);
+    const std::vector<std::string> expected = {"box \"第一\"", "box \"第二\"", "alert \"房租 100\"",
+                                               "alert \"罚款 200\"", "repeated 1 more time within 1 s: box \"第二\""};
     EXPECT_EQ(m_Log.Lines(), expected);
+}
+
+// A frame flood: each line of it once a second and a count, and only the last lines in memory.
+TEST_F(PlayLogTest, AFloodOfLinesCostsALineASecondAndAKeptTail) {
+    std::vector<std::string> written;
+    m_Log.AddWriter([&](const std::string& line) { written.push_back(line.substr(line.find("] ") + 2)); });
+    for (int i = 0; i < 100000; ++i) {
+        m_Log.Write("recv HeartBeat (10003) on main");
+        m_Log.Write("node 3 Casino: IntoCasino");
+    }
+    engine::Engine::RunFor(1.1);
+    m_Log.Write("recv HeartBeat (10003) on main");
+    const std::vector<std::string> flood = {"recv HeartBeat (10003) on main", "node 3 Casino: IntoCasino",
+                                            "repeated 99999 more times within 1 s: recv HeartBeat (10003) on main",
+                                            "repeated 99999 more times within 1 s: node 3 Casino: IntoCasino",
+                                            "recv HeartBeat (10003) on main"};
+    EXPECT_EQ(written, flood);
+
+    // Lines that all differ are all written, and memory keeps the last of them.
+    for (int i = 0; i < 5 * static_cast<int>(PlayLog::KeptLines); ++i) {
+        m_Log.Write("line " + std::to_string(i));
+    }
+    EXPECT_EQ(written.size(), flood.size() + 5 * PlayLog::KeptLines);
+    EXPECT_GE(m_Log.Lines().size(), PlayLog::KeptLines);
+    EXPECT_LE(m_Log.Lines().size(), 2 * PlayLog::KeptLines);
+    EXPECT_EQ(m_Log.Lines().back(), "line " + std::to_string(5 * PlayLog::KeptLines - 1));
+    // A huge text is cut.
+    m_Log.Write(std::string(100000, 'x'));
+    EXPECT_EQ(m_Log.Lines().back().size(), PlayLog::MaxLineBytes + 3);
+}
+
+// What the server names a node's owner or says of it reaches the terminal with no control in it.
+TEST_F(PlayLogTest, ServerTextIsPrintedWithItsControlsWrittenOut) {
+    ptm::IntoNodeResp resp;
+    resp.set_nodeid(4);
+    resp.set_content("\x1b]0;pwned\x07\r\xc2\x9b2J");
+    resp.set_ownername("evil\xe2\x80\xae"
+                       "gpj.exe\\");
+    m_Log.Write(PlayLog::NodeEventLine(resp));
+    m_Service->ShowAlert("\x1b[31m乙方\x08");
+    engine::Engine::RunFrames(2);
+    ASSERT_EQ(m_Log.Lines().size(), 2u);
+    EXPECT_EQ(m_Log.Lines()[0],
+              "node 4 None: NoneNodeEvent \"\\x1b]0;pwned\\x07\\x0d\\u009b2J\" owner \"evil\\u202egpj.exe\\\\\"");
+    EXPECT_EQ(m_Log.Lines()[1], "alert \"\\x1b[31m乙方\\x08\"");
 }
 
 TEST(PlayLogNames, MessagesAreNamedByTypeOrRegistryOrId) {

@@ -79,15 +79,19 @@ TEST(ReplayTest, ARecordedSessionReplaysToTheSamePlayLogAndAnEditedOneStopsAtIts
     ASSERT_NE(recorded.Output.find("bot: 3 turns played"), std::string::npos) << recorded.Output;
 
     // The file is handed to developers: neither the login password nor the session token (48 hex digits, in the
-    // login answer and the verify frame) is anywhere in it; the placeholder stands in all three places.
+    // login answer and the verify frame) is anywhere in it, nor the device identifier (in the header) or the
+    // login user identifier made from it (64 hex digits, in the login body); the placeholder stands in all five
+    // places.
     const std::string raw = rb::test::ReadTextFile(recording);
     EXPECT_EQ(raw.find("qwbnek319284"), std::string::npos);
     EXPECT_FALSE(std::regex_search(raw, std::regex("[0-9a-f]{48}")));
+    EXPECT_EQ(raw.find("replay-" + std::to_string(::getpid())), std::string::npos);
+    EXPECT_FALSE(std::regex_search(raw, std::regex("[0-9A-F]{64}")));
     std::size_t placeholders = 0;
     for (auto at = raw.find(rb::RedactedSecret); at != std::string::npos; at = raw.find(rb::RedactedSecret, at + 1)) {
         ++placeholders;
     }
-    EXPECT_EQ(placeholders, 3u);
+    EXPECT_EQ(placeholders, 5u);
 
     // No server and no network: the ports of the recording are closed now, and the replay opens none. The
     // developer's own password is not the player's: both are the placeholder once redacted.
@@ -135,7 +139,7 @@ TEST(ReplayTest, ARecordedSessionReplaysToTheSamePlayLogAndAnEditedOneStopsAtIts
     const Outcome shown =
         rb::test::RunInWindow(std::string(RB_RINGBOARD) + " --quit-after 3 --replay " + diverging.string());
     EXPECT_EQ(shown.Status, 1) << shown.Output;
-    EXPECT_NE(shown.Output.find("] box \"回放与录像不符，确定后退出。\n" + expected + "\""), std::string::npos)
+    EXPECT_NE(shown.Output.find("] box \"回放与录像不符，确定后退出。\\x0a" + expected + "\""), std::string::npos)
         << shown.Output;
     fs::remove_all(folder);
 }

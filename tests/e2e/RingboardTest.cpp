@@ -222,6 +222,16 @@ TEST_F(RingboardTest, WindowUnderXvfbShowsTheNamingPanel) {
     EXPECT_GE(groups, 14) << "title strokes";
 }
 
+// A player's window draws through the accelerated renderer (Mesa's driver under Xvfb), whose allocations outlive
+// it: the dev build's leak check must not turn every session's end into a failure.
+TEST_F(RingboardTest, AWindowOnTheAcceleratedRendererEndsWithStatusZero) {
+    ASSERT_EQ(RunCommand("command -v xvfb-run").Status, 0) << "xvfb-run is missing: scripts/install-deps installs it";
+    const Outcome run = RunCommand("xvfb-run -a -s '-screen 0 1280x1280x24' " + Client("--quit-after 3"));
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_NE(run.Output.find("ringboard window"), std::string::npos) << run.Output;
+    EXPECT_EQ(run.Output.find("LeakSanitizer"), std::string::npos) << run.Output;
+}
+
 // A player who has a name goes straight to the board: in the window the ring shows its tiles in the colours of
 // their kinds, and the camera has found the player's pawn on the start node in the ring's corner.
 TEST_F(RingboardTest, WindowUnderXvfbShowsTheBoardAroundThePlayersPawn) {

@@ -119,6 +119,18 @@ const std::vector<GuiCommand>& Gui::Commands() {
     return GetGui().Commands;
 }
 
+bool Gui::Covers(const glm::vec2& screenPoint) {
+    const float x = screenPoint.x;
+    const float y = static_cast<float>(Screen::Height()) - screenPoint.y;
+    for (const GuiCommand& command : GetGui().Commands) {
+        // A label is text over whatever is beneath; it takes no press.
+        if (command.Type != GuiCommand::Kind::Label && command.Rect.Contains(x, y)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void Gui::RunPass() {
     auto& gui = GetGui();
     gui.Commands.clear();

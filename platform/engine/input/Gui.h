@@ -46,6 +46,10 @@ public:
 
     // The commands of the last GUI pass, in call order.
     static const std::vector<GuiCommand>& Commands();
+    // Whether a box, button or slider of the last pass lies under a screen point (pixels from the lower left,
+    // y up, as the UI's pointer events have it). The GUI is drawn over every canvas, so a press there is the
+    // GUI's alone.
+    static bool Covers(const glm::vec2& screenPoint);
     // Runs every OnGUI of active, enabled GuiBehaviours, in creation order (the frame loop calls it).
     static void RunPass();
     // Forgets the drawing commands and the held press (Engine::Reset).

@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/World.h"
+#include "engine/input/Gui.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ContentSizeFitter.h"
@@ -149,6 +150,11 @@ std::vector<Graphic*> UISystem::DrawOrder() {
 
 std::vector<Graphic*> UISystem::RaycastAll(const glm::vec2& screenPoint) {
     std::vector<Graphic*> hits;
+    // A press on the immediate-mode GUI (an advertisement's video over the whole screen) is not for what it
+    // covers.
+    if (Gui::Covers(screenPoint)) {
+        return hits;
+    }
     const std::vector<Graphic*> order = DrawOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         Graphic* graphic = *it;

@@ -20,7 +20,8 @@ public:
     static std::vector<Graphic*> DrawOrder();
 
     // The raycast targets of screen-space canvases with a raycaster under a screen point, topmost first.
-    // Graphics under a canvas group that blocks no raycasts are left out.
+    // Graphics under a canvas group that blocks no raycasts are left out; nothing is hit where the immediate-mode
+    // GUI's last pass drew a control (Gui::Covers).
     static std::vector<Graphic*> RaycastAll(const glm::vec2& screenPoint);
     // The topmost one's object, or null.
     static GameObject* Raycast(const glm::vec2& screenPoint);

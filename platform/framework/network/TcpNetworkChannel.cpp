@@ -155,8 +155,15 @@ void TcpNetworkChannel::Send(std::shared_ptr<Packet> packet) {
         return;
     }
     if (m_State != State::Connecting && m_State != State::Connected) {
-        engine::Log::Warning("Channel '" + m_Name + "' is not connected; packet " + std::to_string(packet->GetId()) +
-                             " dropped.");
+        const std::string text =
+            "Channel '" + m_Name + "' is not connected; packet " + std::to_string(packet->GetId()) + " dropped.";
+        if (m_bRetired) {
+            engine::Log::Warning(text);
+            return;
+        }
+        // The sender waits for an answer that cannot come; the error tells whoever listens that the channel is
+        // dead, at every request, so a caller is never left waiting unheard.
+        RaiseError(NetworkErrorCode::SendError, text);
         return;
     }
     std::lock_guard lock(m_SendMutex);

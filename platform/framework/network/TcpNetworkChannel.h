@@ -36,7 +36,8 @@ public:
     const std::string& Name() const override { return m_Name; }
     bool Connected() const override { return m_State == State::Connected; }
     void Connect(const std::string& ipAddress, int port, std::any userData = {}) override;
-    // Packets sent while connecting go out once connected; on a closed channel they are dropped with a warning.
+    // Packets sent while connecting go out once connected; on a channel that is not connected (not yet, or no
+    // longer) each is dropped with a send error event.
     void Send(std::shared_ptr<Packet> packet) override;
     void RegisterHandler(std::shared_ptr<IPacketHandler> handler) override;
     // Raises the closed event when the channel was connected.

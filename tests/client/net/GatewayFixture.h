@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,14 @@
 #include "net/NetworkChannelHelper.h"
 #include "shell/DeploymentSettings.h"
 #include "shell/GameEntry.h"
+#include "ui/ConnectionLostBox.h"
 #include "ui/UIMsgBox.h"
 
 namespace rb::test {
 
 // The client's side of the gateway as the game runs it: the framework's event and network components driven
-// by the engine's frame loop on a manual clock, GameEntry pointing at them, a message box, and channel "main"
+// by the engine's frame loop on a manual clock, GameEntry pointing at them, a message box with the subscriber
+// that shows the connection-lost box in it, and channel "main"
 // with the real helper connected to a loopback peer. The clock stands still unless a test steps it, so waits
 // on the sockets move no game time.
 class GatewayFixture : public ::testing::Test {
@@ -37,6 +40,8 @@ protected:
             framework::FrameworkRegistry::Update(engine::Time::DeltaTime(), engine::Time::UnscaledDeltaTime());
         });
         Wire();
+        // As the start-up scene's entry has it: the box that tells of a lost connection.
+        m_ConnectionLostBox.emplace();
         // Restart forgets the framework and empties GameEntry; the "new scene 0" is these same components.
         m_LoadStartScene = GameEntry::LoadStartScene;
         GameEntry::LoadStartScene = [this] {
@@ -50,6 +55,7 @@ protected:
 
     void TearDown() override {
         m_Network.Shutdown();
+        m_ConnectionLostBox.reset();
         m_Peer.reset();
         ClientAPI::Reset();
         engine::Resources::ClearOverrides();
@@ -108,6 +114,7 @@ protected:
     framework::LocalizationComponent m_Localization;
     framework::NetworkComponent m_Network;
     UIMsgBox m_MsgBox;
+    std::optional<ConnectionLostBox> m_ConnectionLostBox;
     int m_Restarts = 0;
     std::function<void()> m_LoadStartScene;
     std::unique_ptr<LoopbackPeer> m_Peer;

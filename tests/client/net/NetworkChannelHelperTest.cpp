@@ -407,7 +407,7 @@ TEST_F(ChannelHelper, TheConnectionLostBoxShowsTheKeyWhenTheDictionaryLacksItsTe
         ConnectRefused();
         ASSERT_TRUE(RunUntil([&] { return m_MsgBox.IsShow(); }));
         EXPECT_EQ(m_MsgBox.param.Content, "UIMsgBox.Disconnect");
-        EXPECT_TRUE(log.Contains(LogLevel::Error, "OnNetworkError: no dictionary text for UIMsgBox.Disconnect"));
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "ConnectionLostBox: no dictionary text for UIMsgBox.Disconnect"));
     }
 }
 
@@ -434,13 +434,24 @@ TEST_F(ChannelHelper, APeerCloseIsALostConnectionAndAClientCloseIsNot) {
     EXPECT_EQ(m_Restarts, 1);
 }
 
-TEST_F(ChannelHelper, TheCloseButtonOnlyHidesTheConnectionLostBox) {
+// Closed with its close button the box only hides; every request on the dead channel is a network error that
+// brings it back, so a player who waits for an answer is told why none comes.
+TEST_F(ChannelHelper, TheCloseButtonOnlyHidesTheConnectionLostBoxAndTheNextRequestBringsItBack) {
     Connect();
     m_Peer->Write(Bytes({0x00, 0x00, 0x00, 0x00}));
     ASSERT_TRUE(RunUntil([&] { return m_MsgBox.IsShow(); }));
     m_MsgBox.OnClickClose();
     EXPECT_FALSE(m_MsgBox.IsShow());
     EXPECT_EQ(m_Restarts, 0);
+
+    rb::engine::LogCapture log;
+    rb::ClientAPI::Instance().RequestThrowDice();
+    ASSERT_TRUE(RunUntil([&] { return m_MsgBox.IsShow(); }));
+    EXPECT_EQ(m_MsgBox.param.Content, "网络连接已断开");
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error, "OnNetworkError: Channel 'main' is not connected; packet 10059 dropped."));
+    m_MsgBox.OnClickOkBtn();
+    EXPECT_EQ(m_Restarts, 1);
 }
 
 TEST_F(ChannelHelper, ShutdownDropsTheChannelEventHandlers) {

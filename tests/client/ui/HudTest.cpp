@@ -154,6 +154,45 @@ TEST_F(HudTest, ASecondPressWhileRollingIsIgnoredAndOneDuringTheRingIsTaken) {
     EXPECT_FLOAT_EQ(ring->FillAmount(), 0.0f);
 }
 
+// A throw that cannot be answered stops the die, and the player is told why: the server's refusal by its name,
+// a dead connection by the connection-lost box. A server error while no throw is out leaves the die alone.
+TEST_F(HudTest, ARefusedOrLostThrowStopsTheDieAndTellsThePlayer) {
+    auto refusal = [] {
+        auto error = std::make_shared<ptm::ServerError>();
+        error->set_errcode(ptm::InValidRequest);
+        return error;
+    };
+    Click("DiceButton");
+    engine::Engine::RunFor(0.5);
+    Fire(ptm::Cmd_ServerError, refusal());
+    engine::Engine::Frame();
+    EXPECT_TRUE(Rolling());
+    engine::Engine::RunFor(0.6);
+    ASSERT_EQ(Count(ptm::Cmd_ThrowDiceReq), 1);
+    Fire(ptm::Cmd_ServerError, refusal());
+    engine::Engine::Frame();
+    EXPECT_FALSE(Rolling());
+    EXPECT_TRUE(FaceShown());
+    EXPECT_TRUE(BoxShows(std::string(UIGame::ThrowRefusedText) + "InValidRequest"));
+    m_Boxes->msgBox->OnClickOkBtn();
+
+    // The die can be thrown again; the gateway goes away while it rolls.
+    Click("DiceButton");
+    EXPECT_TRUE(Rolling());
+    m_Peer->Close();
+    ASSERT_TRUE(RunUntil([&] { return m_MsgBox.IsShow(); }));
+    engine::Engine::Frame();
+    EXPECT_FALSE(Rolling());
+    EXPECT_TRUE(FaceShown());
+    EXPECT_EQ(m_MsgBox.param.Content, "网络连接已断开");
+    // Closed with its close button, the box comes back with the next throw, and the die stops again.
+    m_MsgBox.OnClickClose();
+    Click("DiceButton");
+    engine::Engine::RunFor(1.1);
+    EXPECT_TRUE(m_MsgBox.IsShow());
+    EXPECT_FALSE(Rolling());
+}
+
 TEST_F(HudTest, AFaceTheDieDoesNotHaveShowsNoFace) {
     for (int steps : {0, 7, -3}) {
         SCOPED_TRACE(steps);

@@ -229,8 +229,8 @@ TEST_F(ProcedureGameTest, ATradeErrorIsShownByNameAndASuccessIsStoredAndPassedOn
     EXPECT_EQ(m_Deals[0]->stockid(), 5u);
     EXPECT_EQ(BoxText(), "");
 
-    for (const auto& [err, text] :
-         std::vector<std::pair<int, std::string>>{{ptm::MoneyNotEnough, "MoneyNotEnough"}, {8, "8"}}) {
+    for (const auto& [err, text] : std::vector<std::pair<int, std::string>>{
+             {ptm::MoneyNotEnough, "MoneyNotEnough"}, {8, "8"}, {ptm::NoStock, ProcedureGame::NoStockText}}) {
         DeliverDeal(err, 5, 7);
         EXPECT_EQ(BoxText(), text);
         MessageBox::Instance()->msgBox->OnClickClose();

@@ -1,6 +1,9 @@
 #include "UITestScene.h"
 
 #include "engine/Log.h"
+#include "engine/input/Gui.h"
+#include "engine/input/GuiBehaviour.h"
+#include "engine/input/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ContentSizeFitter.h"
@@ -154,6 +157,44 @@ TEST_F(PointerEventsTest, ClicksGoToTheNearestHandlerAndNonInteractableButtonsSw
 
     PointerDriver::ClickAt({900, 900});
     EXPECT_EQ(backClicks, 1);
+}
+
+// A screen of the immediate-mode GUI over everything, as an advertisement's video is, with its skip button.
+class Curtain : public GuiBehaviour {
+public:
+    void OnGUI() override {
+        Gui::Box({0.0f, 0.0f, 1080.0f, 1920.0f}, "video");
+        Gui::Button({950.0f, 20.0f, 110.0f, 40.0f}, "skip");
+    }
+};
+
+TEST_F(PointerEventsTest, ThePressesOnTheImmediateModeGuiDoNotReachTheCanvasesBelow) {
+    const int width = Screen::Width();
+    const int height = Screen::Height();
+    Screen::SetSize(1080, 1920);
+    Canvas* canvas = MakeCanvas("Canvas", 0);
+    int clicks = 0;
+    // One button in the middle, one under the skip button (GUI y runs down from the top).
+    for (const glm::vec2 low : {glm::vec2{100, 100}, glm::vec2{950, 1850}}) {
+        Image* button = MakeImage("Button", canvas, low, {110, 40});
+        button->GetGameObject()->AddComponent<Button>()->OnClick().AddListener([&] { ++clicks; });
+    }
+    GameObject* curtain = GameObject::Create("Curtain");
+    curtain->AddComponent<Curtain>();
+    Engine::RunFrames(1);
+    for (const glm::vec2 at : {glm::vec2{150, 120}, glm::vec2{1000, 1870}}) {
+        PointerDriver::ClickAt(at);
+        EXPECT_EQ(HitName(at), "nothing");
+    }
+    EXPECT_EQ(clicks, 0);
+
+    // Gone, it covers nothing from the next pass on.
+    curtain->SetActive(false);
+    Engine::RunFrames(1);
+    PointerDriver::ClickAt({150, 120});
+    PointerDriver::ClickAt({1000, 1870});
+    EXPECT_EQ(clicks, 2);
+    Screen::SetSize(width, height);
 }
 
 TEST_F(PointerEventsTest, ClickingByPathFailsForHiddenOrCoveredElements) {
