@@ -35,7 +35,7 @@ public:
     using Writer = std::function<void(const std::string& line)>;
 
     // Lines kept for Lines(): at least this many of the last ones, at most twice as many.
-    static constexpr std::size_t KeptLines = 4096;
+    static constexpr std::size_t KeptLines = 1024;
     // Bytes of a line written; the rest is cut off.
     static constexpr std::size_t MaxLineBytes = 4096;
 

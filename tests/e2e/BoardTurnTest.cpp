@@ -118,7 +118,8 @@ TEST_F(BoardTurnE2E, BuyAHouseCollectItsRentThenAFineARewardAndAForcedStop) {
     Screenshot("purchase-box.png");
     PressOk();
     ASSERT_TRUE(RunUntil([] { return ButtonShows("甲方\n120.00"); })) << Lines();
-    EXPECT_TRUE(Logged("button \"甲方\n120.00\" over node 1"));
+    // The caption's line break is written out, as every control in a play-log line is.
+    EXPECT_TRUE(Logged("button \"甲方\\x0a120.00\" over node 1"));
 
     ProtocolPlayer other;
     ASSERT_TRUE(other.Join(*m_Server, "board-b", "乙方"));

@@ -16,6 +16,7 @@
 #include "shell/GameEntry.h"
 #include "ui/GameUIComponents.h"
 #include "ui/MessageBox.h"
+#include "ui/UIMsgBox.h"
 #include "wireOrder.pb.h"
 
 namespace {
@@ -69,6 +70,20 @@ TEST_F(PlayLogTest, EveryBoxAndAlertShownIsToldWithItsText) {
     EXPECT_EQ(m_Log.Lines(), expected);
 }
 
+// A box is told when it is shown, even when another replaces it within the frame, and a box queued behind the
+// open one is told when it comes, whatever the text of the one before.
+TEST_F(PlayLogTest, ABoxReplacedInItsFrameOrQueuedBehindAnotherIsTold) {
+    UIMsgBox* box = m_Service->msgBox;
+    m_Service->ShowOkBox("房租 100");
+    m_Service->ShowOkBox("你已破产");
+    engine::Engine::RunFor(1.1);
+    box->SetBrokenMsgBox("你已破产", [] { return true; });
+    box->OnClickOkBtn();
+    engine::Engine::RunFrames(2);
+    const std::vector<std::string> expected = {"box \"房租 100\"", "box \"你已破产\"", "box \"你已破产\""};
+    EXPECT_EQ(m_Log.Lines(), expected);
+}
+
 // A frame flood: each line of it once a second and a count, and only the last lines in memory.
 TEST_F(PlayLogTest, AFloodOfLinesCostsALineASecondAndAKeptTail) {
     std::vector<std::string> written;
@@ -102,7 +117,7 @@ TEST_F(PlayLogTest, AFloodOfLinesCostsALineASecondAndAKeptTail) {
 TEST_F(PlayLogTest, ServerTextIsPrintedWithItsControlsWrittenOut) {
     ptm::IntoNodeResp resp;
     resp.set_nodeid(4);
-    resp.set_content("\x1b]0;pwned\x07\r\xc2\x9b2J");
+    resp.set_content("\x1b]0;pwned\x07\r\xc2\x9b" "2J");
     resp.set_ownername("evil\xe2\x80\xae"
                        "gpj.exe\\");
     m_Log.Write(PlayLog::NodeEventLine(resp));

@@ -7,6 +7,7 @@
 #include "baseMsg.pb.h"
 #include "engine/anim/Animator.h"
 #include "engine/input/Input.h"
+#include "engine/StageLoader.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -57,6 +58,27 @@ protected:
         m_Hud->OnDiceDataResp(*resp);
     }
 };
+
+// The form as it is made, before any frame has run its Start: drawn, and pressed, as it stands.
+using HudFormTest = HudFixture;
+
+TEST_F(HudFormTest, TheMarketPanelsAreHiddenFromTheFormsFirstFrame) {
+    engine::GameObject* original = engine::StageLoader::LoadTemplate("Assets/ProjectRes/UI/UIGame.mold");
+    ASSERT_NE(original, nullptr);
+    engine::GameObject* form = engine::Object::Instantiate(original);
+    engine::Object::Destroy(original);
+    const auto* board = form->GetComponentInChildren<UIRankBoard>(true);
+    const auto* detail = form->GetComponentInChildren<UIStockDetail>(true);
+    ASSERT_NE(board, nullptr);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_FALSE(board->GetGameObject()->ActiveInHierarchy());
+    EXPECT_FALSE(detail->GetGameObject()->ActiveInHierarchy());
+    engine::Engine::RunFrames(2);
+    EXPECT_FALSE(board->GetGameObject()->ActiveInHierarchy());
+    EXPECT_FALSE(detail->GetGameObject()->ActiveInHierarchy());
+    // Nothing asked the market for anything.
+    EXPECT_TRUE(m_Sent.empty());
+}
 
 TEST_F(HudTest, StartsIdleWithFaceSixAndCountsToTheMoney) {
     EXPECT_FALSE(Rolling());
