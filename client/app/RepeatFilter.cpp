@@ -23,12 +23,17 @@ void RepeatFilter::Flush(double now, const Emit& emit) {
 void RepeatFilter::Offer(const std::string& text, double now, const Emit& emit) {
     Flush(now, emit);
     if (const auto watched = m_Watched.find(text); watched != m_Watched.end()) {
-        ++watched->second.Repeats;
+        if (watched->second.Written < Burst) {
+            ++watched->second.Written;
+            emit(text);
+        } else {
+            ++watched->second.Repeats;
+        }
         return;
     }
     emit(text);
     if (m_Watched.size() < MaxWatched) {
-        m_Watched.emplace(text, Watched{now, 0});
+        m_Watched.emplace(text, Watched{now, 1, 0});
         m_Order.push_back(text);
     }
 }

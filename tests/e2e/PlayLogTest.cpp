@@ -63,10 +63,8 @@ TEST_F(PlayLogTest, EveryBoxAndAlertShownIsToldWithItsText) {
     m_Service->ShowAlert("房租 100");
     m_Service->ShowAlert("罚款 200");
     engine::Engine::RunFrames(3);
-    // The second showing of the same box within a second is counted, and the count told once the second is over.
-    engine::Engine::RunFor(1.1);
-    const std::vector<std::string> expected = {"box \"第一\"", "box \"第二\"", "alert \"房租 100\"",
-                                               "alert \"罚款 200\"", "repeated 1 more time within 1 s: box \"第二\""};
+    const std::vector<std::string> expected = {"box \"第一\"", "box \"第二\"", "box \"第二\"", "alert \"房租 100\"",
+                                               "alert \"罚款 200\""};
     EXPECT_EQ(m_Log.Lines(), expected);
 }
 
@@ -76,7 +74,7 @@ TEST_F(PlayLogTest, ABoxReplacedInItsFrameOrQueuedBehindAnotherIsTold) {
     UIMsgBox* box = m_Service->msgBox;
     m_Service->ShowOkBox("房租 100");
     m_Service->ShowOkBox("你已破产");
-    engine::Engine::RunFor(1.1);
+    engine::Engine::RunFrames(1);
     box->SetBrokenMsgBox("你已破产", [] { return true; });
     box->OnClickOkBtn();
     engine::Engine::RunFrames(2);
@@ -84,20 +82,25 @@ TEST_F(PlayLogTest, ABoxReplacedInItsFrameOrQueuedBehindAnotherIsTold) {
     EXPECT_EQ(m_Log.Lines(), expected);
 }
 
-// A frame flood: each line of it once a second and a count, and only the last lines in memory.
-TEST_F(PlayLogTest, AFloodOfLinesCostsALineASecondAndAKeptTail) {
+// A frame flood: a few of each line a second and a count, and only the last lines in memory.
+TEST_F(PlayLogTest, AFloodOfLinesCostsAFewLinesASecondAndAKeptTail) {
     std::vector<std::string> written;
     m_Log.AddWriter([&](const std::string& line) { written.push_back(line.substr(line.find("] ") + 2)); });
+    const std::string heartbeat = "recv HeartBeat (10003) on main";
+    const std::string casino = "node 3 Casino: IntoCasino";
     for (int i = 0; i < 100000; ++i) {
-        m_Log.Write("recv HeartBeat (10003) on main");
-        m_Log.Write("node 3 Casino: IntoCasino");
+        m_Log.Write(heartbeat);
+        m_Log.Write(casino);
     }
     engine::Engine::RunFor(1.1);
-    m_Log.Write("recv HeartBeat (10003) on main");
-    const std::vector<std::string> flood = {"recv HeartBeat (10003) on main", "node 3 Casino: IntoCasino",
-                                            "repeated 99999 more times within 1 s: recv HeartBeat (10003) on main",
-                                            "repeated 99999 more times within 1 s: node 3 Casino: IntoCasino",
-                                            "recv HeartBeat (10003) on main"};
+    m_Log.Write(heartbeat);
+    std::vector<std::string> flood;
+    for (int i = 0; i < RepeatFilter::Burst; ++i) {
+        flood.insert(flood.end(), {heartbeat, casino});
+    }
+    const std::string more = std::to_string(100000 - RepeatFilter::Burst);
+    flood.insert(flood.end(), {"repeated " + more + " more times within 1 s: " + heartbeat,
+                               "repeated " + more + " more times within 1 s: " + casino, heartbeat});
     EXPECT_EQ(written, flood);
 
     // Lines that all differ are all written, and memory keeps the last of them.
@@ -117,7 +120,8 @@ TEST_F(PlayLogTest, AFloodOfLinesCostsALineASecondAndAKeptTail) {
 TEST_F(PlayLogTest, ServerTextIsPrintedWithItsControlsWrittenOut) {
     ptm::IntoNodeResp resp;
     resp.set_nodeid(4);
-    resp.set_content("\x1b]0;pwned\x07\r\xc2\x9b" "2J");
+    resp.set_content("\x1b]0;pwned\x07\r\xc2\x9b"
+                     "2J");
     resp.set_ownername("evil\xe2\x80\xae"
                        "gpj.exe\\");
     m_Log.Write(PlayLog::NodeEventLine(resp));
