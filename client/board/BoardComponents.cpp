@@ -2,6 +2,7 @@
 
 #include "board/Build.h"
 #include "board/GridMap.h"
+#include "board/HouseOwners.h"
 #include "board/MapNode.h"
 #include "board/UIFloatButton.h"
 #include "engine/ComponentRegistry.h"
@@ -30,6 +31,7 @@ void RegisterMarker(const std::string& name) {
 
 void RegisterBoardComponents() {
     engine::ComponentRegistry::Register<GridMap>("GridMap");
+    engine::ComponentRegistry::Register<HouseOwners>("HouseOwners");
     RegisterMarker<MapNode>("MapNode");
     RegisterMarker<Build>("Build");
     engine::ComponentRegistry::Register<UIFloatButton>("UIFloatButton")

@@ -1,6 +1,7 @@
 #include "board/PlayerEntity.h"
 
 #include "board/GridMap.h"
+#include "board/HouseOwners.h"
 #include "board/UIFloatButton.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -16,9 +17,12 @@
 #include "shell/TextFormat.h"
 #include "ui/MessageBox.h"
 #include "ui/UIGame.h"
+#include "ui/UIStopCountdown.h"
 #include "world/CameraFollower.h"
 
 #include <glm/gtc/quaternion.hpp>
+
+#include <chrono>
 
 namespace rb {
 
@@ -179,6 +183,11 @@ void PlayerEntity::Broken() {
 
 void PlayerEntity::DisposeNodeEvent(const ptm::IntoNodeResp& data) {
     GridMap* board = GridMap::Instance();
+    if (HouseOwners* houses = HouseOwners::Instance()) {
+        const auto now =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+        houses->Learn(data, now.count());
+    }
     switch (data.event()) {
     case ptm::ForSaleBuild:
     case ptm::ShowBtn:
@@ -198,6 +207,9 @@ void PlayerEntity::DisposeNodeEvent(const ptm::IntoNodeResp& data) {
     }
     case ptm::ForceStop:
         canMove = false;
+        if (UIStopCountdown* cover = UIStopCountdown::Instance()) {
+            cover->Begin(data.time());
+        }
         break;
     case ptm::Fine: {
         engine::Ref<PlayerEntity> self(this);
@@ -243,6 +255,9 @@ void PlayerEntity::OnEventDone(const framework::GameEventArgs& e) {
     const auto notify = Message<ptm::EventDoneNotify>(e);
     if (notify != nullptr && notify->event() == ptm::ForceStop) {
         canMove = true;
+        if (UIStopCountdown* cover = UIStopCountdown::Instance()) {
+            cover->End();
+        }
     }
 }
 
@@ -252,6 +267,11 @@ void PlayerEntity::OnBuyHouseResp(const framework::GameEventArgs& e) {
         return;
     }
     PlayUISound(RewardSound);
+    if (HouseOwners* houses = HouseOwners::Instance(); houses != nullptr && Property != nullptr) {
+        if (const PlayerData* player = PlayerData::Instance()) {
+            houses->SetOwner(static_cast<int>(Property->GridNode), player->EntityDBID, resp->ownername());
+        }
+    }
     if (UIFloatButton* button = UIFloatButton::Instance()) {
         button->UpdateMineHouseBtn(*resp);
     }

@@ -137,4 +137,8 @@ std::string GameEntry::GetRawString(const std::string& key) {
     return Localization != nullptr ? Localization->GetRawString(key) : std::string();
 }
 
+std::string GameEntry::GetString(const std::string& key) {
+    return Localization != nullptr ? Localization->GetString(key) : key;
+}
+
 } // namespace rb

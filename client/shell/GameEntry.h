@@ -102,6 +102,9 @@ public:
 
     // The localised raw string of a dictionary key; empty while no dictionary holds it.
     static std::string GetRawString(const std::string& key);
+    // The same for a label the client sets at run time: the key itself when no dictionary holds it, so that a
+    // missing text shows what is missing.
+    static std::string GetString(const std::string& key);
 
 private:
     // The entry whose scene the properties belong to.

@@ -11,6 +11,7 @@
 #include "ui/UIDiceRoll.h"
 #include "ui/UIGame.h"
 #include "ui/UIPawnTop.h"
+#include "ui/UIStopCountdown.h"
 
 namespace rb {
 
@@ -38,7 +39,9 @@ void RegisterHudComponents() {
         .Field("startBtn", &UICasino::startBtn)
         .Field("ani", &UICasino::ani)
         .Field("diceImg", &UICasino::diceImg)
-        .Field("closeBtn", &UICasino::closeBtn);
+        .Field("closeBtn", &UICasino::closeBtn)
+        .Field("resultLab", &UICasino::resultLab);
+    ComponentRegistry::Register<UIStopCountdown>("UIStopCountdown").Field("secondsLab", &UIStopCountdown::secondsLab);
     ComponentRegistry::Register<UIDiceRoll>("UIDiceRoll").Field("faces", &UIDiceRoll::faces);
     ComponentRegistry::Register<UIPawnTop>("UIPawnTop")
         .Field("pawnName", &UIPawnTop::pawnName)

@@ -84,6 +84,7 @@ void UICasino::Show() {
     }
     canStart = true;
     SetActive(diceImg, false);
+    SetActive(resultLab, false);
     if (UIFloatButton* button = UIFloatButton::Instance()) {
         button->Hide();
     }
@@ -150,6 +151,12 @@ void UICasino::OnBetResp(const ptm::BetResp& data) {
         diceImg->GetGameObject()->SetActive(face != nullptr);
     }
     PlayUI(data.iswin() ? Constant::AudioClip::Reward : Constant::AudioClip::Fail);
+    if (resultLab != nullptr) {
+        resultLab->SetText(GameEntry::GetString(data.iswin() ? "UICasino.Win" : "UICasino.Lose"));
+        resultLab->SetColor(data.iswin() ? engine::Color{1.0f, 0.85f, 0.2f, 1.0f}
+                                         : engine::Color{0.8f, 0.8f, 0.85f, 1.0f});
+        SetActive(resultLab, true);
+    }
     SetInteractable(data.dicenum() >= 4 ? btn1 : btn2, true);
 }
 

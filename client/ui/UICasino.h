@@ -31,6 +31,8 @@ public:
     engine::Animator* ani = nullptr;
     engine::Image* diceImg = nullptr;
     engine::Button* closeBtn = nullptr;
+    // The outcome in words, shown with the face; the amount rises over the pawn with its money.
+    engine::Text* resultLab = nullptr;
     // Stakes may still change: from opening until the throw is started.
     bool canStart = false;
 

@@ -1,5 +1,7 @@
 #include "ui/UIPawnTop.h"
 
+#include <cmath>
+
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/render/Camera.h"
@@ -9,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Texture.h"
 #include "framework/resource/Asset.h"
+#include "shell/TextFormat.h"
 
 namespace rb {
 
@@ -99,6 +102,29 @@ void UIPawnTop::ShowFloatText(const std::string& cont, const engine::Color& colo
 
 void UIPawnTop::ShowHungerFloatText(const std::string& cont) {
     ShowFloatText(cont, {0.0f, 183.0f / 255.0f, 1.0f, 1.0f});
+}
+
+std::string UIPawnTop::MoneyChangeText(double delta) {
+    if (!std::isfinite(delta)) {
+        return {};
+    }
+    const std::string amount = TextFormat::Thousands(std::abs(delta));
+    if (amount == "0") {
+        return {};
+    }
+    return (delta > 0 ? "+" : "-") + amount;
+}
+
+engine::Color UIPawnTop::MoneyChangeColor(double delta) {
+    // Bright enough to read over pale tiles; the text's outline does the rest.
+    return delta > 0 ? engine::Color{0.25f, 0.95f, 0.35f, 1.0f} : engine::Color{1.0f, 0.3f, 0.25f, 1.0f};
+}
+
+void UIPawnTop::ShowMoneyChange(double delta) {
+    const std::string text = MoneyChangeText(delta);
+    if (!text.empty()) {
+        ShowFloatText(text, MoneyChangeColor(delta));
+    }
 }
 
 } // namespace rb

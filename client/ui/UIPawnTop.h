@@ -55,6 +55,12 @@ public:
     void HideExpression();
     void ShowFloatText(const std::string& cont, const engine::Color& color);
     void ShowHungerFloatText(const std::string& cont);
+    // A change of the pawn's money as a floating text: "+346" in green, "-300" in red; nothing for a change
+    // that rounds to no whole unit.
+    void ShowMoneyChange(double delta);
+    // The text and colour of a money change; an empty text when nothing is to be shown.
+    static std::string MoneyChangeText(double delta);
+    static engine::Color MoneyChangeColor(double delta);
 };
 
 } // namespace rb

@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "board/GridMap.h"
+#include "board/HouseOwners.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
@@ -103,7 +104,26 @@ void PawnEntity::UpdateProps(std::uint32_t num, const std::string& bytes) {
 
 void PawnEntity::UpdateProxyMoveData(const ptm::MoveUpdate&) {}
 
-void PawnEntity::OnPropertyChange(const std::string&, const PropertyValue&, const PropertyValue&) {}
+void PawnEntity::OnPropertyChange(const std::string& propName, const PropertyValue& newValue,
+                                  const PropertyValue& oldValue) {
+    // Money changes rise over the pawn whose money it is, whatever made them: the counter at the top only
+    // shows the local player's, and not where it happened.
+    if (propName != "Money") {
+        return;
+    }
+    const auto* now = std::get_if<float>(&newValue);
+    const auto* before = std::get_if<float>(&oldValue);
+    if (now == nullptr || before == nullptr) {
+        return;
+    }
+    const double delta = static_cast<double>(*now) - static_cast<double>(*before);
+    if (topPanel != nullptr) {
+        topPanel->ShowMoneyChange(delta);
+    }
+    if (HouseOwners* houses = HouseOwners::Instance()) {
+        houses->OnPawnMoney(*this, delta);
+    }
+}
 
 void PawnEntity::InitPawnProperty() {
     if (Property == nullptr) {

@@ -10,7 +10,7 @@
 
 namespace rb {
 
-engine::Color PawnLook::ColorOf(std::uint64_t serverId) {
+engine::Color PawnLook::ColorOf(std::uint64_t id) {
     // Far apart in hue and all bright, so neighbours on a node never look alike and none is lost on the tiles.
     static const std::array<engine::Color, 8> kPalette = {{
         {0.90f, 0.22f, 0.20f, 1.0f},
@@ -22,7 +22,15 @@ engine::Color PawnLook::ColorOf(std::uint64_t serverId) {
         {0.95f, 0.40f, 0.70f, 1.0f},
         {0.50f, 0.35f, 0.20f, 1.0f},
     }};
-    return kPalette[serverId % kPalette.size()];
+    return kPalette[id % kPalette.size()];
+}
+
+std::uint64_t PawnLook::KeyOf(const PawnEntity& pawn) {
+    if (pawn.Property != nullptr && pawn.Property->StockID != 0) {
+        return pawn.Property->StockID;
+    }
+    const std::uint64_t serverId = EntityIDMap::GetID(static_cast<std::int32_t>(pawn.Id()));
+    return serverId != 0 ? serverId : static_cast<std::uint64_t>(pawn.Id());
 }
 
 void PawnLook::LateUpdate() {
@@ -30,9 +38,7 @@ void PawnLook::LateUpdate() {
     if (pawn == nullptr || !pawn->Available()) {
         return;
     }
-    const std::uint64_t serverId = EntityIDMap::GetID(static_cast<std::int32_t>(pawn->Id()));
-    // A pawn without a server id (a stand-alone test pawn) is told apart by its local id.
-    const std::uint64_t key = serverId != 0 ? serverId : static_cast<std::uint64_t>(pawn->Id());
+    const std::uint64_t key = KeyOf(*pawn);
     const bool bLocal = pawn->IsPlayer();
     if (m_bApplied && key == m_Shown && bLocal == m_bShownLocal) {
         return;

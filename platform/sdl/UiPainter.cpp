@@ -23,6 +23,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rb::sdl {
@@ -203,7 +204,20 @@ void UiPainter::DrawText(const Text& text) {
                           box.y + (box.h - static_cast<float>(line.Height)) * (1.0f - align.y),
                           static_cast<float>(line.Width), static_cast<float>(line.Height)};
     if (line.Texture != nullptr) {
-        m_List.Copy(line.Texture, nullptr, block, Geometry::ToSdl(text.DrawColor()));
+        const Color drawn = text.DrawColor();
+        if (const Color& rim = text.Outline(); rim.a > 0.0f) {
+            // The glyphs' own picture in the rim's colour, shifted all round: eight copies, no second font.
+            const float width = std::max(1.0f, static_cast<float>(size) / 18.0f);
+            const Color faded{rim.r, rim.g, rim.b, rim.a * drawn.a};
+            for (const auto& [dx, dy] :
+                 {std::pair{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}) {
+                SDL_FRect shifted = block;
+                shifted.x += static_cast<float>(dx) * width;
+                shifted.y += static_cast<float>(dy) * width;
+                m_List.Copy(line.Texture, nullptr, shifted, Geometry::ToSdl(faded));
+            }
+        }
+        m_List.Copy(line.Texture, nullptr, block, Geometry::ToSdl(drawn));
     }
     if (bCaret) {
         DrawCaret(text, focused->CaretPosition(), block, size);

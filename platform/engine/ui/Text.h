@@ -39,6 +39,9 @@ public:
     void SetAlignment(TextAlignment alignment) { m_Alignment = alignment; }
     float LineSpacing() const { return m_LineSpacing; }
     void SetLineSpacing(float spacing) { m_LineSpacing = spacing; }
+    // A rim of this colour round every glyph, faded with the text; a clear colour (the default) draws none.
+    const Color& Outline() const { return m_Outline; }
+    void SetOutline(const Color& color) { m_Outline = color; }
 
     // Where a block of text lines sits: 0, 0.5 or 1 across (left, centre, right) and up (bottom, middle, top).
     static glm::vec2 AlignmentFraction(TextAlignment alignment);
@@ -49,6 +52,7 @@ private:
     int m_FontSize = 14;
     TextAlignment m_Alignment = TextAlignment::UpperLeft;
     float m_LineSpacing = 1.0f;
+    Color m_Outline{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 } // namespace rb::engine

@@ -177,6 +177,14 @@ void RegisterGraphics() {
     });
     // A missing font is logged by the loader and leaves the front-end's default.
     text.Setter("Font", Via(&Text::SetFont));
+    text.Setter("Outline", [](Text& c, const Json& v) {
+        Color color;
+        if (!Read(v, color)) {
+            return false;
+        }
+        c.SetOutline(color);
+        return true;
+    });
 
     auto image = ComponentRegistry::Register<Image>("Image");
     GraphicFields(image);

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/BoardFixture.h"
 #include "board/GridMap.h"
+#include "board/HouseOwners.h"
 #include "board/MapNode.h"
 #include "board/PlayerEntity.h"
 #include "board/UIFloatButton.h"
@@ -15,6 +19,7 @@
 #include "engine/Log.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/render/Camera.h"
+#include "engine/render/PrimitiveRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "framework/event/EventComponent.h"
@@ -25,9 +30,11 @@
 #include "ui/MessageBox.h"
 #include "ui/UIGame.h"
 #include "ui/UIRedAlert.h"
+#include "ui/UIStopCountdown.h"
 #include "world/CameraFollower.h"
 #include "world/EntityIDMap.h"
 #include "world/PawnInitParam.h"
+#include "world/PawnLook.h"
 
 namespace rb {
 namespace {
@@ -69,8 +76,11 @@ protected:
             }
             engine::GameObject* house = engine::GameObject::Create("House", node);
             house->GetTransform()->SetLocalPosition({0.0f, 0.5f, -1.0f});
-            house->AddComponent<MapNode>()->Type = ptm::Build;
+            auto* marker = house->AddComponent<MapNode>();
+            marker->Type = ptm::Build;
+            marker->Price = 600;
         }
+        m_Houses = board->AddComponent<HouseOwners>();
         m_Follower = m_Camera->GetGameObject()->AddComponent<CameraFollower>();
         // The HUD with what its coins and its money count need.
         engine::GameObject* hud = engine::GameObject::CreateUI("UIGame");
@@ -135,7 +145,19 @@ protected:
         return texts;
     }
 
+    // The colour of the node's ownership mark and whether it carries the local player's star; none unmarked.
+    std::optional<std::pair<engine::Color, bool>> Mark(int node) const {
+        engine::GameObject* mark = m_Houses->MarkOf(node);
+        if (mark == nullptr) {
+            return std::nullopt;
+        }
+        const auto* base =
+            mark->GetTransform()->Find("Base")->GetGameObject()->GetComponent<engine::PrimitiveRenderer>();
+        return std::pair{base->GetColor(), mark->GetTransform()->Find("Star") != nullptr};
+    }
+
     CameraFollower* m_Follower = nullptr;
+    HouseOwners* m_Houses = nullptr;
     UIGame* m_Hud = nullptr;
     int m_Shown = 0;
     int m_Dead = 0;
@@ -295,18 +317,83 @@ TEST_F(PlayerEntityTest, OnlyTheAwaitedNodeIsAnsweredOnceExceptNodeZero) {
     EXPECT_TRUE(pawn->CanMove()) << "a second answer for the node is ignored";
 }
 
+// The die's cover counts the stop's seconds down, then waits, however long, for the server's word.
 TEST_F(PlayerEntityTest, AForcedStopIsReleasedOnlyByItsOwnDoneNotice) {
+    engine::GameObject* coverObject = engine::GameObject::CreateUI("StopCover");
+    auto* cover = coverObject->AddComponent<UIStopCountdown>();
+    cover->secondsLab =
+        engine::GameObject::CreateUI("Seconds", coverObject->GetTransform())->AddComponent<engine::Text>();
     PlayerEntity* pawn = Show(1, true);
     ASSERT_NE(pawn, nullptr);
+    EXPECT_FALSE(coverObject->ActiveSelf());
     pawn->waitNodeInfo = 1;
-    Answer(Into(1, ptm::ForceStop, ptm::Trap));
+    auto stop = Into(1, ptm::ForceStop, ptm::Trap);
+    stop->set_time(3);
+    Answer(stop);
     EXPECT_FALSE(pawn->CanMove());
+    EXPECT_TRUE(coverObject->ActiveSelf());
+    EXPECT_EQ(cover->secondsLab->GetText(), "3");
+    engine::Engine::RunFor(1.05);
+    EXPECT_EQ(cover->secondsLab->GetText(), "2");
+    engine::Engine::RunFor(60.0);
+    EXPECT_EQ(cover->secondsLab->GetText(), UIStopCountdown::WaitMark);
     for (const ptm::ENodeEvent other : {ptm::Fine, ptm::Reward, ptm::NoneNodeEvent}) {
         Deliver(ptm::Cmd_EventDoneNotify, Msg<ptm::EventDoneNotify>([&](auto& m) { m.set_event(other); }));
         EXPECT_FALSE(pawn->CanMove()) << other;
+        EXPECT_TRUE(cover->Holding()) << other;
     }
     Deliver(ptm::Cmd_EventDoneNotify, Msg<ptm::EventDoneNotify>([](auto& m) { m.set_event(ptm::ForceStop); }));
     EXPECT_TRUE(pawn->CanMove());
+    EXPECT_FALSE(coverObject->ActiveSelf());
+}
+
+// Marks come from what the client learns: the owner a landing names (until the ownership the server gives
+// ends), the local player's own purchase (ten minutes, with a star), a pawn in view paying exactly a free
+// house's price where it stands; a house found for sale loses its mark.
+TEST_F(PlayerEntityTest, OwnershipMarksFollowLandingsPurchasesSeenPurchasesAndExpiries) {
+    PlayerEntity* pawn = Show(1, true);
+    ASSERT_NE(pawn, nullptr);
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    auto rent = Into(1, ptm::PayRent);
+    rent->set_time(now.count() + 120);
+    pawn->waitNodeInfo = 1;
+    Answer(rent);
+    EXPECT_EQ(Mark(1), (std::pair{PawnLook::ColorOf(7), false}));
+    ASSERT_NE(m_Houses->OwnerOf(1), nullptr);
+    EXPECT_EQ(m_Houses->OwnerOf(1)->Name, "房东");
+
+    PlayerData::Instance()->Propertys.GridNode = 2;
+    Deliver(ptm::Cmd_BuyHouseResp, Msg<ptm::BuyHouseResp>([](auto& m) { m.set_ownername("我"), m.set_rent(120); }));
+    EXPECT_EQ(Mark(2), (std::pair{PawnLook::ColorOf(kMyDBID), true}));
+    Deliver(ptm::Cmd_BuyHouseResp, Msg<ptm::BuyHouseResp>([](auto& m) { m.set_err(ptm::MoneyNotEnough); }));
+    EXPECT_EQ(m_Houses->Owners().size(), 2u) << "a failed purchase marks nothing";
+
+    // A pawn in view: its rent, a drop while it walks and a drop on a node without a house are no purchase.
+    auto property = std::make_shared<PawnProperty>();
+    property->GridNode = 3;
+    property->IsIntoNode = true;
+    property->StockID = 77;
+    property->Name = "电脑1";
+    const int id = EntityIDMap::GetNewID(901);
+    GameEntry::Entity->ShowEntity<PawnEntity>(id, kRoleAsset, "PawnEntityGroup",
+                                              PawnInitParam({}, property, "PlayerAI"));
+    ASSERT_TRUE(RunUntil([&] { return Logic<PawnEntity>(id) != nullptr; }));
+    property->DoCallback("Money", 850.0f, 1000.0f);
+    EXPECT_FALSE(Mark(3).has_value());
+    property->DoCallback("Money", 400.0f, 1000.0f);
+    EXPECT_EQ(Mark(3), (std::pair{PawnLook::ColorOf(77), false}));
+
+    // The server's end for the landed house, ten minutes for the bought ones.
+    engine::Engine::RunFor(121.0);
+    EXPECT_FALSE(Mark(1).has_value());
+    EXPECT_TRUE(Mark(2).has_value());
+    pawn->waitNodeInfo = 3;
+    Answer(Into(3, ptm::ForSaleBuild));
+    EXPECT_FALSE(Mark(3).has_value()) << "found for sale: its ownership ended unseen";
+    engine::Engine::RunFor(480.0);
+    EXPECT_FALSE(Mark(2).has_value());
+    EXPECT_TRUE(m_Houses->Owners().empty());
 }
 
 TEST_F(PlayerEntityTest, RentPurchaseAndAdvertisementNotices) {

@@ -113,7 +113,8 @@ TEST(XmlLocalizationHelperTest, ShippedDictionariesAgreeAndHoldEveryKeyTheShippe
             EXPECT_FALSE(value.empty()) << language << " " << key;
         }
     }
-    std::set<std::string> keys{"UIMsgBox.Disconnect"};
+    // With the keys the client looks up as it runs.
+    std::set<std::string> keys{"UIMsgBox.Disconnect", "UICasino.Win", "UICasino.Lose"};
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
         const std::string extension = entry.path().extension().string();
         if (extension != ".mold" && extension != ".stage") {

@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "game.pb.h"
 #include "login/PlayerData.h"
+#include "shell/GameEntry.h"
 #include "ui/MessageBox.h"
 #include "ui/UICasino.h"
 #include "ui/UIGame.h"
@@ -58,6 +59,7 @@ TEST_F(UICasinoTest, OpensClearedWithOnlyTheStakesToPress) {
     EXPECT_FALSE(m_Casino->startBtn->Interactable());
     EXPECT_FALSE(m_Casino->ani->Enabled());
     EXPECT_FALSE(m_Casino->diceImg->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(m_Casino->resultLab->GetGameObject()->ActiveSelf());
     Click("UICasino/Root/Panel/CloseButton");
     EXPECT_FALSE(m_Casino->root->ActiveSelf());
 }
@@ -132,6 +134,9 @@ TEST_F(UICasinoTest, TheResultShowsTheFacePlaysItsSoundAndReEnablesItsSide) {
         EXPECT_EQ(m_Casino->btn1->Interactable(), c.BigEnabled);
         EXPECT_EQ(m_Casino->btn2->Interactable(), !c.BigEnabled);
         EXPECT_EQ(Played().back(), std::string("Assets/ProjectRes/Sounds/") + c.Sound);
+        ASSERT_NE(m_Casino->resultLab, nullptr);
+        EXPECT_TRUE(m_Casino->resultLab->GetGameObject()->ActiveSelf());
+        EXPECT_EQ(m_Casino->resultLab->GetText(), GameEntry::GetString(c.IsWin ? "UICasino.Win" : "UICasino.Lose"));
         // The re-enabled side takes no stake before the panel is opened again.
         Big();
         Small();

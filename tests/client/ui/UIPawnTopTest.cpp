@@ -2,6 +2,8 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <cmath>
+
 #include "UIFixture.h"
 #include "engine/Ref.h"
 #include "engine/render/Camera.h"
@@ -73,6 +75,35 @@ TEST_F(UIPawnTopTest, AFloatingTextRisesGrowsFadesAndGoes) {
     EXPECT_EQ(m_Top->GetTransform()->ChildCount(), before - 1);
     EXPECT_FALSE(alive);
     EXPECT_EQ(engine::Tweens::ActiveCount(), 0);
+}
+
+// A money change reads as its signed whole amount, gains green and losses red; what rounds to nothing shows
+// nothing, so a float of +0 never rises.
+TEST_F(UIPawnTopTest, AMoneyChangeRisesAsItsSignedWholeAmountInItsColour) {
+    struct Case {
+        double Delta;
+        const char* Text;
+        bool bGain;
+    };
+    const Case cases[] = {
+        {346.0, "+346", true}, {-300.0, "-300", false},       {1234.6, "+1,235", true},
+        {-0.6, "-1", false},   {0.4, nullptr, true},          {-0.49, nullptr, false},
+        {0.0, nullptr, true},  {std::nan(""), nullptr, true}, {-12000000.0, "-12,000,000", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Delta);
+        const int before = m_Top->GetTransform()->ChildCount();
+        m_Top->ShowMoneyChange(c.Delta);
+        if (c.Text == nullptr) {
+            EXPECT_EQ(m_Top->GetTransform()->ChildCount(), before);
+            continue;
+        }
+        ASSERT_EQ(m_Top->GetTransform()->ChildCount(), before + 1);
+        const auto* text = m_Top->GetTransform()->GetChild(before)->GetGameObject()->GetComponent<engine::Text>();
+        EXPECT_EQ(text->GetText(), c.Text);
+        const engine::Color color = text->GetColor();
+        EXPECT_EQ(color.g > color.r, c.bGain);
+    }
 }
 
 TEST_F(UIPawnTopTest, AnExpressionHidesThreeSecondsAfterTheFirstOneLoaded) {

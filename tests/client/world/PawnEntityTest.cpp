@@ -106,6 +106,29 @@ TEST_F(PawnEntityTest, AShownPawnStandsOnItsNodeFacingTheNextWithTheHeightOfItsF
     EXPECT_EQ(pawn->changes, std::vector<std::string>{"Money"});
 }
 
+// Whatever moved it (rent, a fine, the casino, a trade), a pawn's money change rises over that pawn; other
+// properties raise nothing.
+TEST_F(PawnEntityTest, EveryMoneyChangeOfAPawnRisesOverItAsAFloatingText) {
+    PawnEntity* remote = Show<PawnEntity>(501, 1);
+    AIEntity* computer = Show<AIEntity>(502, 2, "PlayerAI");
+    ASSERT_NE(remote, nullptr);
+    ASSERT_NE(computer, nullptr);
+    const auto floats = [](PawnEntity& pawn) {
+        std::vector<std::string> texts;
+        for (auto* text : pawn.topPanel->GetGameObject()->GetComponentsInChildren<engine::Text>(false)) {
+            if (text != pawn.topPanel->pawnName) {
+                texts.push_back(text->GetText());
+            }
+        }
+        return texts;
+    };
+    remote->Property->DoCallback("Money", 1346.0f, 1000.0f);
+    remote->Property->DoCallback("Score", 3u, 1u);
+    computer->Property->DoCallback("Money", 700.0f, 1000.0f);
+    EXPECT_EQ(floats(*remote), std::vector<std::string>{"+346"});
+    EXPECT_EQ(floats(*computer), std::vector<std::string>{"-300"});
+}
+
 TEST_F(PawnEntityTest, OnlyPlayersAreTaggedTheLocalOneAsPlayer) {
     PlayerData::Instance()->EntityId = 42;
     struct Case {

@@ -32,8 +32,10 @@ constexpr const char* kRole = R"({"objects": [{
             {"name": "IsMove", "type": "Bool"}, {"name": "Relive", "type": "Trigger"}]}}]
     }]}, {
         "name": "PawnTop",
-        "components": [{"type": "UIPawnTop", "fields": {"pawnName": {"ref": "Role/PawnTop/Name"}}}],
-        "children": [{"name": "Name", "rect": {}, "components": [{"type": "Text"}]}]
+        "components": [{"type": "UIPawnTop", "fields": {"pawnName": {"ref": "Role/PawnTop/Name"},
+                                                        "floatTextTemplate": {"ref": "Role/PawnTop/FloatText"}}}],
+        "children": [{"name": "Name", "rect": {}, "components": [{"type": "Text"}]},
+                     {"name": "FloatText", "active": false, "rect": {}, "components": [{"type": "Text"}]}]
     }]
 }]})";
 
