@@ -179,6 +179,7 @@ void PlayerEntity::Broken() {
     if (const GridMap* board = GridMap::Instance()) {
         GetTransform()->SetPosition(board->GetNodePosition(0));
     }
+    StandOn(0);
 }
 
 void PlayerEntity::DisposeNodeEvent(const ptm::IntoNodeResp& data) {

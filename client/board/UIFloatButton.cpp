@@ -1,8 +1,13 @@
 #include "board/UIFloatButton.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "board/GridMapNode.h"
+#include "board/PlayerEntity.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/RectTransform.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -18,6 +23,8 @@ namespace rb {
 
 namespace {
 
+// The top of the local pawn's name above its feet, in world units: the figure and its plate.
+constexpr float PawnNameTop = 2.7f;
 // Advertisement rewards a player may still collect today: at most this many used.
 constexpr std::uint32_t MaxAdRewardTimesForAd = 5;
 
@@ -64,7 +71,33 @@ void UIFloatButton::FixedUpdate() {
     }
     glm::vec3 screen = gameCamera->WorldToScreenPoint(target->GetTransform()->Position() + offset);
     screen.z = 0;
+    const PlayerData* player = PlayerData::Instance();
+    const auto* rect = dynamic_cast<const engine::RectTransform*>(floatBtn->GetTransform());
+    if (player != nullptr && player->Entity != nullptr && rect != nullptr) {
+        const glm::vec3 foot = player->Entity->GetTransform()->Position();
+        const glm::vec3 feet = gameCamera->WorldToScreenPoint(foot);
+        const glm::vec3 top = gameCamera->WorldToScreenPoint(foot + glm::vec3(0.0f, PawnNameTop, 0.0f));
+        const glm::vec2 half = rect->GetRect().Size() * glm::vec2(rect->LossyScale()) * 0.5f;
+        const glm::vec2 at = ClearOfPawn(screen, half, feet, top);
+        screen.x = at.x;
+        screen.y = at.y;
+    }
     floatBtn->GetTransform()->SetPosition(screen);
+}
+
+glm::vec2 UIFloatButton::ClearOfPawn(const glm::vec2& wanted, const glm::vec2& halfSize, const glm::vec2& feet,
+                                     const glm::vec2& nameTop) {
+    // Half a name's width each side of the pawn: the part of the screen the player reads the pawn by.
+    constexpr float PawnHalfWidth = 70.0f;
+    const float low = std::min(feet.y, nameTop.y) - halfSize.y;
+    const float high = std::max(feet.y, nameTop.y) + halfSize.y;
+    const float centreX = (feet.x + nameTop.x) * 0.5f;
+    const float reach = halfSize.x + PawnHalfWidth;
+    if (wanted.y < low || wanted.y > high || std::abs(wanted.x - centreX) >= reach) {
+        return wanted;
+    }
+    const float side = wanted.x >= centreX ? 1.0f : -1.0f;
+    return {centreX + side * reach, wanted.y};
 }
 
 void UIFloatButton::Show(const GridMapNode& node, const ptm::IntoNodeResp& data) {

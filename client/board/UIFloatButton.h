@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/Behaviour.h"
@@ -50,6 +51,12 @@ public:
     void OnClickBtn();
     static std::string GetButtonName(const ptm::IntoNodeResp& data);
     std::string GetMsgContent() const;
+
+    // Where the button stands so that it does not cover the local pawn, from the projected point `wanted`, the
+    // button's half size and the pawn's feet and the top of its name on screen: beside the pawn, on the side
+    // the building is, when it would cover it.
+    static glm::vec2 ClearOfPawn(const glm::vec2& wanted, const glm::vec2& halfSize, const glm::vec2& feet,
+                                 const glm::vec2& nameTop);
 
 private:
     void SetButton(const ptm::IntoNodeResp& data);

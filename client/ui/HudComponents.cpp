@@ -11,6 +11,7 @@
 #include "ui/UIDiceRoll.h"
 #include "ui/UIGame.h"
 #include "ui/UIPawnTop.h"
+#include "ui/UIRingMap.h"
 #include "ui/UIStopCountdown.h"
 
 namespace rb {
@@ -43,6 +44,10 @@ void RegisterHudComponents() {
         .Field("resultLab", &UICasino::resultLab);
     ComponentRegistry::Register<UIStopCountdown>("UIStopCountdown").Field("secondsLab", &UIStopCountdown::secondsLab);
     ComponentRegistry::Register<UIDiceRoll>("UIDiceRoll").Field("faces", &UIDiceRoll::faces);
+    ComponentRegistry::Register<UIRingMap>("UIRingMap")
+        .Field("area", &UIRingMap::area)
+        .Field("toggleBtn", &UIRingMap::toggleBtn)
+        .Field("dotTexture", &UIRingMap::dotTexture);
     ComponentRegistry::Register<UIPawnTop>("UIPawnTop")
         .Field("pawnName", &UIPawnTop::pawnName)
         .Field("heightOffset", &UIPawnTop::heightOffset)

@@ -12,6 +12,7 @@
 #include "ui/UIPawnTop.h"
 #include "world/AnimeComponent.h"
 #include "world/EntityIDMap.h"
+#include "world/PawnFan.h"
 #include "world/PawnInitParam.h"
 
 namespace rb {
@@ -58,6 +59,12 @@ void PawnEntity::OnShow(const std::any& userData) {
     }
     aniComp->Init(this);
     InitPawnProperty();
+    // A figure kept from an earlier show may still stand in a fan: rest is where the template put it.
+    if (m_FanNode < 0) {
+        m_FigureRest = RotaAbleRoot != nullptr ? RotaAbleRoot->LocalPosition() : glm::vec3(0.0f);
+        m_TopRest = topPanel != nullptr ? topPanel->GetTransform()->LocalPosition() : glm::vec3(0.0f);
+    }
+    StandOn(currentNodeID);
 }
 
 void PawnEntity::OnHide(bool isShutdown, const std::any& userData) {
@@ -70,6 +77,7 @@ void PawnEntity::OnHide(bool isShutdown, const std::any& userData) {
     }
     pathNodes.clear();
     IsMoving = false;
+    StandOn(-1);
 }
 
 void PawnEntity::OnUpdate(float elapseSeconds, float realElapseSeconds) {
@@ -93,6 +101,10 @@ void PawnEntity::OnUpdate(float elapseSeconds, float realElapseSeconds) {
         OnMoveDone(reached.ID);
     } else {
         FaceTowards(pathNodes.front().Pos);
+        // A hop for every node walked, as a piece is moved on a board; the last one's fall is the landing.
+        if (aniComp != nullptr) {
+            aniComp->Jump();
+        }
     }
 }
 
@@ -156,14 +168,20 @@ void PawnEntity::MoveTo(std::int32_t start, std::int32_t steps) {
     if (pathNodes.empty()) {
         // No node would ever be reached to end the walk, and the die would stay blocked.
         IsMoving = false;
+        StandOn(start);
         return;
     }
     currentNodeID = start;
     FaceTowards(pathNodes.front().Pos);
+    StandOn(-1);
+    if (aniComp != nullptr) {
+        aniComp->Jump();
+    }
 }
 
-void PawnEntity::OnMoveDone(std::int32_t) {
+void PawnEntity::OnMoveDone(std::int32_t nodeID) {
     IsMoving = false;
+    StandOn(nodeID);
 }
 
 void PawnEntity::Teleport(const glm::vec3& pos) {
@@ -217,6 +235,29 @@ void PawnEntity::CalcHeight() {
     if (const auto* box = GetGameObject()->GetComponent<engine::BoxCollider>()) {
         Height = box->Center().y + box->Size().y * GetTransform()->LocalScale().y;
     }
+}
+
+void PawnEntity::SetFanSlot(const glm::vec2& offset, int row) {
+    if (RotaAbleRoot != nullptr) {
+        RotaAbleRoot->SetLocalPosition(m_FigureRest + glm::vec3(offset.x, 0.0f, offset.y));
+    }
+    if (topPanel != nullptr) {
+        topPanel->GetTransform()->SetLocalPosition(
+            m_TopRest + glm::vec3(offset.x, static_cast<float>(row) * PawnFan::NameRowHeight, offset.y));
+    }
+}
+
+void PawnEntity::StandOn(int node) {
+    const int left = m_FanNode;
+    m_FanNode = node;
+    if (node < 0) {
+        // Walking, a figure is back in the middle of its pawn.
+        SetFanSlot(glm::vec2(0.0f), 0);
+    }
+    if (left != node) {
+        PawnFan::Spread(left);
+    }
+    PawnFan::Spread(node);
 }
 
 void PawnEntity::SetTag() {

@@ -63,6 +63,11 @@ public:
     int GetID() const { return Id(); }
     // The server id mapped to this pawn's local id is the local player's.
     bool IsPlayer() const;
+    // The node the pawn stands on for the fan of its neighbours; -1 while it walks or is hidden.
+    int FanNode() const { return m_FanNode; }
+    // Moves the figure by `offset` on the board plane from where it rests and lifts its name plate `row` rows;
+    // the pawn itself stays where it is.
+    void SetFanSlot(const glm::vec2& offset, int row);
     bool IsDead() const;
     // The anchor above the figure for an item shown over the head, scaled so the item keeps its own size.
     engine::Transform* GetOrCreateTopPropTransfrom(engine::Transform* modelTran);
@@ -88,8 +93,16 @@ public:
 
 protected:
     void SetTag();
+    // Counts the pawn among those standing on `node` (-1: none), re-spreading the node it left and the one it
+    // joins.
+    void StandOn(int node);
     // Turns the figure towards a point of the board, staying upright.
     void FaceTowards(const glm::vec3& target);
+
+private:
+    int m_FanNode = -1;
+    glm::vec3 m_FigureRest{0.0f};
+    glm::vec3 m_TopRest{0.0f};
 };
 
 } // namespace rb

@@ -17,10 +17,12 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/RectTransform.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/render/Camera.h"
 #include "engine/render/PrimitiveRenderer.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/event/EventComponent.h"
 #include "login/PlayerData.h"
@@ -30,6 +32,7 @@
 #include "ui/MessageBox.h"
 #include "ui/UIGame.h"
 #include "ui/UIRedAlert.h"
+#include "ui/UIRingMap.h"
 #include "ui/UIStopCountdown.h"
 #include "world/CameraFollower.h"
 #include "world/EntityIDMap.h"
@@ -394,6 +397,53 @@ TEST_F(PlayerEntityTest, OwnershipMarksFollowLandingsPurchasesSeenPurchasesAndEx
     engine::Engine::RunFor(480.0);
     EXPECT_FALSE(Mark(2).has_value());
     EXPECT_TRUE(m_Houses->Owners().empty());
+}
+
+// The ring at a glance: a square per node, owned houses in their owner's colour, every pawn a dot in its
+// player's colour with the local one drawn last; a press enlarges it and another puts it back.
+TEST_F(PlayerEntityTest, TheRingMapShowsEveryNodeOwnedHouseAndPawn) {
+    engine::GameObject* mapObject = engine::GameObject::CreateUI("RingMap");
+    auto* map = mapObject->AddComponent<UIRingMap>();
+    map->area = static_cast<engine::RectTransform*>(
+        engine::GameObject::CreateUI("Area", mapObject->GetTransform())->GetTransform());
+    map->area->SetSizeDelta({300.0f, 300.0f});
+    PlayerData::Instance()->Propertys.StockID = kMyDBID;
+    PlayerEntity* pawn = Show(1, true);
+    ASSERT_NE(pawn, nullptr);
+    auto property = std::make_shared<PawnProperty>();
+    property->GridNode = 5;
+    property->StockID = 77;
+    const int id = EntityIDMap::GetNewID(902);
+    GameEntry::Entity->ShowEntity<PawnEntity>(id, kRoleAsset, "PawnEntityGroup",
+                                              PawnInitParam({}, property, "PlayerAI"));
+    ASSERT_TRUE(RunUntil([&] { return Logic<PawnEntity>(id) != nullptr; }));
+    m_Houses->SetOwner(3, 77, "电脑1");
+    engine::Engine::RunFrames(2);
+
+    ASSERT_EQ(map->NodeSquares().size(), 8u);
+    EXPECT_EQ(map->NodeSquares().at(3)->GetColor(), PawnLook::ColorOf(77));
+    EXPECT_NE(map->NodeSquares().at(2)->GetColor(), PawnLook::ColorOf(77));
+    std::vector<engine::Image*> shown;
+    for (engine::Image* dot : map->PawnDots()) {
+        if (dot->GetGameObject()->ActiveSelf()) {
+            shown.push_back(dot);
+        }
+    }
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0]->GetColor(), PawnLook::ColorOf(77));
+    EXPECT_EQ(shown[1]->GetColor(), PawnLook::ColorOf(kMyDBID));
+    EXPECT_EQ(shown[1]->GetRectTransform()->AnchoredPosition(),
+              map->MapPoint(pawn->GetTransform()->Position().x, pawn->GetTransform()->Position().z));
+    // The houses' colours follow the table: an expiry or a sale clears the square.
+    m_Houses->Clear(3);
+    engine::Engine::RunFrames(1);
+    EXPECT_NE(map->NodeSquares().at(3)->GetColor(), PawnLook::ColorOf(77));
+
+    map->OnClickToggle();
+    EXPECT_TRUE(map->Large());
+    EXPECT_EQ(mapObject->GetTransform()->LocalScale().x, UIRingMap::LargeScale);
+    map->OnClickToggle();
+    EXPECT_EQ(mapObject->GetTransform()->LocalScale().x, 1.0f);
 }
 
 TEST_F(PlayerEntityTest, RentPurchaseAndAdvertisementNotices) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "cmd.pb.h"
 
 #include "board/BoardFixture.h"
@@ -185,6 +187,29 @@ TEST_F(UIFloatButtonTest, FollowsTheBuildingOnScreenEveryStep) {
     EXPECT_EQ(m_Button->targetObj.Get(), m_Node.Object.Get());
     engine::Engine::RunFor(0.1);
     EXPECT_EQ(ButtonObject()->GetTransform()->Position(), expected());
+}
+
+// The button keeps to its building unless it would cover the local pawn, between its feet and the top of its
+// name: then it stands beside the pawn, on the building's side.
+TEST(UIFloatButtonPlaceTest, TheButtonStepsAsideOnlyWhenItWouldCoverThePawn) {
+    const glm::vec2 half{100.0f, 40.0f};
+    const glm::vec2 feet{500.0f, 400.0f};
+    const glm::vec2 nameTop{500.0f, 560.0f};
+    struct Case {
+        glm::vec2 Wanted;
+        glm::vec2 Placed;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{520.0f, 480.0f}, {670.0f, 480.0f}}, // over the pawn, the building to its right
+             {{490.0f, 420.0f}, {330.0f, 420.0f}}, // over its feet, the building to its left
+             {{500.0f, 590.0f}, {670.0f, 590.0f}}, // just over its name
+             {{700.0f, 480.0f}, {700.0f, 480.0f}}, // beside it already
+             {{500.0f, 700.0f}, {500.0f, 700.0f}}, // above its name
+             {{500.0f, 300.0f}, {500.0f, 300.0f}}, // below its feet
+         }) {
+        EXPECT_EQ(UIFloatButton::ClearOfPawn(c.Wanted, half, feet, nameTop), c.Placed)
+            << c.Wanted.x << "," << c.Wanted.y;
+    }
 }
 
 } // namespace

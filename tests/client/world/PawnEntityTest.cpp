@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <vector>
 
 #include "board/GridMap.h"
@@ -16,6 +17,7 @@
 #include "world/AnimeComponent.h"
 #include "world/EntityIDMap.h"
 #include "world/PawnEntity.h"
+#include "world/PawnFan.h"
 #include "world/PawnInitParam.h"
 #include "world/WorldFixture.h"
 
@@ -127,6 +129,82 @@ TEST_F(PawnEntityTest, EveryMoneyChangeOfAPawnRisesOverItAsAFloatingText) {
     computer->Property->DoCallback("Money", 700.0f, 1000.0f);
     EXPECT_EQ(floats(*remote), std::vector<std::string>{"+346"});
     EXPECT_EQ(floats(*computer), std::vector<std::string>{"-300"});
+}
+
+TEST(PawnFanTest, OneToEightFiguresStandApartWithinTheTile) {
+    for (int count = 1; count <= 8; ++count) {
+        SCOPED_TRACE(count);
+        const std::vector<glm::vec2> offsets = PawnFan::Offsets(count);
+        ASSERT_EQ(offsets.size(), static_cast<std::size_t>(count));
+        glm::vec2 sum(0.0f);
+        for (std::size_t i = 0; i < offsets.size(); ++i) {
+            sum += offsets[i];
+            // Inside the tile of two units, clear of the house on its outer half.
+            EXPECT_LE(glm::length(offsets[i]), 0.65f);
+            for (std::size_t j = i + 1; j < offsets.size(); ++j) {
+                // Farther apart than half a figure, so none hides another.
+                EXPECT_GE(glm::distance(offsets[i], offsets[j]), 0.4f) << i << " " << j;
+            }
+        }
+        // Round the node itself, not to one side of it.
+        EXPECT_LT(glm::length(sum / static_cast<float>(count)), 1e-4f);
+    }
+    EXPECT_TRUE(PawnFan::Offsets(0).empty());
+}
+
+// Only the figure and its name move aside; the pawn stands on the node, and a pawn walking off is its own
+// figure again while those left behind close up.
+TEST_F(PawnEntityTest, PawnsSharingANodeFanOutAndTheirNamesStandInRows) {
+    std::vector<PawnEntity*> pawns;
+    for (std::uint64_t id = 601; id <= 603; ++id) {
+        pawns.push_back(Show<PawnEntity>(id, 2));
+        ASSERT_NE(pawns.back(), nullptr);
+    }
+    const auto figure = [](const PawnEntity* pawn) {
+        const glm::vec3 at = pawn->RotaAbleRoot->LocalPosition();
+        return glm::vec2(at.x, at.z);
+    };
+    std::vector<float> rows;
+    for (const PawnEntity* pawn : pawns) {
+        EXPECT_EQ(pawn->GetTransform()->Position(), glm::vec3(2, 0, 0));
+        EXPECT_EQ(pawn->FanNode(), 2);
+        rows.push_back(pawn->topPanel->GetTransform()->LocalPosition().y);
+    }
+    EXPECT_GT(glm::distance(figure(pawns[0]), figure(pawns[1])), 0.4f);
+    EXPECT_GT(glm::distance(figure(pawns[1]), figure(pawns[2])), 0.4f);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_NEAR(rows[1] - rows[0], PawnFan::NameRowHeight, 1e-5f);
+    EXPECT_NEAR(rows[2] - rows[1], PawnFan::NameRowHeight, 1e-5f);
+
+    pawns[2]->MoveTo(2, 2);
+    EXPECT_EQ(figure(pawns[2]), glm::vec2(0.0f));
+    EXPECT_NEAR(glm::distance(figure(pawns[0]), figure(pawns[1])), 2 * glm::length(PawnFan::Offsets(2)[0]), 1e-4f);
+    Walk(*pawns[2]);
+    EXPECT_EQ(pawns[2]->FanNode(), 4);
+    EXPECT_EQ(figure(pawns[2]), glm::vec2(0.0f)) << "alone on its node";
+    GameEntry::Entity->HideEntity(pawns[1]->Id());
+    EXPECT_EQ(figure(pawns[0]), glm::vec2(0.0f)) << "alone once the other left";
+}
+
+TEST_F(PawnEntityTest, AWalkHopsOncePerNode) {
+    PawnEntity* pawn = Show<PawnEntity>(700, 1);
+    ASSERT_NE(pawn, nullptr);
+    engine::Animator* animator = pawn->GetGameObject()->GetComponentInChildren<engine::Animator>();
+    ASSERT_NE(animator, nullptr);
+    int hops = 0;
+    const auto count = [&] {
+        if (animator->GetTrigger("Jump")) {
+            ++hops;
+            animator->ResetTrigger("Jump");
+        }
+    };
+    pawn->MoveTo(1, 3);
+    count();
+    EXPECT_TRUE(RunUntil([&] {
+        count();
+        return !pawn->IsMoving;
+    }));
+    EXPECT_EQ(hops, 3);
 }
 
 TEST_F(PawnEntityTest, OnlyPlayersAreTaggedTheLocalOneAsPlayer) {

@@ -29,7 +29,8 @@ constexpr const char* kRole = R"({"objects": [{
     "children": [{"name": "RotaAble", "transform": {"position": [0, 0.2, 0]}, "children": [{
         "name": "Model",
         "components": [{"type": "Animator", "fields": {"Parameters": [
-            {"name": "IsMove", "type": "Bool"}, {"name": "Relive", "type": "Trigger"}]}}]
+            {"name": "IsMove", "type": "Bool"}, {"name": "Relive", "type": "Trigger"},
+            {"name": "Jump", "type": "Trigger"}]}}]
     }]}, {
         "name": "PawnTop",
         "components": [{"type": "UIPawnTop", "fields": {"pawnName": {"ref": "Role/PawnTop/Name"},
