@@ -49,6 +49,8 @@ class WalkingPawn : public rb::PawnEntity {
 public:
     void OnMoveDone(std::int32_t nodeID) override {
         PawnEntity::OnMoveDone(nodeID);
+        // Every landing moves the pawn's money, so a floating text rises over each pawn as it walks on.
+        OnPropertyChange("Money", 100.0f, 0.0f);
         MoveTo(nodeID, 6);
     }
 };

@@ -60,6 +60,7 @@ void RegisterMarketComponents() {
         .Field("playerStockPanel", &UIRankBoard::playerStockPanel)
         .Field("searchKey", &UIRankBoard::searchKey)
         .Field("searchBtn", &UIRankBoard::searchBtn)
+        .Field("noResultLab", &UIRankBoard::noResultLab)
         .Field("leftBtn", &UIRankBoard::leftBtn)
         .Field("rightBtn", &UIRankBoard::rightBtn)
         .Field("mineStockBtn", &UIRankBoard::mineStockBtn)

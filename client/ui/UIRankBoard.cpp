@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
 #include "login/PlayerData.h"
 #include "net/ClientAPI.h"
 #include "shell/Constant.h"
@@ -55,6 +56,7 @@ void UIRankBoard::Show() {
     InvokeRepeating(PriceTimer, PriceDelay, PriceInterval, [this] { RequestPrices(); });
     EnableSearchBtn();
     curSearchKey.clear();
+    ShowNoResult(false);
 }
 
 void UIRankBoard::Hide() {
@@ -94,6 +96,7 @@ void UIRankBoard::RefreshItems(const ptm::RankBoardResp& data) {
     totalPage = data.totalpage();
     curPage = data.page();
     ShowRows(data.items());
+    ShowNoResult(false);
 }
 
 void UIRankBoard::RefreshItems(const ptm::SearchResp& data) {
@@ -101,7 +104,14 @@ void UIRankBoard::RefreshItems(const ptm::SearchResp& data) {
         return;
     }
     ShowRows(data.items());
+    ShowNoResult(data.items().empty());
     curSearchKey = data.key();
+}
+
+void UIRankBoard::ShowNoResult(bool bShow) {
+    if (noResultLab != nullptr) {
+        noResultLab->GetGameObject()->SetActive(bShow);
+    }
 }
 
 void UIRankBoard::RefreshMineRank(const ptm::RankBoardItem& data) {

@@ -8,6 +8,7 @@
 
 namespace rb::engine {
 class Button;
+class Text;
 class InputField;
 } // namespace rb::engine
 
@@ -33,6 +34,8 @@ public:
     UIPlayerStocks* playerStockPanel = nullptr;
     engine::InputField* searchKey = nullptr;
     engine::Button* searchBtn = nullptr;
+    // Says that a search found nobody, where the rows would be.
+    engine::Text* noResultLab = nullptr;
     int curPage = 1;
     // As the server last reported it; 0 until a page has arrived.
     int totalPage = 0;
@@ -63,6 +66,7 @@ public:
 private:
     bool IsShown() const;
     bool IsPortfolioShown() const;
+    void ShowNoResult(bool bShow);
     // Hides every row slot, then shows the items in order in the slots there are.
     void ShowRows(const google::protobuf::RepeatedPtrField<ptm::RankBoardItem>& items);
 };

@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/LineChart.h"
 #include "engine/ui/Slider.h"
@@ -31,6 +34,11 @@
 namespace rb {
 
 namespace {
+
+int UtcHour() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::hours>(now).count() % 24);
+}
 
 // A signed 32-bit whole number, surrounding blanks allowed; none for anything else, one out of range included.
 std::optional<int> ParseInt32(std::string_view text) {
@@ -81,6 +89,11 @@ void UIStockDetail::FireShow(const void* sender, const ShowParam& param) {
 void UIStockDetail::Awake() {
     // Hidden from the start: the HUD's form is drawn, and may be pressed, before its Start hides the panel.
     GetGameObject()->SetActive(false);
+    for (auto [tab, color] : {std::pair{buyTab, &m_BuyTabColor}, std::pair{sellTab, &m_SellTabColor}}) {
+        if (const auto* image = tab != nullptr ? tab->GetGameObject()->GetComponent<engine::Image>() : nullptr) {
+            *color = image->GetColor();
+        }
+    }
     if (chart != nullptr) {
         chart->ClearXAxisData();
         for (int hour = 0; hour < HoursOfDay; ++hour) {
@@ -154,14 +167,38 @@ void UIStockDetail::RefreshHourHistroy(const ptm::StockHourHistroyResp& data) {
         return;
     }
     chart->ClearSeriesData(0);
+    m_Hours.clear();
     if (data.prices().empty()) {
         return;
     }
-    SetYMinMax({data.prices().data(), static_cast<std::size_t>(data.prices_size())});
+    // The hours still to come today hold yesterday's or the issue price; drawn, the line would fall to them.
+    const int hour = CurrentHour != nullptr ? CurrentHour() : UtcHour();
+    const int drawn = std::min(data.prices_size(), std::clamp(hour, 0, HoursOfDay - 1) + 1);
+    m_Hours.assign(data.prices().begin(), data.prices().begin() + drawn);
     chart->SetTitle(data.stockname());
-    for (float value : data.prices()) {
+    DrawHours();
+}
+
+void UIStockDetail::DrawHours() {
+    if (chart == nullptr || m_Hours.empty()) {
+        return;
+    }
+    chart->ClearSeriesData(0);
+    SetYMinMax(m_Hours);
+    for (float value : m_Hours) {
         chart->AddData(0, value);
     }
+}
+
+void UIStockDetail::MarkTab(EDeal mode) {
+    const auto paint = [](engine::Button* tab, const engine::Color& color, bool bActive) {
+        auto* image = tab != nullptr ? tab->GetGameObject()->GetComponent<engine::Image>() : nullptr;
+        if (image != nullptr) {
+            image->SetColor(bActive ? color : engine::Color(color.r * 0.4f, color.g * 0.4f, color.b * 0.45f, color.a));
+        }
+    };
+    paint(buyTab, m_BuyTabColor, mode == EDeal::Buy);
+    paint(sellTab, m_SellTabColor, mode == EDeal::Sell);
 }
 
 void UIStockDetail::RefreshDayHistroy(const ptm::StockDayHistroyResp&) {}
@@ -175,6 +212,7 @@ void UIStockDetail::OnClickSwitchBuy() {
         sellBtn->GetGameObject()->SetActive(false);
     }
     dealStatus = EDeal::Buy;
+    MarkTab(dealStatus);
     maxCount = AffordableCount(totalMoney, price);
     if (countSlider != nullptr) {
         countSlider->SetValue(0.0f);
@@ -190,6 +228,7 @@ void UIStockDetail::OnClickSwitchSell() {
         sellBtn->GetGameObject()->SetActive(true);
     }
     dealStatus = EDeal::Sell;
+    MarkTab(dealStatus);
     maxCount = 0;
     if (const PlayerData* player = PlayerData::Instance(); player != nullptr && player->Stocks) {
         if (const auto held = player->Stocks->find(stockID); held != player->Stocks->end()) {
@@ -271,6 +310,11 @@ void UIStockDetail::SetPricePanel(float p) {
         priceChange->SetText(TextFormat::Fixed(change, 2));
     }
     StockQuote::Paint(change > 0.0f, {priceLab, priceRise, priceChange});
+    // The chart's current hour is the price shown, so a trade or an update never leaves the line behind it.
+    if (!m_Hours.empty() && m_Hours.back() != p) {
+        m_Hours.back() = p;
+        DrawHours();
+    }
 }
 
 void UIStockDetail::SetYMinMax(std::span<const float> prices) {

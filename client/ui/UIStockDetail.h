@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/Behaviour.h"
+#include "engine/Maths.h"
 #include "game.pb.h"
 
 namespace rb::engine {
@@ -81,7 +83,19 @@ public:
     // The y axis centred on the first price, at least 1 either way.
     void SetYMinMax(std::span<const float> prices);
 
+    // The hour of the day (0 to 23) the server's hourly prices are counted in: UTC, as its clock. Hours after
+    // it have no price yet today and are not drawn.
+    inline static int (*CurrentHour)() = nullptr;
+
 private:
+    // Draws the hours that have a price, the last one at the price the panel shows.
+    void DrawHours();
+    // The active mode's tab in its own colour, the other dimmed.
+    void MarkTab(EDeal mode);
+
+    std::vector<float> m_Hours;
+    engine::Color m_BuyTabColor{1.0f};
+    engine::Color m_SellTabColor{1.0f};
     // The count the input holds, or none when it is no whole number above 0.
     int CountToTrade() const;
 };

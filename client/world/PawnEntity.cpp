@@ -254,10 +254,14 @@ void PawnEntity::StandOn(int node) {
         // Walking, a figure is back in the middle of its pawn.
         SetFanSlot(glm::vec2(0.0f), 0);
     }
-    if (left != node) {
-        PawnFan::Spread(left);
+    PawnFan::Move(*this, left, node);
+}
+
+PawnEntity::~PawnEntity() {
+    // A pawn destroyed with its scene, never hidden, must not be left standing in a fan.
+    if (m_FanNode >= 0) {
+        PawnFan::Move(*this, m_FanNode, -1);
     }
-    PawnFan::Spread(node);
 }
 
 void PawnEntity::SetTag() {

@@ -37,6 +37,8 @@ public:
     // Told of every walk as it starts: the pawn, its start node, the steps and the node it will stop on.
     inline static std::function<void(const PawnEntity& pawn, int start, int steps, int endNode)> WalkObserver;
 
+    ~PawnEntity() override;
+
     void OnInit(const std::any& userData) override;
     void OnShow(const std::any& userData) override;
     void OnHide(bool isShutdown, const std::any& userData) override;

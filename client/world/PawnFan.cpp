@@ -4,8 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "framework/entity/EntityComponent.h"
-#include "shell/GameEntry.h"
 #include "world/PawnEntity.h"
 
 namespace rb {
@@ -27,18 +25,31 @@ std::vector<glm::vec2> PawnFan::Offsets(int count) {
     return offsets;
 }
 
-void PawnFan::Spread(int node) {
-    if (node < 0 || GameEntry::Entity == nullptr) {
+void PawnFan::Move(PawnEntity& pawn, int from, int to) {
+    if (from == to) {
+        Spread(to);
         return;
     }
-    std::vector<PawnEntity*> standing;
-    for (framework::Entity* entity : GameEntry::Entity->GetAllLoadedEntities()) {
-        auto* pawn = entity != nullptr ? dynamic_cast<PawnEntity*>(entity->Logic()) : nullptr;
-        if (pawn != nullptr && pawn->Available() && pawn->FanNode() == node) {
-            standing.push_back(pawn);
+    if (const auto found = s_Standing.find(from); found != s_Standing.end()) {
+        std::erase(found->second, &pawn);
+        if (found->second.empty()) {
+            s_Standing.erase(found);
         }
+        Spread(from);
     }
-    // The local player first, then by arrival order of their ids, so places do not shuffle as others come.
+    if (to >= 0) {
+        s_Standing[to].push_back(&pawn);
+        Spread(to);
+    }
+}
+
+void PawnFan::Spread(int node) {
+    const auto found = s_Standing.find(node);
+    if (found == s_Standing.end()) {
+        return;
+    }
+    std::vector<PawnEntity*>& standing = found->second;
+    // The local player first, then by their ids, so places do not shuffle as others come and go.
     std::sort(standing.begin(), standing.end(), [](const PawnEntity* a, const PawnEntity* b) {
         if (a->IsPlayer() != b->IsPlayer()) {
             return a->IsPlayer();

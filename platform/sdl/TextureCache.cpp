@@ -17,6 +17,9 @@ SDL_Texture* TextureCache::Get(const std::string& nameOrPath) {
         rb::engine::Log::Error("picture not loaded: " + nameOrPath + ": " + IMG_GetError());
     } else {
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        // Pictures are drawn larger than they are (a 128-pixel panel fills half the screen): blended between
+        // pixels, their rounded rims stay smooth instead of turning into steps.
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     }
     // Failures are kept too, so a missing file is reported once and not read again every frame.
     m_Textures.emplace(nameOrPath, texture);

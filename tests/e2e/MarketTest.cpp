@@ -55,6 +55,8 @@ protected:
 };
 
 TEST_F(MarketE2E, SearchAPlayerBuyFiveSharesSeeThemInThePortfolioAndSellThem) {
+    // The server runs on the test's clock, not the day's: every hour of its history counts as passed.
+    UIStockDetail::CurrentHour = [] { return UIStockDetail::HoursOfDay - 1; };
     ASSERT_NO_FATAL_FAILURE(EnterGamePastRentBox("market-a", "股民"));
     UIGame& hud = *UIGame::Instance();
     // The panels come from their own templates below the HUD's form.

@@ -8,6 +8,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/PointerDriver.h"
 #include "engine/ui/Text.h"
+#include "shell/GameEntry.h"
 #include "ui/MarketFixture.h"
 #include "ui/UIPlayerStockItem.h"
 #include "ui/UIPlayerStocks.h"
@@ -209,6 +210,34 @@ TEST_F(RankBoardTest, SearchLocksTheButtonForASecondAndNeverRepeatsTheKeyShown) 
     m_Board->OnClickSearch();
     engine::Engine::RunFrames(1);
     EXPECT_EQ(Ids(TakeSent()).back(), ptm::Cmd_SearchReq);
+}
+
+// A search that finds nobody says so where the rows would be; a page or a reopening takes the words away.
+TEST_F(RankBoardTest, AnEmptySearchSaysNoResultUntilRowsAreShownAgain) {
+    ASSERT_NE(m_Board->noResultLab, nullptr);
+    m_Board->Show();
+    const auto said = [&] { return m_Board->noResultLab->GetGameObject()->ActiveSelf(); };
+    EXPECT_FALSE(said());
+    ptm::SearchResp nobody;
+    nobody.set_key("无人");
+    m_Board->RefreshItems(nobody);
+    EXPECT_EQ(VisibleRows(), 0);
+    EXPECT_TRUE(said());
+    EXPECT_EQ(m_Board->noResultLab->GetText(), GameEntry::GetString("UIRankBoard.NoResult"));
+    ptm::SearchResp found;
+    found.set_key("小");
+    *found.add_items() = RankItem(55, "小明", 10.0f, 10.0f);
+    m_Board->RefreshItems(found);
+    EXPECT_FALSE(said());
+    m_Board->RefreshItems(nobody);
+    ptm::RankBoardResp page;
+    page.set_page(1);
+    page.set_totalpage(1);
+    m_Board->RefreshItems(page);
+    EXPECT_FALSE(said());
+    m_Board->RefreshItems(nobody);
+    m_Board->Show();
+    EXPECT_FALSE(said());
 }
 
 TEST_F(RankBoardTest, WhileThePortfolioIsOpenItTakesOverThePrices) {

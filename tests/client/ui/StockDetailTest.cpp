@@ -4,6 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/LineChart.h"
 #include "engine/ui/PointerDriver.h"
@@ -206,7 +207,45 @@ TEST_F(StockDetailTest, SuccessfulDealsAreReportedAndRecomputeTheMaximum) {
     EXPECT_EQ(m_Detail->maxCount, 3);
 }
 
+// Today's hours after the current one have no price yet and are not drawn; the current hour follows the
+// price the panel shows, the axis with it.
+TEST_F(StockDetailTest, TheChartDrawsTheHoursSoFarAndItsLastOneFollowsThePriceShown) {
+    UIStockDetail::CurrentHour = [] { return 5; };
+    Open(10.0f, 10.0f);
+    ptm::StockHourHistroyResp history;
+    for (int hour = 0; hour < 24; ++hour) {
+        history.add_prices(hour <= 5 ? 10.0f + 0.1f * static_cast<float>(hour) : 10.0f);
+    }
+    m_Detail->RefreshHourHistroy(history);
+    const engine::LineChart& chart = *m_Detail->chart;
+    ASSERT_EQ(chart.GetSeries(0).Data.size(), 6u);
+    EXPECT_FLOAT_EQ(chart.GetSeries(0).Data.back(), 10.5f);
+    ptm::StockPriceResp moved;
+    (*moved.mutable_items())[kStock] = 14.32f;
+    m_Detail->UpdatePrices(moved);
+    ASSERT_EQ(chart.GetSeries(0).Data.size(), 6u);
+    EXPECT_FLOAT_EQ(chart.GetSeries(0).Data.back(), 14.32f);
+    EXPECT_GE(chart.YMax(), 14.32f);
+    EXPECT_EQ(chart.YMin(), 5.0f) << "the axis is still centred on the first hour";
+    UIStockDetail::CurrentHour = nullptr;
+}
+
+// The tab of the mode the panel is in stands out; the other is dimmed.
+TEST_F(StockDetailTest, TheActiveTabIsMarked) {
+    Open(10.0f, 10.0f);
+    const auto brightness = [](engine::Button* tab) {
+        const engine::Color c = tab->GetGameObject()->GetComponent<engine::Image>()->GetColor();
+        return c.r + c.g + c.b;
+    };
+    ASSERT_NE(m_Detail->buyTab, nullptr);
+    ASSERT_NE(m_Detail->sellTab, nullptr);
+    EXPECT_GT(brightness(m_Detail->buyTab), brightness(m_Detail->sellTab));
+    m_Detail->OnClickSwitchSell();
+    EXPECT_GT(brightness(m_Detail->sellTab), brightness(m_Detail->buyTab));
+}
+
 TEST_F(StockDetailTest, ChartHasTheHoursAndAnAxisCentredOnTheFirstPrice) {
+    UIStockDetail::CurrentHour = [] { return 23; };
     engine::LineChart& chart = *m_Detail->chart;
     ASSERT_EQ(chart.Categories().size(), 24u);
     EXPECT_EQ(chart.Categories().front(), "0");
@@ -249,6 +288,7 @@ TEST_F(StockDetailTest, ChartHasTheHoursAndAnAxisCentredOnTheFirstPrice) {
     EXPECT_EQ(chart.YMin(), 9.0f);
     EXPECT_EQ(chart.YMax(), 12.0f);
     EXPECT_EQ(chart.Title(), "小明");
+    UIStockDetail::CurrentHour = nullptr;
 }
 
 } // namespace

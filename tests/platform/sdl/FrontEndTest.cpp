@@ -27,6 +27,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -425,7 +427,7 @@ TEST_F(FrontEndTest, SpritesKeepTheirOrientationAndFieldsShowTheCaret) {
     plain->SetSprite(quadrants(64));
     Image* tinted = Panel("Tinted", 140, 20, 100, 100, {1, 1, 1, 0.5f});
     tinted->SetSprite(plain->GetSprite());
-    // A picture of a few pixels maps texel for texel too, whatever the renderer.
+    // A picture of a few pixels keeps its orientation too, whatever the renderer.
     Panel("Tiny", 250, 20, 60, 60, {1, 1, 1, 1})->SetSprite(quadrants(2));
 
     Image* box = Panel("Field", 20, 160, 200, 40, {1, 1, 1, 1});
@@ -444,10 +446,15 @@ TEST_F(FrontEndTest, SpritesKeepTheirOrientationAndFieldsShowTheCaret) {
     EXPECT_EQ(At(shot, 100, 100), (Rgb{0, 255, 0})) << "top right";
     EXPECT_EQ(At(shot, 40, 40), (Rgb{0, 0, 255})) << "bottom left";
     EXPECT_EQ(At(shot, 100, 40), (Rgb{255, 255, 255})) << "bottom right";
-    EXPECT_EQ(At(shot, 265, 65), (Rgb{255, 0, 0})) << "tiny top left";
-    EXPECT_EQ(At(shot, 295, 65), (Rgb{0, 255, 0})) << "tiny top right";
-    EXPECT_EQ(At(shot, 265, 35), (Rgb{0, 0, 255})) << "tiny bottom left";
-    EXPECT_EQ(At(shot, 295, 35), (Rgb{255, 255, 255})) << "tiny bottom right";
+    // Scaled pictures are blended between texels (smooth rims), so a tiny one's quadrant centres come within a
+    // few levels of their colour rather than exactly on it.
+    const auto near = [](const Rgb& got, const Rgb& want) {
+        return std::abs(got.R - want.R) <= 12 && std::abs(got.G - want.G) <= 12 && std::abs(got.B - want.B) <= 12;
+    };
+    EXPECT_TRUE(near(At(shot, 265, 65), Rgb{255, 0, 0})) << "tiny top left " << At(shot, 265, 65);
+    EXPECT_TRUE(near(At(shot, 295, 65), Rgb{0, 255, 0})) << "tiny top right " << At(shot, 295, 65);
+    EXPECT_TRUE(near(At(shot, 265, 35), Rgb{0, 0, 255})) << "tiny bottom left " << At(shot, 265, 35);
+    EXPECT_TRUE(near(At(shot, 295, 35), Rgb{255, 255, 255})) << "tiny bottom right " << At(shot, 295, 35);
     const Rgb half = At(shot, 160, 100);
     // NOLINTBEGIN(bugprone-integer-division): whole channel values, the mean rounded down
     EXPECT_NEAR(half.R, (255 + 30) / 2, 2) << "half-transparent over the background";
