@@ -84,6 +84,8 @@ TEST_F(HudE2E, OnTheCasinoNodeABetIsPlacedWithTheMouseAndItsResultShown) {
     EXPECT_NE(casino->diceImg->GetSprite(), nullptr);
     ASSERT_TRUE(RunUntil([&] { return PlayerData::Instance()->Propertys.Money != before; })) << Lines();
     EXPECT_FLOAT_EQ(std::abs(PlayerData::Instance()->Propertys.Money - before), 1000.0f);
+    ASSERT_NE(casino->resultLab, nullptr);
+    EXPECT_TRUE(casino->resultLab->GetGameObject()->ActiveInHierarchy()) << "the result is told beside the face";
     Screenshot("casino-result.png");
     ASSERT_TRUE(RunUntil(MoneyShown, 5.0)) << UIGame::Instance()->moneyLab->GetText();
 }

@@ -100,9 +100,7 @@ void LoginFixture::SetVersionInfo(const std::string& gameVersion, const std::str
 
 void LoginFixture::StartClient() {
     ASSERT_TRUE(engine::SceneManager::LoadScene(0).IsValid());
-    // The texts asserted below are the Chinese ones.
-    framework::FrameworkRegistry::Get<framework::LocalizationComponent>()->SetLanguage(
-        framework::Language::ChineseSimplified);
+    framework::FrameworkRegistry::Get<framework::LocalizationComponent>()->SetLanguage(m_Language);
 }
 
 bool LoginFixture::RunUntil(const std::function<bool()>& condition, double seconds) {

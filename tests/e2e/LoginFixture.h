@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/localization/Language.h"
 #include "server/DevServer.h"
 
 namespace rb {
@@ -23,12 +24,15 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The texts most tests assert are the Chinese ones; a test of the view in another language sets its own.
+    framework::Language m_Language = framework::Language::ChineseSimplified;
+
     // Starts the server (on the clock given, else the system's); the shipped version resource is pointed at its
     // login service.
     void StartServer(server::ServerSettings settings = Settings(),
                      std::shared_ptr<const server::IClock> clock = nullptr);
     static server::ServerSettings Settings();
-    // Loads the start-up scene and lets it run up to the login.
+    // Loads the start-up scene and lets it run up to the login, in m_Language.
     void StartClient();
     // The version resource the client reads, logging in at loginAddr.
     static void SetVersionInfo(const std::string& gameVersion, const std::string& loginAddr);
