@@ -147,14 +147,14 @@ bool BuildWorld() {
     return built;
 }
 
-void BM_EmptyFrame(benchmark::State& state) {
+void EmptyFrame(benchmark::State& state) {
     for (auto _ : state) {
         rb::engine::Engine::Frame();
     }
 }
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EmptyFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_FrameWithPawnsAndEvents(benchmark::State& state) {
+void FrameWithPawnsAndEvents(benchmark::State& state) {
     if (!BuildWorld()) {
         state.SkipWithError("the pawns were not shown");
         return;
@@ -173,7 +173,7 @@ void BM_FrameWithPawnsAndEvents(benchmark::State& state) {
         static_cast<double>(std::count_if(g_Pawns.begin(), g_Pawns.end(), [](auto* p) { return p->IsMoving; }));
     state.counters["queued"] = rb::GameEntry::Event->EventCount();
 }
-BENCHMARK(BM_FrameWithPawnsAndEvents)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FrameWithPawnsAndEvents)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
     StartEngine();
     const int result = rb::bench::RunAndReport(argc, argv, {},
                                                {{"frame of 16.67 ms: 1,000 walking pawns, 1,000 queued events",
-                                                 "BM_EmptyFrame", "BM_FrameWithPawnsAndEvents", 16.67, 0.06}});
+                                                 "EmptyFrame", "FrameWithPawnsAndEvents", 16.67, 0.06}});
     StopEngine();
     return result;
 }
