@@ -72,14 +72,16 @@ struct Pilot {
 };
 
 // Clients as shipped, each at the controls of an autopilot, against in-process development servers on the
-// quick board, all at once, as fast as the game goes.
+// quick board, all at once, as fast as the game goes. Each persona has a test of its own, so CTest runs them
+// side by side; the fixture's server seats computer players where the other personas would be, so the trader
+// has shares to buy.
 class AutopilotE2E : public testing::Test {
 protected:
     void SetUp() override {
         m_Folder = fs::temp_directory_path() / ("rb-e2e-" + std::to_string(::getpid()) + "-autopilot");
         fs::remove_all(m_Folder);
         fs::create_directories(m_Folder);
-        m_Server = StartServer("server.db", HeavyFine);
+        m_Server = StartServer("server.db", HeavyFine, {}, Companions);
     }
     void TearDown() override {
         m_Servers.clear();
@@ -87,11 +89,13 @@ protected:
     }
 
     static constexpr int HeavyFine = 3000;
+    static constexpr int Companions = 3;
 
-    rb::server::DevServer* StartServer(const std::string& database, int fine = 0,
-                                       rb::server::FaultSettings faults = {}) {
+    rb::server::DevServer* StartServer(const std::string& database, int fine = 0, rb::server::FaultSettings faults = {},
+                                       int aiPlayers = 0) {
         rb::server::ServerSettings settings;
         settings.Faults = std::move(faults);
+        settings.AiPlayers = aiPlayers;
         settings.LoginPort = 0;
         settings.GatewayPort = 0;
         settings.DatabasePath = (m_Folder / database).string();
@@ -124,6 +128,18 @@ protected:
             pilot.Status = std::atoi(ReadTextFile(Status(pilot.Name)).c_str());
         }
     }
+    // One persona's fifty turns on the fixture's server, checked for what every persona must do; its log.
+    std::string FlyFiftyTurns(const std::string& persona, std::uint64_t seed) {
+        std::vector<Pilot> pilots{{persona, seed, "", "", ""}};
+        Fly(pilots, 50);
+        const Pilot& pilot = pilots[0];
+        SCOPED_TRACE(persona + ": " + Output(pilot.Name, "log"));
+        EXPECT_EQ(pilot.Status, 0);
+        EXPECT_NE(pilot.Log.find("bot: 50 turns played"), std::string::npos);
+        EXPECT_GE(Count(pilot.Log, "bot: press dice"), 50u);
+        EXPECT_EQ(Count(pilot.Log, "\nerror: "), 0u);
+        return pilot.Log;
+    }
     std::string Status(const std::string& name) const { return (m_Folder / (name + ".status")).string(); }
     static std::string Output(const std::string& name, const std::string& kind) {
         return std::string(RB_E2E_OUTPUT) + "/autopilot-" + name + "." + kind;
@@ -147,27 +163,23 @@ std::vector<std::string> Decisions(const std::string& log) {
     return lines;
 }
 
-TEST_F(AutopilotE2E, FourPersonasPlayFiftyTurnsEachWithoutAnErrorAndDoWhatTheyAreFor) {
-    std::vector<Pilot> pilots{
-        {"buyer", 1, "", "", ""}, {"trader", 2, "", "", ""}, {"gambler", 3, "", "", ""}, {"adwatcher", 4, "", "", ""}};
-    Fly(pilots, 50);
-    for (const Pilot& pilot : pilots) {
-        SCOPED_TRACE(pilot.Persona + ": " + Output(pilot.Name, "log"));
-        EXPECT_EQ(pilot.Status, 0);
-        EXPECT_NE(pilot.Log.find("bot: 50 turns played"), std::string::npos);
-        EXPECT_GE(Count(pilot.Log, "bot: press dice"), 50u);
-        EXPECT_EQ(Count(pilot.Log, "\nerror: "), 0u);
-    }
-    const std::string& buyer = pilots[0].Log;
-    const std::string& trader = pilots[1].Log;
-    const std::string& gambler = pilots[2].Log;
-    const std::string& adwatcher = pilots[3].Log;
+TEST_F(AutopilotE2E, TheBuyerPlaysFiftyTurnsWithoutAnErrorAndBuysHouses) {
+    const std::string buyer = FlyFiftyTurns("buyer", 1);
     // The buyer starts with more than a house and its reserve, and the ring is mostly houses.
     EXPECT_NE(buyer.find("bot: buy house "), std::string::npos);
     EXPECT_NE(buyer.find("send BuyHouseReq"), std::string::npos);
+    EXPECT_EQ(Count(buyer, "bot: watch an ad"), 0u);
+}
+
+TEST_F(AutopilotE2E, TheTraderPlaysFiftyTurnsWithoutAnErrorAndBuysShares) {
+    const std::string trader = FlyFiftyTurns("trader", 2);
     EXPECT_NE(trader.find("bot: open the rank board"), std::string::npos);
     EXPECT_NE(trader.find("bot: buy "), std::string::npos);
     EXPECT_NE(trader.find("send BuyStockReq"), std::string::npos);
+}
+
+TEST_F(AutopilotE2E, TheGamblerPlaysFiftyTurnsWithoutAnErrorAndBetsOrPassesAtEachCasino) {
+    const std::string gambler = FlyFiftyTurns("gambler", 3);
     // A casino stop with a stake's worth is a bet; without one the gambler says so. The last stop may be
     // the fiftieth turn's, after which the client quits.
     const std::size_t bets = Count(gambler, "bot: bet ");
@@ -175,13 +187,17 @@ TEST_F(AutopilotE2E, FourPersonasPlayFiftyTurnsEachWithoutAnErrorAndDoWhatTheyAr
     EXPECT_EQ(Count(gambler, "send BetReq"), bets);
     EXPECT_TRUE(bets > 0 || Count(gambler, "bot: pass on the casino") > 0 || Count(gambler, "Casino: ShowBtn") <= 1)
         << "stood on a casino and neither bet nor passed";
-    // Too broke to throw, the adwatcher takes the advertisement; the others decline it or go bankrupt.
+}
+
+TEST_F(AutopilotE2E, TheAdwatcherPlaysFiftyTurnsWithoutAnErrorAndTakesTheAdWhenTooBrokeToThrow) {
+    const std::string adwatcher = FlyFiftyTurns("adwatcher", 4);
+    // Too broke to throw, the adwatcher takes the advertisement; the others decline it or go bankrupt (the
+    // buyer's test checks that one).
     const std::string offer = "box \"资金不足,是否通过查看广告获得？\"";
     EXPECT_EQ(Count(adwatcher, offer) > 0, Count(adwatcher, "bot: watch an ad") > 0);
     if (Count(adwatcher, offer) > 0) {
         EXPECT_NE(adwatcher.find("send AdRewardReq"), std::string::npos);
     }
-    EXPECT_EQ(Count(buyer, "bot: watch an ad"), 0u);
 }
 
 // Alone on servers that throw the same dice (their fines as shipped, so the walk reaches both casinos), two
