@@ -138,6 +138,10 @@ uint16_t DevServer::GatewayPort() const {
     return m_Gateway ? m_Gateway->Port() : 0;
 }
 
+uint64_t DevServer::FailedAccepts() const {
+    return m_Gateway ? m_Gateway->FailedAccepts() : 0;
+}
+
 std::string DevServer::LoginAddress() const {
     return AdvertisedHost(m_Settings.Host) + ":" + std::to_string(LoginPort());
 }

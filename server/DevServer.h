@@ -45,6 +45,8 @@ public:
     // "host:port", the forms the client's version resource and login reply use.
     std::string LoginAddress() const;
     std::string GatewayAddress() const;
+    // The gateway's failed accepts since Start (out of descriptors); 0 when it is not running.
+    uint64_t FailedAccepts() const;
     const std::string& Error() const { return m_Error; }
     const ServerSettings& Settings() const { return m_Settings; }
 

@@ -126,6 +126,7 @@ void Gateway::Accept() {
             }
             // Out of descriptors (or memory) the pending connection stays queued and the next accept fails at
             // once: retrying straight away would spin. Waiting lets closing sessions free what is short.
+            m_FailedAccepts.fetch_add(1);
             if (!m_AcceptFailing) {
                 spdlog::error("gateway: accepting connections fails ({}); retrying every {} ms until it works",
                               ec.message(), kAcceptRetry.count());

@@ -57,6 +57,8 @@ public:
     void Stop();
     uint16_t Port() const { return m_Port; }
     size_t IoThreads() const { return m_Threads.size(); }
+    // Accepts that failed since Start (out of descriptors): each is retried on a timer, never at once.
+    uint64_t FailedAccepts() const { return m_FailedAccepts.load(); }
 
     // Under the game mutex: on the game thread, or the login service's.
     void Deliver(uint64_t playerId, const Frame::Bytes& frame) override;
@@ -150,6 +152,7 @@ private:
     asio::steady_timer m_AcceptRetry;
     uint16_t m_Port = 0;
     std::atomic<bool> m_Stopping{false};
+    std::atomic<uint64_t> m_FailedAccepts{0};
 
     // first io thread only
     bool m_AcceptFailing = false; // logged once per run of failures

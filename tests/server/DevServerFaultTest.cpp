@@ -229,13 +229,6 @@ TEST_F(ServerFaults, LoginsAreServedWhilePeersTrickleBytes) {
     EXPECT_FALSE(reply.value("Token", std::string()).empty());
 }
 
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 TEST_F(ServerFaults, OutOfDescriptorsTheGatewayWaitsAndLogsOnceThenAcceptsAgain) {
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
@@ -250,17 +243,24 @@ TEST_F(ServerFaults, OutOfDescriptorsTheGatewayWaitsAndLogsOnceThenAcceptsAgain)
     ASSERT_FALSE(filler.empty());
     ::close(filler.back());
     filler.pop_back();
+    const auto from = std::chrono::steady_clock::now();
     auto early = std::make_unique<TestClient>(GatewayPort);
     ASSERT_TRUE(early->Connected());
 
-    const double before = CpuSeconds();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const double spent = CpuSeconds() - before;
+    // Three failed accepts, however slow the machine: the gateway waits 100 ms before each retry, where a
+    // loop that retried at once would fail thousands of times in the same span.
+    const auto deadline = from + std::chrono::seconds(10);
+    while (Server->FailedAccepts() < 3 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const uint64_t failed = Server->FailedAccepts();
+    const double span = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
     for (int fd : filler) {
         ::close(fd);
     }
     setrlimit(RLIMIT_NOFILE, &old);
-    EXPECT_LT(spent, 0.2) << "the accept loop spins";
+    ASSERT_GE(failed, 3u);
+    EXPECT_LE(static_cast<double>(failed), 2 + 20 * span) << "the accept loop spins";
     EXPECT_EQ(Log->Count("accepting connections fails"), 1);
 
     // The connection that waited is taken once descriptors are free, and so are new ones.
@@ -279,12 +279,9 @@ TEST_F(ServerFaults, TheLoadBotCountsTheConnectionsItLoses) {
     o.Connections = 3;
     o.Seconds = 2;
     o.BoardPath = Settings.BoardPath;
-    std::thread killer([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        Server->Stop();
-    });
+    // Once every bot is in its cell, each loses its connection with the server.
+    o.OnMeasuring = [this] { Server->Stop(); };
     const auto report = LoadBot(o).Run();
-    killer.join();
     EXPECT_EQ(report.Connected, 3) << report.Text();
     EXPECT_GE(report.Errors, 3) << report.Text();
 }

@@ -843,6 +843,9 @@ LoadBotReport LoadBot::Run() {
     const auto start = Clock::now();
     report.JoinSeconds = std::chrono::duration<double>(start - begin).count();
     run.Measuring = true;
+    if (m_Options.OnMeasuring) {
+        m_Options.OnMeasuring();
+    }
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     run.Measuring = false;
     report.Seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace rb::server {
@@ -30,6 +31,8 @@ struct LoadBotOptions {
     bool Reconnect = false;
     // When set, each bot's last word of what it owns is written there at the end (one JSON object a line).
     std::string RecordPath;
+    // Called on Run's thread as measuring starts: a test can act on the server with every bot in its cell.
+    std::function<void()> OnMeasuring;
 };
 
 // The replies to one kind of request: how many, and how long each took from the request.
