@@ -48,15 +48,6 @@ void ShowOkBox(const std::string& text, std::function<bool()> ok = nullptr) {
     }
 }
 
-template <class T>
-std::shared_ptr<T> Message(const framework::GameEventArgs& e) {
-    auto msg = EventHelper::GetUserData<T>(e);
-    if (msg == nullptr) {
-        engine::Log::Error("PlayerEntity: event " + std::to_string(e.Id()) + " without its message");
-    }
-    return msg;
-}
-
 } // namespace
 
 void PlayerEntity::OnShow(const std::any& userData) {
@@ -73,17 +64,13 @@ void PlayerEntity::OnShow(const std::any& userData) {
     listener = GetGameObject()->AddComponent<engine::AudioListener>();
 
     eventHelper = std::make_unique<EventHelper>();
-    const auto subscribe = [this](ptm::ECmd cmd, void (PlayerEntity::*handler)(const framework::GameEventArgs&)) {
-        eventHelper->Subscribe(
-            cmd, [this, handler](const void*, const framework::GameEventArgs& e) { (this->*handler)(e); });
-    };
-    subscribe(ptm::Cmd_IntoNodeResp, &PlayerEntity::OnIntoNodeResp);
-    subscribe(ptm::Cmd_MoneyFromOtherNotify, &PlayerEntity::OnMoneyFromOther);
-    subscribe(ptm::Cmd_EventDoneNotify, &PlayerEntity::OnEventDone);
-    subscribe(ptm::Cmd_BuyHouseResp, &PlayerEntity::OnBuyHouseResp);
-    subscribe(ptm::Cmd_AdRewardResp, &PlayerEntity::OnAdRewardResp);
-    subscribe(ptm::Cmd_BrokenNotify, &PlayerEntity::OnBrokenResp);
-    subscribe(ptm::Cmd_PlayerRentResp, &PlayerEntity::OnRentResp);
+    eventHelper->On(ptm::Cmd_IntoNodeResp, this, &PlayerEntity::OnIntoNodeResp);
+    eventHelper->On(ptm::Cmd_MoneyFromOtherNotify, this, &PlayerEntity::OnMoneyFromOther);
+    eventHelper->On(ptm::Cmd_EventDoneNotify, this, &PlayerEntity::OnEventDone);
+    eventHelper->On(ptm::Cmd_BuyHouseResp, this, &PlayerEntity::OnBuyHouseResp);
+    eventHelper->On(ptm::Cmd_AdRewardResp, this, &PlayerEntity::OnAdRewardResp);
+    eventHelper->On(ptm::Cmd_BrokenNotify, this, &PlayerEntity::OnBrokenResp);
+    eventHelper->On(ptm::Cmd_PlayerRentResp, this, &PlayerEntity::OnRentResp);
 
     if (PlayerData* player = PlayerData::Instance()) {
         player->Entity = this;
@@ -232,29 +219,23 @@ void PlayerEntity::DisposeNodeEvent(const ptm::IntoNodeResp& data) {
     }
 }
 
-void PlayerEntity::OnIntoNodeResp(const framework::GameEventArgs& e) {
-    const auto resp = Message<ptm::IntoNodeResp>(e);
-    if (resp == nullptr || resp->nodeid() != waitNodeInfo) {
+void PlayerEntity::OnIntoNodeResp(const ptm::IntoNodeResp& resp) {
+    if (resp.nodeid() != waitNodeInfo) {
         return;
     }
     waitNodeInfo = 0;
-    DisposeNodeEvent(*resp);
+    DisposeNodeEvent(resp);
 }
 
-void PlayerEntity::OnMoneyFromOther(const framework::GameEventArgs& e) {
-    const auto notify = Message<ptm::MoneyFromOtherNotify>(e);
-    if (notify == nullptr) {
-        return;
-    }
+void PlayerEntity::OnMoneyFromOther(const ptm::MoneyFromOtherNotify& notify) {
     if (MessageBox* boxes = Boxes()) {
-        boxes->ShowAlert(TextFormat::Format("获得{0}交的房租{1}", notify->othername(), notify->money()));
+        boxes->ShowAlert(TextFormat::Format("获得{0}交的房租{1}", notify.othername(), notify.money()));
     }
     PlayUISound(RewardSound);
 }
 
-void PlayerEntity::OnEventDone(const framework::GameEventArgs& e) {
-    const auto notify = Message<ptm::EventDoneNotify>(e);
-    if (notify != nullptr && notify->event() == ptm::ForceStop) {
+void PlayerEntity::OnEventDone(const ptm::EventDoneNotify& notify) {
+    if (notify.event() == ptm::ForceStop) {
         canMove = true;
         if (UIStopCountdown* cover = UIStopCountdown::Instance()) {
             cover->End();
@@ -262,32 +243,27 @@ void PlayerEntity::OnEventDone(const framework::GameEventArgs& e) {
     }
 }
 
-void PlayerEntity::OnBuyHouseResp(const framework::GameEventArgs& e) {
-    const auto resp = Message<ptm::BuyHouseResp>(e);
-    if (resp == nullptr || resp->err() != ptm::NoneError) {
+void PlayerEntity::OnBuyHouseResp(const ptm::BuyHouseResp& resp) {
+    if (resp.err() != ptm::NoneError) {
         return;
     }
     PlayUISound(RewardSound);
     if (HouseOwners* houses = HouseOwners::Instance(); houses != nullptr && Property != nullptr) {
         if (const PlayerData* player = PlayerData::Instance()) {
-            houses->SetOwner(static_cast<int>(Property->GridNode), player->EntityDBID, resp->ownername());
+            houses->SetOwner(static_cast<int>(Property->GridNode), player->EntityDBID, resp.ownername());
         }
     }
     if (UIFloatButton* button = UIFloatButton::Instance()) {
-        button->UpdateMineHouseBtn(*resp);
+        button->UpdateMineHouseBtn(resp);
     }
 }
 
-void PlayerEntity::OnAdRewardResp(const framework::GameEventArgs& e) {
-    const auto resp = Message<ptm::AdRewardResp>(e);
-    if (resp == nullptr) {
-        return;
-    }
+void PlayerEntity::OnAdRewardResp(const ptm::AdRewardResp& resp) {
     PlayUISound(RewardSound);
-    ShowOkBox(resp->err() != ptm::NoneError ? "今日奖励已到上限" : TextFormat::Format("获得{0}资金", resp->money()));
+    ShowOkBox(resp.err() != ptm::NoneError ? "今日奖励已到上限" : TextFormat::Format("获得{0}资金", resp.money()));
 }
 
-void PlayerEntity::OnBrokenResp(const framework::GameEventArgs&) {
+void PlayerEntity::OnBrokenResp(const ptm::BrokenNotify&) {
     Invoke("DelayBroken", 1.0f, [this] { DelayBroken(); });
 }
 
@@ -306,11 +282,8 @@ void PlayerEntity::DelayBroken() {
     });
 }
 
-void PlayerEntity::OnRentResp(const framework::GameEventArgs& e) {
-    const auto resp = Message<ptm::PlayerRentResp>(e);
-    if (resp != nullptr) {
-        ShowOkBox(TextFormat::Format("获得房租收入{0}", resp->money()));
-    }
+void PlayerEntity::OnRentResp(const ptm::PlayerRentResp& resp) {
+    ShowOkBox(TextFormat::Format("获得房租收入{0}", resp.money()));
 }
 
 } // namespace rb

@@ -13,10 +13,6 @@ namespace rb::engine {
 class AudioListener;
 }
 
-namespace rb::framework {
-class GameEventArgs;
-}
-
 namespace rb {
 
 // The local player's pawn: after a walk it asks the server what the node it stopped on does, and turns the
@@ -50,13 +46,13 @@ public:
     void DisposeNodeEvent(const ptm::IntoNodeResp& data);
 
 private:
-    void OnIntoNodeResp(const framework::GameEventArgs& e);
-    void OnMoneyFromOther(const framework::GameEventArgs& e);
-    void OnEventDone(const framework::GameEventArgs& e);
-    void OnBuyHouseResp(const framework::GameEventArgs& e);
-    void OnAdRewardResp(const framework::GameEventArgs& e);
-    void OnBrokenResp(const framework::GameEventArgs& e);
-    void OnRentResp(const framework::GameEventArgs& e);
+    void OnIntoNodeResp(const ptm::IntoNodeResp& resp);
+    void OnMoneyFromOther(const ptm::MoneyFromOtherNotify& notify);
+    void OnEventDone(const ptm::EventDoneNotify& notify);
+    void OnBuyHouseResp(const ptm::BuyHouseResp& resp);
+    void OnAdRewardResp(const ptm::AdRewardResp& resp);
+    void OnBrokenResp(const ptm::BrokenNotify& notify);
+    void OnRentResp(const ptm::PlayerRentResp& resp);
     void DelayBroken();
 };
 

@@ -16,11 +16,7 @@ void DebugAOI::Awake() {
     if (std::optional<std::string> text = engine::Resources::LoadText(RangeTemplateName)) {
         rangeTemplate = engine::StageLoader::TemplateFromText(*text, RangeTemplateName);
     }
-    eventHelper.Subscribe(ptm::Cmd_DebugAOIResp, [this](const void*, const framework::GameEventArgs& e) {
-        if (auto resp = EventHelper::GetUserData<ptm::DebugAOIResp>(e)) {
-            OnDebugAOIResp(*resp);
-        }
-    });
+    eventHelper.On(ptm::Cmd_DebugAOIResp, this, &DebugAOI::OnDebugAOIResp);
     debugRoot = engine::GameObject::Create("DebugRoot")->GetTransform();
 }
 

@@ -152,21 +152,13 @@ void ProcedureLogin::OnEnter(framework::ProcedureManager& procedureOwner) {
     PlayerData::InitData();
     SrvAddr = DeploymentSettings::Get(SrvAddrSetting, DefaultSrvAddr);
 
-    eventHelper.Subscribe(framework::NetworkConnectedEventArgs::EventId,
-                          [this](const void*, const framework::GameEventArgs& e) { OnConnected(e); });
-    eventHelper.Subscribe(ptm::Cmd_ClientVertifySucceedRet, [](const void*, const framework::GameEventArgs& e) {
-        EventHelper::GetUserData<ptm::ClientVertifySucceedRet>(e);
-    });
-    eventHelper.Subscribe(ptm::Cmd_MRolePropsSyncClient,
-                          [this](const void*, const framework::GameEventArgs& e) { OnPlayerData(e); });
-    eventHelper.Subscribe(ptm::Cmd_SrvTimeRes,
-                          [this](const void*, const framework::GameEventArgs& e) { OnLobbyReady(e); });
-    eventHelper.Subscribe(framework::WebRequestSuccessEventArgs::EventId,
-                          [this](const void*, const framework::GameEventArgs& e) { OnWebRequestSuccess(e); });
-    eventHelper.Subscribe(framework::WebRequestFailureEventArgs::EventId,
-                          [this](const void*, const framework::GameEventArgs& e) { OnWebRequestFailure(e); });
-    eventHelper.Subscribe(ptm::Cmd_SetNameResp,
-                          [this](const void*, const framework::GameEventArgs& e) { OnSetNameResp(e); });
+    eventHelper.On(framework::NetworkConnectedEventArgs::EventId, this, &ProcedureLogin::OnConnected);
+    eventHelper.On(ptm::Cmd_ClientVertifySucceedRet, this, &ProcedureLogin::OnVerified);
+    eventHelper.On(ptm::Cmd_MRolePropsSyncClient, this, &ProcedureLogin::OnPlayerData);
+    eventHelper.On(ptm::Cmd_SrvTimeRes, this, &ProcedureLogin::OnLobbyReady);
+    eventHelper.On(framework::WebRequestSuccessEventArgs::EventId, this, &ProcedureLogin::OnWebRequestSuccess);
+    eventHelper.On(framework::WebRequestFailureEventArgs::EventId, this, &ProcedureLogin::OnWebRequestFailure);
+    eventHelper.On(ptm::Cmd_SetNameResp, this, &ProcedureLogin::OnSetNameResp);
 
     RequestSrvInfo();
 }
@@ -210,8 +202,7 @@ void ProcedureLogin::WebRequestLogin(const std::string& loginAddr) {
     loginReqSerialId = GameEntry::WebRequest->AddWebRequest("http://" + loginAddr + "/login", Bytes(body));
 }
 
-void ProcedureLogin::OnWebRequestSuccess(const framework::GameEventArgs& e) {
-    const auto& args = static_cast<const framework::WebRequestSuccessEventArgs&>(e);
+void ProcedureLogin::OnWebRequestSuccess(const framework::WebRequestSuccessEventArgs& args) {
     engine::Log::Info("OnWebRequestSuccess");
     // An answer that cannot be used is a failed login: the player gets the box and its restart, never a screen
     // that waits for ever. Each dead end has logged why.
@@ -284,8 +275,7 @@ bool ProcedureLogin::UseSrvInfoResponse(const std::vector<std::uint8_t>& bytes) 
     return true;
 }
 
-void ProcedureLogin::OnWebRequestFailure(const framework::GameEventArgs& e) {
-    const auto& args = static_cast<const framework::WebRequestFailureEventArgs&>(e);
+void ProcedureLogin::OnWebRequestFailure(const framework::WebRequestFailureEventArgs& args) {
     // The message may carry the service's own status line.
     if (args.SerialId == loginReqSerialId) {
         engine::Log::Error(engine::Log::Printable(args.ErrorMessage));
@@ -355,8 +345,7 @@ bool ProcedureLogin::ConnectGateway(const std::string& addr) {
     return true;
 }
 
-void ProcedureLogin::OnConnected(const framework::GameEventArgs& e) {
-    const auto& args = static_cast<const framework::NetworkConnectedEventArgs&>(e);
+void ProcedureLogin::OnConnected(const framework::NetworkConnectedEventArgs& args) {
     if (mainChannel == nullptr || args.Channel != mainChannel) {
         return;
     }
@@ -367,15 +356,14 @@ void ProcedureLogin::OnConnected(const framework::GameEventArgs& e) {
     mainChannel->Send(std::make_shared<ProtoPacket>(ptm::Cmd_ClientVertifyReq, std::move(req)));
 }
 
-void ProcedureLogin::OnPlayerData(const framework::GameEventArgs& e) {
-    const auto msg = EventHelper::GetUserData<ptm::MRolePropsSyncClient>(e);
-    if (msg == nullptr) {
-        return;
-    }
+// The verification's answer asks nothing of the client: the player data that follows it does the work.
+void ProcedureLogin::OnVerified(const ptm::ClientVertifySucceedRet&) {}
+
+void ProcedureLogin::OnPlayerData(const ptm::MRolePropsSyncClient& msg) {
     PlayerData& player = *PlayerData::Instance();
-    player.EntityId = msg->entityid();
-    player.EntityDBID = msg->entitydbid();
-    player.Propertys.UpdateData(msg->num(), msg->data());
+    player.EntityId = msg.entityid();
+    player.EntityDBID = msg.entitydbid();
+    player.Propertys.UpdateData(msg.num(), msg.data());
     UISetNamePanel* panel = UISetNamePanel::Instance();
     if (player.Propertys.Name.empty()) {
         if (panel == nullptr) {
@@ -391,27 +379,23 @@ void ProcedureLogin::OnPlayerData(const framework::GameEventArgs& e) {
     }
 }
 
-void ProcedureLogin::OnLobbyReady(const framework::GameEventArgs& e) {
-    EventHelper::GetUserData<ptm::SrvTimeRes>(e);
+// The server time in it is not used.
+void ProcedureLogin::OnLobbyReady(const ptm::SrvTimeRes&) {
     bLoginSuccessed = true;
 }
 
-void ProcedureLogin::OnSetNameResp(const framework::GameEventArgs& e) {
-    const auto msg = EventHelper::GetUserData<ptm::SetNameResp>(e);
-    if (msg == nullptr) {
-        return;
-    }
+void ProcedureLogin::OnSetNameResp(const ptm::SetNameResp& msg) {
     UISetNamePanel* panel = UISetNamePanel::Instance();
-    if (msg->err() != 0) {
+    if (msg.err() != 0) {
         if (panel != nullptr) {
-            panel->ShowErrorTip(msg->err());
+            panel->ShowErrorTip(msg.err());
         }
         return;
     }
     if (panel != nullptr) {
         panel->Hide();
     }
-    PlayerData::Instance()->Propertys.Name = msg->playername();
+    PlayerData::Instance()->Propertys.Name = msg.playername();
     bSetName = true;
 }
 

@@ -4,12 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "baseMsg.pb.h"
+#include "game.pb.h"
 #include "net/EventHelper.h"
+#include "rpcMsg.pb.h"
 #include "shell/ProcedureBase.h"
 
 namespace rb::framework {
-class GameEventArgs;
 class INetworkChannel;
+struct NetworkConnectedEventArgs;
+struct WebRequestFailureEventArgs;
+struct WebRequestSuccessEventArgs;
 } // namespace rb::framework
 
 namespace rb {
@@ -57,12 +62,13 @@ private:
     // "登入游戏失败,尝试重新连接...", whose OK restarts the client.
     void ShowLoginFailureBox();
 
-    void OnConnected(const framework::GameEventArgs& e);
-    void OnPlayerData(const framework::GameEventArgs& e);
-    void OnLobbyReady(const framework::GameEventArgs& e);
-    void OnWebRequestSuccess(const framework::GameEventArgs& e);
-    void OnWebRequestFailure(const framework::GameEventArgs& e);
-    void OnSetNameResp(const framework::GameEventArgs& e);
+    void OnConnected(const framework::NetworkConnectedEventArgs& args);
+    void OnVerified(const ptm::ClientVertifySucceedRet& message);
+    void OnPlayerData(const ptm::MRolePropsSyncClient& msg);
+    void OnLobbyReady(const ptm::SrvTimeRes& message);
+    void OnWebRequestSuccess(const framework::WebRequestSuccessEventArgs& args);
+    void OnWebRequestFailure(const framework::WebRequestFailureEventArgs& args);
+    void OnSetNameResp(const ptm::SetNameResp& msg);
 };
 
 } // namespace rb

@@ -24,6 +24,10 @@ bool EventHelper::Subscribe(int id, framework::EventHandler handler) {
     return true;
 }
 
+void EventHelper::LogNoPayload(int id) {
+    engine::Log::Error("EventHelper: event " + std::to_string(id) + " carries nothing to pass on");
+}
+
 void EventHelper::Destroy() {
     for (const auto& [id, subscription] : eventDict) {
         // Handles count from 1 in every event component: a handle of a component that a restart replaced may

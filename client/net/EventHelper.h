@@ -31,6 +31,15 @@ public:
     // At most one handler per id and helper; a second one is refused and not subscribed.
     bool Subscribe(int id, framework::EventHandler handler);
     bool Subscribe(ptm::ECmd cmd, framework::EventHandler handler) { return Subscribe(static_cast<int>(cmd), handler); }
+    // The one way to subscribe a member: owner->member gets what the event carries, as a T. A T that is an event
+    // record type gets the record itself (a framework event); any other T gets the payload (a message, or a client
+    // event's data), and a record without one is logged and not passed on.
+    template <class T, class Owner, class Class>
+    bool On(int id, Owner* owner, void (Class::*member)(const T&));
+    template <class T, class Owner, class Class>
+    bool On(ptm::ECmd cmd, Owner* owner, void (Class::*member)(const T&)) {
+        return On<T>(static_cast<int>(cmd), owner, member);
+    }
     void Destroy();
 
     // The payload as a T: none when there is none, an error when the record or the payload is of another kind.
@@ -38,6 +47,8 @@ public:
     static std::shared_ptr<T> GetUserData(const framework::GameEventArgs& e);
 
 private:
+    static void LogNoPayload(int id);
+
     struct Subscription {
         // The event component in service when the handler was subscribed; a restart replaces it, and an owner
         // destroyed with the scene may outlive it.
@@ -47,6 +58,19 @@ private:
     // Event id -> where and with which handle its handler was subscribed.
     std::map<int, Subscription> eventDict;
 };
+
+template <class T, class Owner, class Class>
+bool EventHelper::On(int id, Owner* owner, void (Class::*member)(const T&)) {
+    return Subscribe(id, [owner, member](const void*, const framework::GameEventArgs& e) {
+        if constexpr (std::is_base_of_v<framework::GameEventArgs, T>) {
+            (owner->*member)(dynamic_cast<const T&>(e));
+        } else if (const std::shared_ptr<T> data = GetUserData<T>(e)) {
+            (owner->*member)(*data);
+        } else {
+            LogNoPayload(e.Id());
+        }
+    });
+}
 
 template <class T>
 std::shared_ptr<T> EventHelper::GetUserData(const framework::GameEventArgs& e) {

@@ -85,72 +85,81 @@ void UIGame::Awake() {
                       {rankBoardBtn, &UIGame::OnClickRankBoard}});
 }
 
-template <class T>
-void UIGame::Relay(int id, std::function<void(const T&)> to) {
-    eventHelper->Subscribe(id, [to = std::move(to)](const void*, const framework::GameEventArgs& e) {
-        if (std::shared_ptr<T> data = EventHelper::GetUserData<T>(e)) {
-            to(*data);
-        }
-    });
+void UIGame::SubscribeRelays() {
+    eventHelper->On(ptm::Cmd_RankBoardResp, this, &UIGame::OnRankBoardResp);
+    eventHelper->On(ptm::Cmd_MineRankResp, this, &UIGame::OnMineRankResp);
+    eventHelper->On(ptm::Cmd_StockPriceResp, this, &UIGame::OnStockPriceResp);
+    eventHelper->On(Constant::UIEventDef::ShowStockDetail, this, &UIGame::OnShowStockDetail);
+    eventHelper->On(ptm::Cmd_StockHourHistroyResp, this, &UIGame::OnStockHourHistroyResp);
+    eventHelper->On(ptm::Cmd_StockDayHistroyResp, this, &UIGame::OnStockDayHistroyResp);
+    eventHelper->On(ptm::Cmd_BetResp, this, &UIGame::OnBetResp);
+    eventHelper->On(Constant::EventDef::DealStockResp, this, &UIGame::OnDealStockResp);
+    eventHelper->On(ptm::Cmd_SearchResp, this, &UIGame::OnSearchResp);
 }
 
-void UIGame::SubscribeRelays() {
-    Relay<ptm::RankBoardResp>(ptm::Cmd_RankBoardResp, [this](const auto& resp) {
-        if (UIRankBoard* board = RankBoard()) {
-            board->RefreshItems(resp);
-        }
-    });
-    Relay<ptm::MineRankResp>(ptm::Cmd_MineRankResp, [this](const auto& resp) {
-        if (UIRankBoard* board = RankBoard()) {
-            board->RefreshMineRank(resp.data());
-        }
-    });
-    // The price answer serves whichever of the two is open, both when both are.
-    Relay<ptm::StockPriceResp>(ptm::Cmd_StockPriceResp, [this](const auto& resp) {
-        UIRankBoard* board = RankBoard();
-        if (board != nullptr && board->GetGameObject()->ActiveSelf()) {
-            board->UpdatePrices(resp);
-        }
-        UIStockDetail* detail = StockDetail();
-        if (detail != nullptr && detail->GetGameObject()->ActiveSelf()) {
-            detail->UpdatePrices(resp);
-        }
-    });
-    Relay<UIStockDetail::ShowParam>(Constant::UIEventDef::ShowStockDetail, [this](const auto& param) {
-        if (UIRankBoard* board = RankBoard()) {
-            board->Hide();
-        }
-        if (UIStockDetail* detail = StockDetail()) {
-            detail->Show(param);
-        }
-    });
-    Relay<ptm::StockHourHistroyResp>(ptm::Cmd_StockHourHistroyResp, [this](const auto& resp) {
-        if (UIStockDetail* detail = StockDetail()) {
-            detail->RefreshHourHistroy(resp);
-        }
-    });
-    Relay<ptm::StockDayHistroyResp>(ptm::Cmd_StockDayHistroyResp, [this](const auto& resp) {
-        if (UIStockDetail* detail = StockDetail()) {
-            detail->RefreshDayHistroy(resp);
-        }
-    });
-    Relay<ptm::BetResp>(ptm::Cmd_BetResp, [this](const auto& resp) {
-        if (casino != nullptr) {
-            casino->OnBetResp(resp);
-        } else {
-            engine::Log::Error("UIGame: no casino panel below " + Name());
-        }
-    });
-    Relay<ptm::DealStockResp>(Constant::EventDef::DealStockResp, [this](const auto& resp) {
-        if (UIStockDetail* detail = StockDetail()) {
-            detail->OnDealStock(resp);
-        }
-    });
-    Relay<ptm::SearchResp>(ptm::Cmd_SearchResp, [this](const auto& resp) {
-        if (UIRankBoard* board = RankBoard()) {
-            board->RefreshItems(resp);
-        }
-    });
+void UIGame::OnRankBoardResp(const ptm::RankBoardResp& resp) {
+    if (UIRankBoard* board = RankBoard()) {
+        board->RefreshItems(resp);
+    }
+}
+
+void UIGame::OnMineRankResp(const ptm::MineRankResp& resp) {
+    if (UIRankBoard* board = RankBoard()) {
+        board->RefreshMineRank(resp.data());
+    }
+}
+
+// The price answer serves whichever of the two is open, both when both are.
+void UIGame::OnStockPriceResp(const ptm::StockPriceResp& resp) {
+    UIRankBoard* board = RankBoard();
+    if (board != nullptr && board->GetGameObject()->ActiveSelf()) {
+        board->UpdatePrices(resp);
+    }
+    UIStockDetail* detail = StockDetail();
+    if (detail != nullptr && detail->GetGameObject()->ActiveSelf()) {
+        detail->UpdatePrices(resp);
+    }
+}
+
+void UIGame::OnShowStockDetail(const UIStockDetail::ShowParam& param) {
+    if (UIRankBoard* board = RankBoard()) {
+        board->Hide();
+    }
+    if (UIStockDetail* detail = StockDetail()) {
+        detail->Show(param);
+    }
+}
+
+void UIGame::OnStockHourHistroyResp(const ptm::StockHourHistroyResp& resp) {
+    if (UIStockDetail* detail = StockDetail()) {
+        detail->RefreshHourHistroy(resp);
+    }
+}
+
+void UIGame::OnStockDayHistroyResp(const ptm::StockDayHistroyResp& resp) {
+    if (UIStockDetail* detail = StockDetail()) {
+        detail->RefreshDayHistroy(resp);
+    }
+}
+
+void UIGame::OnBetResp(const ptm::BetResp& resp) {
+    if (casino != nullptr) {
+        casino->OnBetResp(resp);
+    } else {
+        engine::Log::Error("UIGame: no casino panel below " + Name());
+    }
+}
+
+void UIGame::OnDealStockResp(const ptm::DealStockResp& resp) {
+    if (UIStockDetail* detail = StockDetail()) {
+        detail->OnDealStock(resp);
+    }
+}
+
+void UIGame::OnSearchResp(const ptm::SearchResp& resp) {
+    if (UIRankBoard* board = RankBoard()) {
+        board->RefreshItems(resp);
+    }
 }
 
 void UIGame::SubscribeThrowFailures() {
@@ -158,15 +167,16 @@ void UIGame::SubscribeThrowFailures() {
     eventHelper->Subscribe(Constant::EventDef::ConnectionLost,
                            [this](const void*, const framework::GameEventArgs&) { StopDice(); });
     // Answers are matched by id alone: a server error while the throw is out is its answer.
-    eventHelper->Subscribe(ptm::Cmd_ServerError, [this](const void*, const framework::GameEventArgs& e) {
-        const std::shared_ptr<ptm::ServerError> error = EventHelper::GetUserData<ptm::ServerError>(e);
-        if (!m_bThrowSent || error == nullptr) {
-            return;
-        }
-        StopDice();
-        const std::string name = ptm::ESrvErrCode_Name(error->errcode());
-        ShowOkBox(ThrowRefusedText + (name.empty() ? std::to_string(error->errcode()) : name), [] { return true; });
-    });
+    eventHelper->On(ptm::Cmd_ServerError, this, &UIGame::OnServerError);
+}
+
+void UIGame::OnServerError(const ptm::ServerError& error) {
+    if (!m_bThrowSent) {
+        return;
+    }
+    StopDice();
+    const std::string name = ptm::ESrvErrCode_Name(error.errcode());
+    ShowOkBox(ThrowRefusedText + (name.empty() ? std::to_string(error.errcode()) : name), [] { return true; });
 }
 
 void UIGame::StopDice() {

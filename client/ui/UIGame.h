@@ -9,8 +9,10 @@
 
 #include <glm/vec3.hpp>
 
+#include "baseMsg.pb.h"
 #include "engine/Behaviour.h"
 #include "game.pb.h"
+#include "ui/UIStockDetail.h"
 
 namespace rb::engine {
 class Animator;
@@ -30,7 +32,6 @@ namespace rb {
 class EventHelper;
 class UICasino;
 class UIRankBoard;
-class UIStockDetail;
 
 // The main in-game screen: the die with its face and cooldown ring, the money with its count and flying
 // coins, the add-money and market buttons, and the hub that passes the market and casino answers on to the
@@ -105,13 +106,21 @@ public:
     static std::optional<double> ReadLabelNumber(std::string_view text);
 
 private:
-    // Passes the payload of event `id` on to `to`; a panel that is missing is logged by the lookups.
-    template <class T>
-    void Relay(int id, std::function<void(const T&)> to);
+    // The market and casino answers, passed on to the panel they are for; a missing panel is logged by the lookups.
     void SubscribeRelays();
     // A throw that will not be answered: the connection is gone, or the server refused it.
     void SubscribeThrowFailures();
+    void OnServerError(const ptm::ServerError& error);
     void StopDice();
+    void OnRankBoardResp(const ptm::RankBoardResp& resp);
+    void OnMineRankResp(const ptm::MineRankResp& resp);
+    void OnStockPriceResp(const ptm::StockPriceResp& resp);
+    void OnShowStockDetail(const UIStockDetail::ShowParam& param);
+    void OnStockHourHistroyResp(const ptm::StockHourHistroyResp& resp);
+    void OnStockDayHistroyResp(const ptm::StockDayHistroyResp& resp);
+    void OnBetResp(const ptm::BetResp& resp);
+    void OnDealStockResp(const ptm::DealStockResp& resp);
+    void OnSearchResp(const ptm::SearchResp& resp);
     UIRankBoard* RankBoard();
     UIStockDetail* StockDetail();
     void CoolDown();

@@ -33,12 +33,9 @@ T* LogicOf(std::uint64_t entityId) {
 } // namespace
 
 EntityAOIMgr::EntityAOIMgr() {
-    eventHelper.Subscribe(ptm::Cmd_MoveUpdate,
-                          [this](const void*, const framework::GameEventArgs& e) { OnEntityPosUpdate(e); });
-    eventHelper.Subscribe(ptm::Cmd_EntityAOIS,
-                          [this](const void*, const framework::GameEventArgs& e) { OnEntityAOIs(e); });
-    eventHelper.Subscribe(ptm::Cmd_PropsSyncClient,
-                          [this](const void*, const framework::GameEventArgs& e) { OnEntityPropsSync(e); });
+    eventHelper.On(ptm::Cmd_MoveUpdate, this, &EntityAOIMgr::OnEntityPosUpdate);
+    eventHelper.On(ptm::Cmd_EntityAOIS, this, &EntityAOIMgr::OnEntityAOIs);
+    eventHelper.On(ptm::Cmd_PropsSyncClient, this, &EntityAOIMgr::OnEntityPropsSync);
 }
 
 void EntityAOIMgr::Destroy() {
@@ -99,27 +96,19 @@ void EntityAOIMgr::TmpRole() {
     }
 }
 
-void EntityAOIMgr::OnEntityPosUpdate(const framework::GameEventArgs& e) {
-    const auto data = EventHelper::GetUserData<ptm::MoveUpdate>(e);
-    if (data == nullptr) {
-        return;
-    }
-    if (IPawnEntity* pawn = LogicOf<IPawnEntity>(data->entityid())) {
-        pawn->UpdateProxyMoveData(*data);
+void EntityAOIMgr::OnEntityPosUpdate(const ptm::MoveUpdate& data) {
+    if (IPawnEntity* pawn = LogicOf<IPawnEntity>(data.entityid())) {
+        pawn->UpdateProxyMoveData(data);
     }
 }
 
-void EntityAOIMgr::OnEntityAOIs(const framework::GameEventArgs& e) {
-    const auto message = EventHelper::GetUserData<google::protobuf::Message>(e);
-    if (message == nullptr) {
-        return;
-    }
+void EntityAOIMgr::OnEntityAOIs(const google::protobuf::Message& message) {
     // The records are applied in the order the server wrote them, which a parsed map forgets; the message
     // registry decodes them as the ordered list. Any other decoding of the same bytes is read again as one.
     ptm::wire::EntityAOISInOrder reread;
-    const auto* records = dynamic_cast<const ptm::wire::EntityAOISInOrder*>(message.get());
+    const auto* records = dynamic_cast<const ptm::wire::EntityAOISInOrder*>(&message);
     if (records == nullptr) {
-        if (!reread.ParseFromString(message->SerializeAsString())) {
+        if (!reread.ParseFromString(message.SerializeAsString())) {
             return;
         }
         records = &reread;
@@ -137,23 +126,19 @@ void EntityAOIMgr::OnEntityAOIs(const framework::GameEventArgs& e) {
     }
 }
 
-void EntityAOIMgr::OnEntityPropsSync(const framework::GameEventArgs& e) {
-    const auto data = EventHelper::GetUserData<ptm::PropsSyncClient>(e);
-    if (data == nullptr) {
-        return;
-    }
-    framework::Entity* entity = EntityIDMap::GetEntity(GameEntry::Entity, data->entityid());
+void EntityAOIMgr::OnEntityPropsSync(const ptm::PropsSyncClient& data) {
+    framework::Entity* entity = EntityIDMap::GetEntity(GameEntry::Entity, data.entityid());
     if (entity == nullptr) {
-        if (IsLocalPlayer(data->entityid())) {
+        if (IsLocalPlayer(data.entityid())) {
             // Before the local pawn is shown its properties still reach the player's record.
-            PlayerData::Instance()->Propertys.UpdateData(data->num(), data->data());
+            PlayerData::Instance()->Propertys.UpdateData(data.num(), data.data());
         } else {
-            engine::Log::Warning("entity is null " + std::to_string(data->entityid()));
+            engine::Log::Warning("entity is null " + std::to_string(data.entityid()));
         }
         return;
     }
     if (auto* updater = dynamic_cast<IPropertyUpdater*>(entity->Logic())) {
-        updater->UpdateProps(data->num(), data->data());
+        updater->UpdateProps(data.num(), data.data());
     }
 }
 

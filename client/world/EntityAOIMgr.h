@@ -4,10 +4,6 @@
 #include "game.pb.h"
 #include "net/EventHelper.h"
 
-namespace rb::framework {
-class GameEventArgs;
-}
-
 namespace rb {
 
 // Turns the server's area-of-interest records into pawns shown by the entity manager, and routes later
@@ -34,9 +30,10 @@ public:
     static constexpr const char* PawnEntityGroup = "PawnEntityGroup";
 
 private:
-    void OnEntityPosUpdate(const framework::GameEventArgs& e);
-    void OnEntityAOIs(const framework::GameEventArgs& e);
-    void OnEntityPropsSync(const framework::GameEventArgs& e);
+    void OnEntityPosUpdate(const ptm::MoveUpdate& data);
+    // The registry's decoding of EntityAOIS, which keeps its records in wire order.
+    void OnEntityAOIs(const google::protobuf::Message& message);
+    void OnEntityPropsSync(const ptm::PropsSyncClient& data);
 
     EventHelper eventHelper;
 };

@@ -58,20 +58,17 @@ void ProcedureGame::OnInit(framework::ProcedureManager& procedureOwner) {
 void ProcedureGame::OnEnter(framework::ProcedureManager& procedureOwner) {
     ProcedureBase::OnEnter(procedureOwner);
     eventHelper = std::make_unique<EventHelper>();
-    const auto on = [this](int id, void (ProcedureGame::*handler)(const framework::GameEventArgs&)) {
-        eventHelper->Subscribe(
-            id, [this, handler](const void*, const framework::GameEventArgs& e) { (this->*handler)(e); });
-    };
-    on(framework::LoadSceneSuccessEventArgs::EventId, &ProcedureGame::OnSceneLoadSuccess);
-    on(framework::UnloadSceneSuccessEventArgs::EventId, &ProcedureGame::OnUnloadSceneSuccess);
-    on(framework::ShowEntitySuccessEventArgs::EventId, &ProcedureGame::OnShowEntitySuccess);
+    eventHelper->On(framework::LoadSceneSuccessEventArgs::EventId, this, &ProcedureGame::OnSceneLoadSuccess);
+    eventHelper->On(framework::UnloadSceneSuccessEventArgs::EventId, this, &ProcedureGame::OnUnloadSceneSuccess);
+    eventHelper->On(framework::ShowEntitySuccessEventArgs::EventId, this, &ProcedureGame::OnShowEntitySuccess);
+    // The pawn is the sender, which no payload carries.
     eventHelper->Subscribe(Constant::EventDef::PlayerEntityShow,
                            [this](const void* sender, const framework::GameEventArgs&) { OnPlayerEntityShow(sender); });
-    on(ptm::Cmd_EnterCellOk, &ProcedureGame::OnEnterCellOk);
-    on(ptm::Cmd_ExitCellResp, &ProcedureGame::OnExitCell);
-    on(ptm::Cmd_ThrowDiceResp, &ProcedureGame::OnDiceDataResp);
-    on(ptm::Cmd_PlayerStockResp, &ProcedureGame::OnPlayerStockResp);
-    on(ptm::Cmd_DealStockResp, &ProcedureGame::OnDealStockResp);
+    eventHelper->On(ptm::Cmd_EnterCellOk, this, &ProcedureGame::OnEnterCellOk);
+    eventHelper->On(ptm::Cmd_ExitCellResp, this, &ProcedureGame::OnExitCell);
+    eventHelper->On(ptm::Cmd_ThrowDiceResp, this, &ProcedureGame::OnDiceDataResp);
+    eventHelper->On(ptm::Cmd_PlayerStockResp, this, &ProcedureGame::OnPlayerStockResp);
+    eventHelper->On(ptm::Cmd_DealStockResp, this, &ProcedureGame::OnDealStockResp);
     if (GameEntry::Scene == nullptr) {
         engine::Log::Error("ProcedureGame: no scene component");
         return;
@@ -96,8 +93,7 @@ PawnEntity* ProcedureGame::GetPawnEntity(std::uint64_t entityID) const {
     return entity != nullptr ? dynamic_cast<PawnEntity*>(entity->Logic()) : nullptr;
 }
 
-void ProcedureGame::OnSceneLoadSuccess(const framework::GameEventArgs& e) {
-    const auto& loaded = static_cast<const framework::LoadSceneSuccessEventArgs&>(e);
+void ProcedureGame::OnSceneLoadSuccess(const framework::LoadSceneSuccessEventArgs& loaded) {
     entityMgr = std::make_unique<EntityAOIMgr>();
     if (GameEntry::InitCamera != nullptr) {
         GameEntry::InitCamera->GetGameObject()->SetActive(false);
@@ -107,7 +103,7 @@ void ProcedureGame::OnSceneLoadSuccess(const framework::GameEventArgs& e) {
     SoundComponentExt::PlayBgm(GameEntry::Sound);
 }
 
-void ProcedureGame::OnUnloadSceneSuccess(const framework::GameEventArgs&) {
+void ProcedureGame::OnUnloadSceneSuccess(const framework::UnloadSceneSuccessEventArgs&) {
     if (entityMgr != nullptr) {
         entityMgr->Destroy();
         entityMgr.reset();
@@ -119,8 +115,7 @@ void ProcedureGame::OnUnloadSceneSuccess(const framework::GameEventArgs&) {
     }
 }
 
-void ProcedureGame::OnShowEntitySuccess(const framework::GameEventArgs& e) {
-    const auto& shown = static_cast<const framework::ShowEntitySuccessEventArgs&>(e);
+void ProcedureGame::OnShowEntitySuccess(const framework::ShowEntitySuccessEventArgs& shown) {
     if (shown.Entity == nullptr) {
         return;
     }
@@ -139,14 +134,13 @@ void ProcedureGame::OnPlayerEntityShow(const void* sender) {
     SoundComponentExt::PlayBgm(GameEntry::Sound);
 }
 
-void ProcedureGame::OnEnterCellOk(const framework::GameEventArgs& e) {
-    const auto message = EventHelper::GetUserData<ptm::EnterCellOk>(e);
+void ProcedureGame::OnEnterCellOk(const ptm::EnterCellOk& message) {
     PlayerData* data = PlayerData::Instance();
-    if (message == nullptr || data == nullptr) {
+    if (data == nullptr) {
         return;
     }
     SoundComponentExt::DisableAllListeners(GameEntry::Sound);
-    const glm::vec3 position{message->pos().x(), message->pos().y(), message->pos().z()};
+    const glm::vec3 position{message.pos().x(), message.pos().y(), message.pos().z()};
     // The local pawn is known by the id the login gave; the message's own id is not consulted.
     const int id = EntityIDMap::GetNewID(data->EntityId);
     PawnInitParam param(position, PlayerData::SharedPropertys(), LocalEntityType);
@@ -158,50 +152,41 @@ void ProcedureGame::OnEnterCellOk(const framework::GameEventArgs& e) {
                                                 EntityAOIMgr::PawnEntityGroup, std::move(param));
 }
 
-void ProcedureGame::OnExitCell(const framework::GameEventArgs&) {
+void ProcedureGame::OnExitCell(const ptm::ExitCellResp&) {
     if (GameEntry::UI != nullptr) {
         GameEntry::UI->CloseAllLoadedUIForms();
     }
     UnloadSceneClear();
 }
 
-void ProcedureGame::OnDiceDataResp(const framework::GameEventArgs& e) {
-    const auto message = EventHelper::GetUserData<ptm::ThrowDiceResp>(e);
-    if (message == nullptr) {
-        return;
-    }
+void ProcedureGame::OnDiceDataResp(const ptm::ThrowDiceResp& message) {
     // The HUD shows the local player's die before the pawn sets off.
-    if (const PlayerData* data = PlayerData::Instance(); data != nullptr && message->entityid() == data->EntityId) {
+    if (const PlayerData* data = PlayerData::Instance(); data != nullptr && message.entityid() == data->EntityId) {
         if (UIGame* hud = UIGame::Instance()) {
-            hud->OnDiceDataResp(*message);
+            hud->OnDiceDataResp(message);
         }
     }
     if (entityMgr != nullptr) {
-        entityMgr->OnDiceResp(*message);
+        entityMgr->OnDiceResp(message);
     }
 }
 
-void ProcedureGame::OnPlayerStockResp(const framework::GameEventArgs& e) {
-    const auto message = EventHelper::GetUserData<ptm::PlayerStockResp>(e);
+void ProcedureGame::OnPlayerStockResp(const ptm::PlayerStockResp& message) {
     PlayerData* data = PlayerData::Instance();
-    if (message == nullptr || data == nullptr) {
+    if (data == nullptr) {
         return;
     }
     data->Stocks.emplace();
-    for (const ptm::PlayerStockItem& item : message->items()) {
+    for (const ptm::PlayerStockItem& item : message.items()) {
         (*data->Stocks)[item.stockid()] = item;
     }
 }
 
-void ProcedureGame::OnDealStockResp(const framework::GameEventArgs& e) {
-    const auto message = EventHelper::GetUserData<ptm::DealStockResp>(e);
-    if (message == nullptr) {
-        return;
-    }
-    if (message->err() != ptm::NoneError) {
-        const int err = message->err();
+void ProcedureGame::OnDealStockResp(const ptm::DealStockResp& message) {
+    if (message.err() != ptm::NoneError) {
+        const int err = message.err();
         const std::string name = err == ptm::NoStock             ? std::string(NoStockText)
-                                 : ptm::ESrvErrCode_IsValid(err) ? ptm::ESrvErrCode_Name(message->err())
+                                 : ptm::ESrvErrCode_IsValid(err) ? ptm::ESrvErrCode_Name(message.err())
                                                                  : std::to_string(err);
         if (MessageBox* box = MessageBox::Instance()) {
             box->ShowOkBox(name);
@@ -209,12 +194,13 @@ void ProcedureGame::OnDealStockResp(const framework::GameEventArgs& e) {
         return;
     }
     if (PlayerData* data = PlayerData::Instance()) {
-        data->UpdateStockCount(message->stock());
+        data->UpdateStockCount(message.stock());
     }
+    // Passed on as a copy: a subscriber is handed the message, not the record that owns it.
     if (GameEntry::Event != nullptr) {
+        std::shared_ptr<google::protobuf::Message> copy = std::make_shared<ptm::DealStockResp>(message);
         GameEntry::Event->Fire(
-            this, std::make_shared<EventArgs>(Constant::EventDef::DealStockResp,
-                                              std::any(std::shared_ptr<google::protobuf::Message>(message))));
+            this, std::make_shared<EventArgs>(Constant::EventDef::DealStockResp, std::any(std::move(copy))));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/Ref.h"
+#include "game.pb.h"
 #include "net/EventHelper.h"
 #include "shell/ProcedureBase.h"
 
@@ -11,8 +12,10 @@ namespace rb::engine {
 class Camera;
 }
 namespace rb::framework {
-class GameEventArgs;
-}
+struct LoadSceneSuccessEventArgs;
+struct ShowEntitySuccessEventArgs;
+struct UnloadSceneSuccessEventArgs;
+} // namespace rb::framework
 
 namespace rb {
 
@@ -50,15 +53,15 @@ public:
     inline static engine::Ref<engine::Camera> GameCamera;
 
 private:
-    void OnSceneLoadSuccess(const framework::GameEventArgs& e);
-    void OnUnloadSceneSuccess(const framework::GameEventArgs& e);
-    void OnShowEntitySuccess(const framework::GameEventArgs& e);
+    void OnSceneLoadSuccess(const framework::LoadSceneSuccessEventArgs& loaded);
+    void OnUnloadSceneSuccess(const framework::UnloadSceneSuccessEventArgs& unloaded);
+    void OnShowEntitySuccess(const framework::ShowEntitySuccessEventArgs& shown);
     void OnPlayerEntityShow(const void* sender);
-    void OnEnterCellOk(const framework::GameEventArgs& e);
-    void OnExitCell(const framework::GameEventArgs& e);
-    void OnDiceDataResp(const framework::GameEventArgs& e);
-    void OnPlayerStockResp(const framework::GameEventArgs& e);
-    void OnDealStockResp(const framework::GameEventArgs& e);
+    void OnEnterCellOk(const ptm::EnterCellOk& message);
+    void OnExitCell(const ptm::ExitCellResp& message);
+    void OnDiceDataResp(const ptm::ThrowDiceResp& message);
+    void OnPlayerStockResp(const ptm::PlayerStockResp& message);
+    void OnDealStockResp(const ptm::DealStockResp& message);
 
     std::unique_ptr<EventHelper> eventHelper;
     std::unique_ptr<EntityAOIMgr> entityMgr;

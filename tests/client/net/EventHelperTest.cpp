@@ -147,4 +147,43 @@ TEST_F(EventHelperTest, GetUserDataGivesThePayloadAsTheAskedType) {
     EXPECT_THROW(EventHelper::GetUserData<ptm::ThrowDiceResp>(OtherRecord()), std::invalid_argument);
 }
 
+// A framework event of the test's own: On hands such a record over as itself.
+struct FrameworkRecord : rb::framework::GameEventArgsOf<95> {
+    int Value = 0;
+};
+
+struct TypedOwner {
+    std::vector<std::string> Seen;
+    EventHelper Helper;
+    void OnDice(const ptm::ThrowDiceResp& resp) { Seen.push_back("dice " + std::to_string(resp.steps())); }
+    void OnRecord(const FrameworkRecord& record) { Seen.push_back("record " + std::to_string(record.Value)); }
+};
+
+TEST_F(EventHelperTest, OnHandsAMemberThePayloadOrTheRecordAndLogsARecordWithoutAPayload) {
+    rb::engine::LogCapture log;
+    TypedOwner owner;
+    ASSERT_TRUE(owner.Helper.On(ptm::Cmd_ThrowDiceResp, &owner, &TypedOwner::OnDice));
+    ASSERT_TRUE(owner.Helper.On(FrameworkRecord::EventId, &owner, &TypedOwner::OnRecord));
+    // One way of subscribing: an id taken by On is taken for Subscribe too.
+    EXPECT_FALSE(owner.Helper.Subscribe(ptm::Cmd_ThrowDiceResp, [](const void*, const GameEventArgs&) {}));
+
+    auto resp = std::make_shared<ptm::ThrowDiceResp>();
+    resp->set_steps(4);
+    m_Events.Fire(this, std::make_shared<EventArgs>(ptm::Cmd_ThrowDiceResp, resp));
+    auto record = std::make_shared<FrameworkRecord>();
+    record->Value = 7;
+    m_Events.Fire(this, record);
+    m_Events.Fire(this, std::make_shared<EventArgs>(ptm::Cmd_ThrowDiceResp, std::any()));
+    Update();
+    EXPECT_EQ(owner.Seen, (std::vector<std::string>{"dice 4", "record 7"}));
+    EXPECT_EQ(log.Texts(rb::engine::LogLevel::Error),
+              (std::vector<std::string>{"EventHelper: event 10060 is already subscribed",
+                                        "EventHelper: event 10060 carries nothing to pass on"}));
+
+    owner.Helper.Destroy();
+    m_Events.Fire(this, std::make_shared<EventArgs>(ptm::Cmd_ThrowDiceResp, resp));
+    Update();
+    EXPECT_EQ(owner.Seen.size(), 2u);
+}
+
 } // namespace
