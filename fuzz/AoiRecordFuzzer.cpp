@@ -21,7 +21,7 @@
 #include "framework/resource/ResourceComponent.h"
 #include "login/PlayerData.h"
 #include "net/EventArgs.h"
-#include "shell/ClientComponents.h"
+#include "app/ClientComponents.h"
 #include "shell/GameEntry.h"
 #include "wireOrder.pb.h"
 #include "world/EntityAOIMgr.h"

@@ -26,7 +26,7 @@
 #include "login/ProcedureLogin.h"
 #include "login/VersionInfo.h"
 #include "net/ClientAPI.h"
-#include "shell/ClientComponents.h"
+#include "app/ClientComponents.h"
 #include "shell/GameEntry.h"
 #include "ui/MessageBox.h"
 #include "ui/UIMsgBox.h"

@@ -7,7 +7,7 @@
 #include "FuzzLog.h"
 #include "engine/Engine.h"
 #include "engine/StageLoader.h"
-#include "shell/ClientComponents.h"
+#include "app/ClientComponents.h"
 #include <nlohmann/json.hpp>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

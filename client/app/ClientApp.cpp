@@ -41,7 +41,7 @@
 #include "net/ClientAPI.h"
 #include "sdl/FrontEnd.h"
 #include "server/DevServer.h"
-#include "shell/ClientComponents.h"
+#include "app/ClientComponents.h"
 #include "shell/Constant.h"
 #include "shell/DeploymentSettings.h"
 #include "shell/GameEntry.h"

@@ -1,4 +1,4 @@
-#include "shell/ClientComponents.h"
+#include "app/ClientComponents.h"
 
 #include "ads/AdsComponents.h"
 #include "board/BoardComponents.h"
