@@ -3,7 +3,7 @@ PRESET ?= dev
 JOBS ?= $(shell nproc)
 BUILD := build/$(PRESET)
 
-.PHONY: all deps configure build run test bench fuzz format lint clean
+.PHONY: all deps configure build run test bench fuzz format lint clean web run-web
 
 all: build
 
@@ -29,8 +29,21 @@ run: build
 		echo "make run: the ringboard client is not built yet; 'make test' runs what exists."; \
 	fi
 
-test: build
-	ctest --preset $(PRESET) -j $(JOBS)
+# The browser tests need the page: make test builds it too, and tells the tests it must be there.
+test: build web
+	RB_REQUIRE_WEB=1 ctest --preset $(PRESET) -j $(JOBS)
+
+# The client for the browser: its libraries once from Debian's sources (scripts/build-web-deps), then the page.
+web: deps
+	@JOBS=$(JOBS) scripts/build-web-deps
+	@if [ ! -f build/web/build.ninja ] || [ -n "$$(find $(CMAKE_INPUTS) -newer build/web/build.ninja)" ]; then \
+		cmake --preset web && touch build/web/build.ninja; \
+	fi
+	cmake --build --preset web -j $(JOBS)
+
+# The development server with its web door on a free loopback port; open the line it prints in a browser.
+run-web: build web
+	@scripts/run-web $(BUILD)/server/ringboard-server build/web/page
 
 bench: deps
 	cmake --preset release

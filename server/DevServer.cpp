@@ -5,6 +5,7 @@
 #include "server/gateway/Gateway.h"
 #include "server/gateway/LoginService.h"
 #include "server/gateway/TokenStore.h"
+#include "server/gateway/WebDoor.h"
 #include "server/store/Storage.h"
 
 #include <fstream>
@@ -106,6 +107,9 @@ bool DevServer::Start() {
     if (!m_Login->Start(m_Settings.Host, m_Settings.LoginPort, lobbyAddr, error)) {
         return fail(error);
     }
+    if (m_Settings.Web && !StartWebDoor(error)) {
+        return fail(error);
+    }
     m_Running = true;
     spdlog::info("server: login service on {}, gateway on {}, board of {} nodes, database {}", LoginAddress(),
                  GatewayAddress(), m_Board->Size(), m_Settings.DatabasePath);
@@ -114,6 +118,10 @@ bool DevServer::Start() {
 
 void DevServer::Stop() {
     // The order matters: no new logins, then no connections, then the game and its storage.
+    if (m_WebDoor) {
+        m_WebDoor->Stop();
+        m_WebDoor.reset();
+    }
     if (m_Login) {
         m_Login->Stop();
     }
@@ -128,6 +136,46 @@ void DevServer::Stop() {
     m_Storage.reset();
     m_Board.reset();
     m_Running = false;
+}
+
+bool DevServer::StartWebDoor(std::string& error) {
+    if (m_Settings.WebRoot.empty()) {
+        error = "the web door needs the page's folder (WebRoot, --web-root)";
+        return false;
+    }
+    m_WebDoor = std::make_unique<WebDoor>();
+    WebDoor::Options door;
+    door.Host = m_Settings.Host;
+    door.Port = m_Settings.WebPort;
+    door.PageFolder = m_Settings.WebRoot;
+    door.GatewayHost = AdvertisedHost(m_Settings.Host);
+    door.GatewayPort = GatewayPort();
+    door.MaxFrameLength = m_Settings.MaxFrameLength;
+    // The login service's own answers, with every address in them the door's: the page reaches the login service
+    // and the gateway only through the origin it came from.
+    door.Login = [this](const std::string& path, const std::string& body, std::string& reply) {
+        const int status = path == "/srvinfo" ? m_Login->SrvInfo(body, reply) : m_Login->Login(body, reply);
+        nlohmann::json answer = nlohmann::json::parse(reply, nullptr, false);
+        if (answer.is_object()) {
+            for (const char* address : {"Login", "Gateway", "LobbyAddr"}) {
+                if (answer.contains(address) && answer[address].is_string() &&
+                    !answer[address].get<std::string>().empty()) {
+                    answer[address] = WebAddress();
+                }
+            }
+            reply = answer.dump();
+        }
+        return status;
+    };
+    return m_WebDoor->Start(std::move(door), error);
+}
+
+uint16_t DevServer::WebPort() const {
+    return m_WebDoor ? m_WebDoor->Port() : 0;
+}
+
+std::string DevServer::WebAddress() const {
+    return AdvertisedHost(m_Settings.Host) + ":" + std::to_string(WebPort());
 }
 
 uint16_t DevServer::LoginPort() const {

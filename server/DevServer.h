@@ -17,6 +17,7 @@ class IMessageSink;
 class LoginService;
 class Storage;
 class TokenStore;
+class WebDoor;
 
 // The whole development server in one object: storage, board, game rules, login service and gateway.
 // Embedded by the client's executable and by tests; ringboard-server is a thin command line around it.
@@ -47,6 +48,9 @@ public:
     std::string GatewayAddress() const;
     // The gateway's failed accepts since Start (out of descriptors); 0 when it is not running.
     uint64_t FailedAccepts() const;
+    // The web door's port and "host:port"; 0 and no door unless Settings().Web.
+    uint16_t WebPort() const;
+    std::string WebAddress() const;
     const std::string& Error() const { return m_Error; }
     const ServerSettings& Settings() const { return m_Settings; }
 
@@ -54,6 +58,8 @@ public:
     static std::string DefaultAssetRoot();
 
 private:
+    bool StartWebDoor(std::string& error);
+
     ServerSettings m_Settings;
     std::shared_ptr<const IClock> m_Clock;
     std::unique_ptr<Storage> m_Storage;
@@ -62,6 +68,7 @@ private:
     std::unique_ptr<GameState> m_Game;
     std::unique_ptr<Gateway> m_Gateway;
     std::unique_ptr<LoginService> m_Login;
+    std::unique_ptr<WebDoor> m_WebDoor;
     std::shared_ptr<IMessageSink> m_Relay;
     std::unique_ptr<std::mutex> m_GameMutex;
     std::string m_Error;

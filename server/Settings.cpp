@@ -36,6 +36,9 @@ bool LoadSettingsFile(const std::string& path, ServerSettings& s, std::string& e
         Take(j, "LoginPort", s.LoginPort);
         Take(j, "GatewayPort", s.GatewayPort);
         Take(j, "LobbyAddr", s.LobbyAddr);
+        Take(j, "Web", s.Web);
+        Take(j, "WebPort", s.WebPort);
+        Take(j, "WebRoot", s.WebRoot);
         Take(j, "DatabasePath", s.DatabasePath);
         Take(j, "BoardPath", s.BoardPath);
         Take(j, "Seed", s.Seed);

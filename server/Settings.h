@@ -17,6 +17,11 @@ struct ServerSettings {
     // The gateway address the login hands to clients, "ip:port"; empty: the gateway's own. A gateway behind a
     // forwarded port is reached at another address than it binds.
     std::string LobbyAddr;
+    // The web door (the page, its login service and its WebSocket to the gateway on one port): off unless asked.
+    bool Web = false;
+    uint16_t WebPort = 8090;
+    // The page's folder (the web preset's build/web/page); nothing outside it is served.
+    std::string WebRoot;
     std::string DatabasePath = "ringboard.db";
     std::string BoardPath; // empty: Assets/Scenes/Main.stage of the asset root
     uint64_t Seed = 1;

@@ -43,6 +43,9 @@ int main(int argc, char** argv) { // NOLINT(bugprone-exception-escape)
     opts.add_option("--host", s.Host, "address to bind (loopback by default)");
     opts.add_option("--login-port", s.LoginPort, "login service port, 0 picks a free one");
     opts.add_option("--gateway-port", s.GatewayPort, "gateway port, 0 picks a free one");
+    opts.add_flag("--web", s.Web, "open the web door: the page, its login service and its WebSocket, one port");
+    opts.add_option("--web-port", s.WebPort, "web door port, 0 picks a free one");
+    opts.add_option("--web-root", s.WebRoot, "the page's folder (build/web/page)");
     opts.add_option("--db", s.DatabasePath, "SQLite database file, or :memory:");
     opts.add_option("--seed", s.Seed, "seed of the dice and every other random rule");
     opts.add_option("--ai-players", s.AiPlayers, "computer players that take turns");
@@ -79,6 +82,9 @@ int main(int argc, char** argv) { // NOLINT(bugprone-exception-escape)
         return 1;
     }
     std::printf("login %s\ngateway %s\n", server.LoginAddress().c_str(), server.GatewayAddress().c_str());
+    if (s.Web) {
+        std::printf("web http://%s/\n", server.WebAddress().c_str());
+    }
     std::fflush(stdout);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

@@ -14,6 +14,7 @@
 
 #include "ads/AdService.h"
 #include "ads/MonetizatioUtility.h"
+#include "app/ClientComponents.h"
 #include "app/SessionRecorder.h"
 #include "app/SessionRedaction.h"
 #include "app/SessionReplay.h"
@@ -40,8 +41,9 @@
 #include "login/VersionInfo.h"
 #include "net/ClientAPI.h"
 #include "sdl/FrontEnd.h"
+#if RB_EMBEDDED_SERVER
 #include "server/DevServer.h"
-#include "app/ClientComponents.h"
+#endif
 #include "shell/Constant.h"
 #include "shell/DeploymentSettings.h"
 #include "shell/GameEntry.h"
@@ -160,6 +162,7 @@ bool ClientApp::StartServer() {
         m_PlayLog.Write("login service " + m_LoginAddress);
         return true;
     }
+#if RB_EMBEDDED_SERVER
     server::ServerSettings settings;
     settings.Host = "127.0.0.1";
     settings.LoginPort = 0;
@@ -184,6 +187,10 @@ bool ClientApp::StartServer() {
     m_LoginAddress = m_Server->LoginAddress();
     m_PlayLog.Write("development server: login " + m_LoginAddress + ", gateway " + m_Server->GatewayAddress());
     return true;
+#else
+    Log::Error("this build has no development server inside: a login service must be named");
+    return false;
+#endif
 }
 
 void ClientApp::StoreLanguage() {
@@ -337,6 +344,25 @@ void ClientApp::StartAutopilot(bool bHeadless) {
     m_PlayLog.Write("autopilot " + std::string(BotPersonaName(pilot.Persona)) + ", seed " + std::to_string(pilot.Seed));
 }
 
+bool ClientApp::HasServer() const {
+#if RB_EMBEDDED_SERVER
+    return m_Server != nullptr;
+#else
+    return false;
+#endif
+}
+
+#ifdef __EMSCRIPTEN__
+void ClientApp::RunInPage(std::function<void(int status)> ended) {
+    if (!m_bStarted || !m_FrontEnd) {
+        ended(1);
+        return;
+    }
+    m_FrontEnd->RunInPage({.QuitAfterSeconds = m_Options.QuitAfter, .MaxFrames = -1},
+                          [this, ended = std::move(ended)] { ended(Finish()); });
+}
+#endif
+
 int ClientApp::Run() {
     if (!m_bStarted) {
         return 1;
@@ -356,6 +382,10 @@ int ClientApp::Run() {
             }
         }
     }
+    return Finish();
+}
+
+int ClientApp::Finish() {
     const bool bShotMissing = m_FrontEnd && m_FrontEnd->ScreenshotPending();
     if (bShotMissing) {
         Log::Error("the game ended before the screenshot was due: " + m_Options.Screenshot);
@@ -368,7 +398,7 @@ int ClientApp::Run() {
 }
 
 void ClientApp::Stop() {
-    if (m_bStarted || m_FrontEnd || m_Server || m_Recorder || m_Replay) {
+    if (m_bStarted || m_FrontEnd || HasServer() || m_Recorder || m_Replay) {
         m_Autopilot.reset();
         m_Inspector.reset();
         m_PlayLog.Stop();
@@ -391,10 +421,12 @@ void ClientApp::Stop() {
         m_FrontEnd.reset();
         // The front-end quits only its own subsystems; what SDL started for them (its D-Bus link) goes here.
         SDL_Quit();
+#if RB_EMBEDDED_SERVER
         if (m_Server) {
             m_Server->Stop();
             m_Server.reset();
         }
+#endif
         engine::Application::SetUrlOpener(nullptr);
         engine::Resources::ClearOverrides();
         ConfigData::VersionInfo::Reset();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,13 +71,24 @@ public:
     bool Start();
     // Frames until the game quits, the window is closed or the time is up. Answers the exit status.
     int Run();
+#ifdef __EMSCRIPTEN__
+    // The browser's Run: frames are the page's, so this returns at once and `ended` is told the exit status when
+    // the game ends.
+    void RunInPage(std::function<void(int status)> ended);
+#endif
     void Stop();
 
-    PlayLog& Log() { return m_PlayLog; }
+    PlayLog& Log() {
+        return m_PlayLog;
+    }
     // Null when no front-end could be opened.
-    sdl::FrontEnd* FrontEnd() { return m_FrontEnd.get(); }
+    sdl::FrontEnd* FrontEnd() {
+        return m_FrontEnd.get();
+    }
     // The login service the client asks: the embedded server's or the one named.
-    const std::string& LoginAddress() const { return m_LoginAddress; }
+    const std::string& LoginAddress() const {
+        return m_LoginAddress;
+    }
 
     // Safe from a signal handler: the game quits at its next frame.
     static void RequestQuit();
@@ -86,6 +98,9 @@ public:
 
 private:
     bool OpenLogFile();
+    bool HasServer() const;
+    // After the last frame: the play log's last line, the session's end; answers the exit status.
+    int Finish();
     bool StartServer();
     void StartAutopilot(bool bHeadless);
     void StoreLanguage();
@@ -98,7 +113,9 @@ private:
 
     Options m_Options;
     PlayLog m_PlayLog;
+#if RB_EMBEDDED_SERVER
     std::unique_ptr<server::DevServer> m_Server;
+#endif
     std::shared_ptr<engine::Clock> m_Clock;
     std::unique_ptr<SessionRecorder> m_Recorder;
     std::shared_ptr<SessionReplay> m_Replay;

@@ -130,9 +130,9 @@ bool SessionRecordReader::ReadFile(const std::string& path, std::vector<SessionR
         error = "cannot read the recording " + path;
         return false;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return Parse(bytes.view(), path, records, error);
+    // Read whole into one string: the browser build's C++ library has no ostringstream::view.
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return Parse(bytes, path, records, error);
 }
 
 bool SessionRecordReader::Parse(std::string_view bytes, const std::string& name, std::vector<SessionRecord>& records,

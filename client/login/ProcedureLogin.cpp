@@ -11,7 +11,11 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#ifdef __EMSCRIPTEN__
+#include <sha2.h>
+#else
 #include <openssl/evp.h>
+#endif
 
 #include "baseMsg.pb.h"
 #include "cmd.pb.h"
@@ -104,9 +108,19 @@ std::vector<std::uint8_t> Bytes(const std::string& text) {
 
 std::string ProcedureLogin::UserIdentifier() {
     const std::string device = engine::Application::DeviceUniqueIdentifier();
+#ifdef __EMSCRIPTEN__
+    // The browser build has no OpenSSL; libmd's SHA-256 is the same digest.
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    const unsigned int length = SHA256_DIGEST_LENGTH;
+    SHA2_CTX context;
+    SHA256Init(&context);
+    SHA256Update(&context, reinterpret_cast<const std::uint8_t*>(device.data()), device.size());
+    SHA256Final(digest, &context);
+#else
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(device.data(), device.size(), digest, &length, EVP_sha256(), nullptr);
+#endif
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned int i = 0; i < length; ++i) {

@@ -11,7 +11,9 @@
 #include <string>
 #include <unistd.h>
 
+#ifndef __EMSCRIPTEN__
 #include <execinfo.h>
+#endif
 
 #include "engine/Application.h"
 #include "engine/Log.h"
@@ -89,9 +91,14 @@ bool WriteRaw(const char* reason, char* path) {
     Put(fd, "\nTime (seconds since 1970): ");
     PutNumber(fd, now);
     Put(fd, "\nBacktrace:\n");
+#ifdef __EMSCRIPTEN__
+    // The browser has no backtrace to read from C; its console shows the trap's own.
+    Put(fd, "(none in the browser)\n");
+#else
     void* frames[64];
     int count = ::backtrace(frames, 64);
     ::backtrace_symbols_fd(frames, count, fd);
+#endif
     ::close(fd);
     return true;
 }
@@ -182,9 +189,11 @@ void CrashReporter::Init(const std::string& appId, bool debugLog, bool captureUn
         return;
     }
     g_Installed = true;
+#ifndef __EMSCRIPTEN__
     // The first backtrace loads the unwinder; doing it now keeps that allocation out of the signal path.
     void* warmUp[1];
     ::backtrace(warmUp, 1);
+#endif
     for (size_t i = 0; i < kSignalCount; ++i) {
         struct sigaction action {};
         action.sa_handler = &OnSignal;

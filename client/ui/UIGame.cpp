@@ -1,6 +1,5 @@
 #include "ui/UIGame.h"
 
-#include <charconv>
 #include <random>
 
 #include "ads/MonetizatioUtility.h"
@@ -8,6 +7,7 @@
 #include "board/GridMap.h"
 #include "board/PlayerEntity.h"
 #include "board/UIFloatButton.h"
+#include "engine/DecimalText.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
@@ -359,13 +359,7 @@ std::optional<double> UIGame::ReadLabelNumber(std::string_view text) {
             digits.push_back(c);
         }
     }
-    double value = 0.0;
-    const char* end = digits.data() + digits.size();
-    const auto [at, error] = std::from_chars(digits.data(), end, value);
-    if (digits.empty() || error != std::errc() || at != end) {
-        return std::nullopt;
-    }
-    return value;
+    return engine::ReadDecimal(digits);
 }
 
 void UIGame::UpdateMoney() {

@@ -47,7 +47,13 @@ public:
     std::uint16_t ReadUInt16() { return Read<std::uint16_t>(); }
     std::int32_t ReadInt32() { return static_cast<std::int32_t>(ReadUInt32()); }
     std::uint32_t ReadUInt32() { return Read<std::uint32_t>(); }
-    float ReadFloat32() { return std::bit_cast<float>(ReadUInt32()); }
+    // memcpy, not std::bit_cast: the browser build's C++ library lacks it.
+    float ReadFloat32() {
+        const std::uint32_t bits = ReadUInt32();
+        float value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
     std::uint64_t ReadUInt64() { return Read<std::uint64_t>(); }
     // 2-byte length, then that many bytes; none for length 0 or a length beyond the whole data.
     std::optional<std::string> ReadBytes();

@@ -2,8 +2,12 @@
 
 #include "engine/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +18,9 @@
 #include <string_view>
 #include <thread>
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace rb::engine {
 
@@ -65,6 +71,13 @@ std::string RandomId() {
     return id;
 }
 
+#ifdef __EMSCRIPTEN__
+// In the browser the page opens the address in a new tab of its own.
+bool LaunchBrowser(const std::string& url) {
+    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
+    return true;
+}
+#else
 bool LaunchBrowser(const std::string& url) {
     // argv straight to the browser launcher: no shell ever parses the address.
     std::string program = "xdg-open";
@@ -81,6 +94,7 @@ bool LaunchBrowser(const std::string& url) {
     }).detach();
     return true;
 }
+#endif
 
 } // namespace
 

@@ -38,9 +38,9 @@ struct HttpObserver {
     std::function<void(const HttpRequest&)> Finished;
 };
 
-// One HTTP request on libcurl's multi interface. Nothing here blocks the caller: Send starts the transfer on a
-// thread of its own, which wakes the frame loop (WakeSignal) when it ends; IsDone() (or Poll()) takes the
-// result over on the caller's thread, so a caller polls it once a frame from the main thread.
+// One HTTP request. Nothing here blocks the caller: Send starts the transfer (on the desktop libcurl's, on a thread
+// of its own; in the browser the page's fetch), which wakes the frame loop (WakeSignal) when it ends; IsDone() (or
+// Poll()) takes the result over on the caller's thread, so a caller polls it once a frame from the main thread.
 class HttpRequest {
 public:
     HttpRequest(std::string uri, std::string method = "GET");
@@ -93,6 +93,11 @@ public:
     bool IsDisposed() const { return m_Disposed; }
 
 private:
+    // The platform's transfer (HttpRequestCurl.cpp, HttpRequestFetch.cpp): started by Send, taken over by Poll once
+    // m_bTransferred is set, stopped by Dispose, its handles freed by Release.
+    bool StartTransfer();
+    void TakeTransfer();
+    void NotifyFinished();
     static size_t OnWrite(char* data, size_t size, size_t count, void* self);
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
     // The transfer thread's body: drives the multi handle until the transfer ends or Dispose stops it.
@@ -118,6 +123,9 @@ private:
     void* m_HeaderList = nullptr;
     char m_ErrorBuffer[256] = {};
     std::string m_StatusLine;
+    // The browser's fetch takes the headers as names and values in turns.
+    std::vector<std::string> m_FetchHeaders;
+    std::vector<const char*> m_FetchHeaderPointers;
 
     std::thread m_Transfer;
     std::atomic<bool> m_bStop{false};

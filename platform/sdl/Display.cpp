@@ -14,6 +14,10 @@ using rb::engine::Log;
 namespace {
 
 bool HasDisplay() {
+#ifdef __EMSCRIPTEN__
+    // The page's canvas.
+    return true;
+#endif
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
@@ -40,11 +44,18 @@ bool Display::Open(const Options& options) {
         return false;
     }
     m_bOwnsVideo = true;
+#ifdef __EMSCRIPTEN__
+    // The canvas keeps the phone's pixels; the page's style fits it to the tab, and SDL maps the pointer back.
+    const Uint32 flags = SDL_WINDOW_SHOWN;
+    const bool bShrink = false;
+#else
     const Uint32 flags = m_bHeadless ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    const bool bShrink = !m_bHeadless;
+#endif
     int width = options.Width;
     int height = options.Height;
     SDL_Rect usable{};
-    if (!m_bHeadless && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && height > usable.h * 9 / 10) {
+    if (bShrink && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && height > usable.h * 9 / 10) {
         // A phone-shaped window taller than a laptop's screen: the same shape, smaller; canvases follow the size.
         width = width * usable.h * 9 / 10 / height;
         height = usable.h * 9 / 10;

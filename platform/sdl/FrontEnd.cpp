@@ -20,6 +20,10 @@
 
 #include <SDL_image.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -59,6 +63,11 @@ public:
     // Real time at which the picture changes by itself (a blinking caret).
     double NextChange = std::numeric_limits<double>::infinity();
     Uint64 FrameStartTicks = 0;
+    // The page's frame loop: its limits, frames, and what it tells when it ends.
+    RunLimits PageLimits;
+    int PageFrames = 0;
+    double PageFrameDue = 0.0;
+    std::function<void()> PageEnded;
 };
 
 namespace {
@@ -320,13 +329,7 @@ bool FrontEnd::SaveScreenshot(const std::string& path) {
 
 int FrontEnd::Run(const RunLimits& limits) {
     int frames = 0;
-    while (!Application::QuitRequested() && !Closed()) {
-        if (limits.MaxFrames >= 0 && frames >= limits.MaxFrames) {
-            break;
-        }
-        if (limits.QuitAfterSeconds >= 0.0 && Time::RealtimeSinceStartup() >= limits.QuitAfterSeconds) {
-            break;
-        }
+    while (!LimitReached(limits, frames)) {
         // A manual clock (tests) needs no pacing; the real one sleeps until there is work.
         if (!Engine::GetClock().IsManual()) {
             WaitForWork(limits);
@@ -339,8 +342,47 @@ int FrontEnd::Run(const RunLimits& limits) {
     return frames;
 }
 
-void FrontEnd::WaitForWork(const RunLimits& limits) {
+bool FrontEnd::LimitReached(const RunLimits& limits, int frames) const {
+    return Application::QuitRequested() || Closed() || (limits.MaxFrames >= 0 && frames >= limits.MaxFrames) ||
+           (limits.QuitAfterSeconds >= 0.0 && Time::RealtimeSinceStartup() >= limits.QuitAfterSeconds);
+}
+
+#ifdef __EMSCRIPTEN__
+void FrontEnd::RunInPage(const RunLimits& limits, std::function<void()> ended) {
+    m_Impl->PageLimits = limits;
+    m_Impl->PageFrames = 0;
+    m_Impl->PageEnded = std::move(ended);
+    // The browser calls once a display frame; the page's thread must return to it between frames.
+    emscripten_set_main_loop_arg([](void* self) { static_cast<FrontEnd*>(self)->PageFrame(); }, this, 0, 0);
+}
+
+void FrontEnd::PageFrame() {
     Impl& impl = *m_Impl;
+    if (LimitReached(impl.PageLimits, impl.PageFrames)) {
+        emscripten_cancel_main_loop();
+        std::function<void()> ended = std::move(impl.PageEnded);
+        if (ended) {
+            ended();
+        }
+        return;
+    }
+    // A display frame before the work is due runs no engine frame, as the desktop's loop would sleep through it: an
+    // unchanging page costs almost nothing. Input and other work (WakeSignal) end the wait at once.
+    // The clock itself: the engine's time stands still between frames.
+    if (Engine::GetClock().Now() < impl.PageFrameDue && !WakeSignal::IsPending() &&
+        !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+        return;
+    }
+    impl.FrameStartTicks = SDL_GetTicks64();
+    PumpInput();
+    Engine::Frame();
+    ++impl.PageFrames;
+    impl.PageFrameDue = Engine::GetClock().Now() + SecondsUntilWork(impl.PageLimits);
+}
+#endif
+
+double FrontEnd::SecondsUntilWork(const RunLimits& limits) const {
+    const Impl& impl = *m_Impl;
     const double period = impl.Settings.FrameRate > 0 ? 1.0 / impl.Settings.FrameRate : 0.0;
     const double now = Time::RealtimeSinceStartup();
     // The front-end's own deadlines: a moving picture's next frame, the caret, the screenshot, the end.
@@ -351,7 +393,13 @@ void FrontEnd::WaitForWork(const RunLimits& limits) {
     if (limits.QuitAfterSeconds >= 0.0) {
         due = std::min(due, limits.QuitAfterSeconds - now);
     }
-    const double seconds = Engine::SecondsToSleep(period, std::max(0.0, due));
+    return Engine::SecondsToSleep(period, std::max(0.0, due));
+}
+
+void FrontEnd::WaitForWork(const RunLimits& limits) {
+    Impl& impl = *m_Impl;
+    const double period = impl.Settings.FrameRate > 0 ? 1.0 / impl.Settings.FrameRate : 0.0;
+    const double seconds = SecondsUntilWork(limits);
     if (seconds <= 0.0) {
         return;
     }

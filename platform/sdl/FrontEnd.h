@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 namespace rb::engine {
@@ -50,6 +51,11 @@ public:
 
     // Frames until Application::Quit, the window is closed or a limit is reached. Answers the frames run.
     int Run(const RunLimits& limits);
+#ifdef __EMSCRIPTEN__
+    // Run for the browser: the page's frames drive the loop, so this returns at once; `ended` is called after the
+    // last frame.
+    void RunInPage(const RunLimits& limits, std::function<void()> ended);
+#endif
     // Whether the player closed the window.
     bool Closed() const;
 
@@ -75,6 +81,12 @@ private:
     // Sleeps until the next frame has work: woken by input, other threads (WakeSignal), the next timer or
     // the next frame tick while the picture moves.
     void WaitForWork(const RunLimits& limits);
+    // Seconds until the next frame has work; 0 when it has now.
+    double SecondsUntilWork(const RunLimits& limits) const;
+    bool LimitReached(const RunLimits& limits, int frames) const;
+#ifdef __EMSCRIPTEN__
+    void PageFrame();
+#endif
     void PlayRequest(const rb::engine::AudioRequest& request);
     void UpdateAudio();
 

@@ -2,8 +2,6 @@
 
 #include "engine/Log.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -50,37 +48,6 @@ void TextCache::Close() {
         m_bOwnsTtf = false;
     }
     m_Renderer = nullptr;
-}
-
-std::string TextCache::FindChineseFont(const std::string& pattern) {
-    if (FcInit() == FcFalse) {
-        return {};
-    }
-    std::string path;
-    FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
-    if (wanted == nullptr) {
-        FcFini();
-        return {};
-    }
-    FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
-    FcDefaultSubstitute(wanted);
-    FcResult result = FcResultNoMatch;
-    FcPattern* found = FcFontMatch(nullptr, wanted, &result);
-    FcLangSet* languages = nullptr;
-    FcChar8* file = nullptr;
-    // Fontconfig always answers with some font; only one that has Chinese will do.
-    if (found != nullptr && FcPatternGetLangSet(found, FC_LANG, 0, &languages) == FcResultMatch &&
-        FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("zh-cn")) == FcLangEqual &&
-        FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) {
-        path = reinterpret_cast<const char*>(file);
-    }
-    if (found != nullptr) {
-        FcPatternDestroy(found);
-    }
-    FcPatternDestroy(wanted);
-    // Asked once or twice a run: nothing is worth keeping fontconfig's caches for.
-    FcFini();
-    return path;
 }
 
 std::string TextCache::DefaultFontPath() {

@@ -4,12 +4,14 @@
 #include <charconv>
 #include <fcntl.h>
 #include <filesystem>
+#include <fmt/format.h>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <unistd.h>
 
 #include "engine/Application.h"
+#include "engine/DecimalText.h"
 #include "engine/Log.h"
 
 namespace rb::framework {
@@ -170,15 +172,13 @@ void SettingComponent::SetInt(const std::string& name, int value) {
 
 float SettingComponent::GetFloat(const std::string& name, float defaultValue) {
     std::string text = GetString(name);
-    float value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && !text.empty() ? value : defaultValue;
+    const std::optional<double> value = engine::ReadDecimal(text);
+    return value ? static_cast<float>(*value) : defaultValue;
 }
 
 void SettingComponent::SetFloat(const std::string& name, float value) {
-    char buffer[32];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    SetString(name, std::string(buffer, end));
+    // The shortest text that reads back as the same float, as to_chars writes it.
+    SetString(name, fmt::format("{}", value));
 }
 
 } // namespace rb::framework
