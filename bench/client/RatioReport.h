@@ -23,7 +23,9 @@ struct Ratio {
 };
 
 // A figure as a share of a time budget (a frame of 16.67 ms): measured time / budget, at or below the goal. The
-// baseline run beside it is printed as the same share, so what the measured work adds can be read off.
+// baseline run beside it is printed as the same share, so what the measured work adds can be read off. The share is
+// of the thread's CPU time (the frame is one thread's work, and on a loaded machine its wall time is mostly
+// waiting for a core); the wall time is printed beside it.
 struct Share {
     std::string Title;
     std::string Baseline;
@@ -42,7 +44,9 @@ public:
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
                 m_Times[run.run_name.function_name] = run.GetAdjustedRealTime();
-                m_Seconds[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+                m_Seconds[run.run_name.function_name] = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+                m_WallSeconds[run.run_name.function_name] =
+                    run.real_accumulated_time / static_cast<double>(run.iterations);
             }
         }
     }
@@ -83,18 +87,21 @@ public:
                 continue;
             }
             const double share = measured->second * 1e3 / s.BudgetMilliseconds;
-            std::printf("%-58s %9.2f%% <=%6.2f%%  %s\n", s.Title.c_str(), share * 100, s.Goal * 100,
-                        share <= s.Goal ? "met" : "MISSED");
-            std::printf("%-58s %8.2f%%\n", ("  baseline: " + s.Baseline).c_str(),
-                        base->second * 1e3 / s.BudgetMilliseconds * 100);
+            std::printf("%-58s %9.2f%% <=%6.2f%%  %s  (CPU %.3f ms <= %.2f ms; wall %.3f ms)\n", s.Title.c_str(),
+                        share * 100, s.Goal * 100, share <= s.Goal ? "met" : "MISSED", measured->second * 1e3,
+                        s.Goal * s.BudgetMilliseconds, m_WallSeconds.at(s.Measured) * 1e3);
+            std::printf("%-58s %8.2f%%  (CPU %.3f ms; wall %.3f ms)\n", ("  baseline: " + s.Baseline).c_str(),
+                        base->second * 1e3 / s.BudgetMilliseconds * 100, base->second * 1e3,
+                        m_WallSeconds.at(s.Baseline) * 1e3);
         }
         return complete;
     }
 
 private:
     std::map<std::string, double> m_Times;
-    // Real time of one iteration in seconds, whatever unit the run is shown in.
+    // CPU and real time of one iteration in seconds, whatever unit the run is shown in.
     std::map<std::string, double> m_Seconds;
+    std::map<std::string, double> m_WallSeconds;
 };
 
 inline int RunAndReport(int argc, char** argv, const std::vector<Ratio>& ratios,

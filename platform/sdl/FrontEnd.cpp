@@ -293,7 +293,7 @@ void FrontEnd::DrawFrame() {
     impl.NextChange = ui.NextChange();
     impl.bPictureChanged = !impl.bOnScreen || !(frame == impl.OnScreen);
     const bool bShot = !impl.ScreenshotPath.empty() && now + 1e-9 >= impl.ScreenshotAfter;
-    if (impl.bPictureChanged || impl.Input.TakeNeedsRedraw() || bShot) {
+    if (impl.bPictureChanged || impl.Input.TakeNeedsRedraw() || bShot || impl.Settings.bDrawEveryFrame) {
         frame.Replay(renderer);
         if (bShot) {
             // Before presenting: a presented back buffer may be gone.

@@ -27,6 +27,8 @@ public:
         int FrameRate = 60;
         // Sound through SDL_mixer (the dummy driver when headless).
         bool bAudio = true;
+        // Draws every frame, like the one on screen or not (benchmarks measure the drawing, not its skipping).
+        bool bDrawEveryFrame = false;
     };
     struct RunLimits {
         // Stop after this many seconds of the clock (negative: no limit).
