@@ -77,15 +77,19 @@ void Protobuf(benchmark::State& state) {
 void PropertyBlob(benchmark::State& state) {
     const std::string blob = Blob();
     rb::PawnProperty property;
-    // As a pawn entity listens to its properties.
+    // As a player's pawn listens to its properties: two of the ten fields.
     int changes = 0;
-    property.RegisterChangeCallback([&changes](const std::string&, const rb::PropertyValue&,
-                                               const rb::PropertyValue&) { ++changes; });
+    property.RegisterChangeCallback(
+        [&changes](const std::string&, const rb::PropertyValue&, const rb::PropertyValue&) { ++changes; },
+        {"State", "Money"});
     for (auto _ : state) {
         property.UpdateData(kRecords, blob);
         benchmark::DoNotOptimize(property.Money);
     }
     benchmark::DoNotOptimize(changes);
+    if (changes != 2 * static_cast<int>(state.iterations())) {
+        state.SkipWithError("the callback did not hear of the two fields it listens to");
+    }
     if (property.Name != "玩家_Mint" || property.StockID != 4294967301ULL || !property.IsIntoNode) {
         state.SkipWithError("the blob did not set the fields");
     }

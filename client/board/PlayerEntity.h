@@ -32,6 +32,7 @@ public:
     void OnHide(bool isShutdown, const std::any& userData) override;
     void OnPropertyChange(const std::string& propName, const PropertyValue& newValue,
                           const PropertyValue& oldValue) override;
+    std::vector<std::string> WatchedProperties() const override { return {"State", "Money"}; }
     void OnMoveDone(std::int32_t nodeID) override;
     void SetLive() override;
 

@@ -86,6 +86,45 @@ enum class TypeName { Bool, UInt8, Int8, Int16, UInt16, Int32, UInt32, Int64, UI
     }
 }
 
+// The field kind a type name's value reads as.
+[[gnu::always_inline]] inline std::size_t KindOf(TypeName type) {
+    switch (type) {
+    case TypeName::Bool:
+        return PropertyKindOf<bool>();
+    case TypeName::UInt8:
+    case TypeName::Int8:
+        return kUInt8;
+    case TypeName::Int16:
+    case TypeName::Int32:
+        return kInt32;
+    case TypeName::UInt16:
+    case TypeName::UInt32:
+        return kUInt32;
+    case TypeName::Int64:
+        return kInt64;
+    case TypeName::UInt64:
+        return kUInt64;
+    case TypeName::Float32:
+        return kFloat;
+    case TypeName::String:
+    case TypeName::None:
+        break;
+    }
+    return PropertyKindOf<std::string>();
+}
+
+// The type name a field kind's own values come as.
+TypeName TypeNameOf(std::size_t kind) {
+    constexpr TypeName names[] = {TypeName::Bool,  TypeName::UInt8,  TypeName::Int32,   TypeName::UInt32,
+                                  TypeName::Int64, TypeName::UInt64, TypeName::Float32, TypeName::String};
+    return kind < std::size(names) ? names[kind] : TypeName::None;
+}
+
+// Whether a watch mask hears the field at `index`.
+[[gnu::always_inline]] inline bool Heard(std::uint64_t mask, std::size_t index) {
+    return index >= 64 || (mask >> index & 1) != 0;
+}
+
 [[gnu::always_inline]] inline PropertyValue ReadValue(PropertyParser& parser, TypeName type) {
     switch (type) {
     case TypeName::Bool:
@@ -168,6 +207,21 @@ PropertyValue As(const PropertyValue& value) {
 
 } // namespace
 
+std::string_view PropertyTypeNameOf(std::size_t kind) {
+    constexpr std::string_view names[] = {"bool", "uint8", "int32", "uint32", "int64", "uint64", "float32", "string"};
+    return kind < std::size(names) ? names[kind] : std::string_view();
+}
+
+std::string PropertyRecordHead(std::string_view name, std::string_view typeName) {
+    std::string head;
+    for (const std::string_view part : {name, typeName}) {
+        head += static_cast<char>(part.size() & 0xff);
+        head += static_cast<char>(part.size() >> 8);
+        head += part;
+    }
+    return head;
+}
+
 std::string_view BaseProperty::KindName(std::size_t kind) {
     constexpr std::string_view names[] = {"bool", "uint8", "int32", "uint32", "int64", "uint64", "float", "string"};
     return kind < std::size(names) ? names[kind] : "unknown";
@@ -205,6 +259,8 @@ void BaseProperty::UpdateData(std::uint32_t num, std::string_view data, const Pr
     // Taken once: read through the vector, they would be read again after every callback.
     const PropertyField* const fields = childType.data();
     const std::size_t fieldCount = childType.size();
+    // Taken once too: a callback set or removed by a callback takes effect with the next blob.
+    const std::uint64_t watched = WatchMask(childType);
     for (std::uint32_t i = 0; i < num; ++i) {
         // Num comes from the peer; once the data is used up the remaining records cannot exist, and reading
         // them as empty names up to a count near 2^32 would stall the main thread.
@@ -212,6 +268,20 @@ void BaseProperty::UpdateData(std::uint32_t num, std::string_view data, const Pr
             engine::Log::Error(
                 fmt::format("property blob ended after {} of {} records: {} records missing", i, num, num - i));
             return;
+        }
+        // The record the blob's order makes likely, when it carries the field's own kind.
+        if (fieldCount != 0 && SameName(parser.Peek(fields[nextField].Head.size()), fields[nextField].Head))
+            [[likely]] {
+            const PropertyField& expected = fields[nextField];
+            parser.Skip(expected.Head.size());
+            const std::size_t index = nextField;
+            nextField = nextField + 1 == fieldCount ? 0 : nextField + 1;
+            if (!Heard(watched, index)) [[likely]] {
+                expected.Read(*this, parser);
+            } else {
+                Assign(expected, ReadValue(parser, TypeNameOf(expected.Kind)), true);
+            }
+            continue;
         }
         const std::string_view fieldName = parser.ReadStrView(fieldSpill);
         const std::string_view typeName = parser.ReadStrView(typeSpill);
@@ -232,18 +302,46 @@ void BaseProperty::UpdateData(std::uint32_t num, std::string_view data, const Pr
                                            engine::Log::Printable(fieldName)));
             continue;
         }
-        const PropertyValue value = ReadValue(parser, type);
-        // Most records carry the field's own kind; only the others need the conversion rules.
-        if (value.index() == field->Kind) [[likely]] {
-            Assign(*field, value);
-        } else {
-            UpdateFieldValue(*field, value);
+        const bool bReport = Heard(watched, static_cast<std::size_t>(field - fields));
+        // Most records carry the field's own kind, and most fields have no listener: read into the field itself.
+        if (KindOf(type) == field->Kind) [[likely]] {
+            if (!bReport) [[likely]] {
+                field->Read(*this, parser);
+            } else {
+                Assign(*field, ReadValue(parser, type), true);
+            }
+            continue;
         }
+        UpdateFieldValue(*field, ReadValue(parser, type), bReport);
     }
 }
 
-void BaseProperty::Assign(const PropertyField& field, const PropertyValue& value) {
+std::uint64_t BaseProperty::WatchMask(const PropertyFieldTable& table) {
+    if (!changeCallback) {
+        return 0;
+    }
+    if (m_bWatchAll) {
+        return ~std::uint64_t{0};
+    }
+    if (m_WatchTable != &table) {
+        m_WatchTable = &table;
+        m_WatchMask = 0;
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            for (const std::string& name : m_Watched) {
+                if (name == table[i].Name) {
+                    m_WatchMask |= i < 64 ? std::uint64_t{1} << i : 0;
+                }
+            }
+        }
+    }
+    return m_WatchMask;
+}
+
+void BaseProperty::Assign(const PropertyField& field, const PropertyValue& value, bool bReport) {
     const PropertyValue previous = field.Exchange(*this, value);
+    if (!bReport) {
+        return;
+    }
     try {
         DoCallback(field.Name, value, previous);
     } catch (const std::exception& e) {
@@ -251,9 +349,9 @@ void BaseProperty::Assign(const PropertyField& field, const PropertyValue& value
     }
 }
 
-void BaseProperty::UpdateFieldValue(const PropertyField& field, const PropertyValue& value) {
+void BaseProperty::UpdateFieldValue(const PropertyField& field, const PropertyValue& value, bool bReport) {
     if (value.index() == field.Kind) {
-        Assign(field, value);
+        Assign(field, value, bReport);
         return;
     }
     const auto converted = Convert(value, field.Kind);
@@ -262,7 +360,7 @@ void BaseProperty::UpdateFieldValue(const PropertyField& field, const PropertyVa
                                          KindName(field.Kind)));
         return;
     }
-    Assign(field, *converted);
+    Assign(field, *converted, bReport);
 }
 
 void BaseProperty::DoCallback(const std::string& fieldName, const PropertyValue& value,

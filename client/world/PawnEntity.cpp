@@ -144,7 +144,8 @@ void PawnEntity::InitPawnProperty() {
     Property->RegisterChangeCallback(
         [this](const std::string& propName, const PropertyValue& newValue, const PropertyValue& oldValue) {
             OnPropertyChange(propName, newValue, oldValue);
-        });
+        },
+        WatchedProperties());
 }
 
 void PawnEntity::SetLive() {

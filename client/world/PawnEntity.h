@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -50,8 +51,11 @@ public:
     void UpdateProxyMoveData(const ptm::MoveUpdate& data) override;
     virtual void OnPropertyChange(const std::string& propName, const PropertyValue& newValue,
                                   const PropertyValue& oldValue);
-    // Routes the property's changes to OnPropertyChange of this pawn.
+    // Routes the property's changes to OnPropertyChange of this pawn, for the fields WatchedProperties names.
     virtual void InitPawnProperty();
+    // The property fields whose changes OnPropertyChange hears of; a plain pawn hears of none, and the records of
+    // the others are stored without building the values a callback is handed.
+    virtual std::vector<std::string> WatchedProperties() const { return {}; }
     virtual void SetLive();
     virtual void MoveTo(std::int32_t start, std::int32_t steps);
     virtual void OnMoveDone(std::int32_t nodeID);

@@ -55,8 +55,29 @@ public:
         return value;
     }
     std::uint64_t ReadUInt64() { return Read<std::uint64_t>(); }
+    // A value of the field's own kind read into it, as the blob's type name of that kind gives it; a string keeps
+    // the field's buffer.
+    static void ReadInto(PropertyParser& parser, bool& field) { field = parser.ReadBool(); }
+    static void ReadInto(PropertyParser& parser, std::uint8_t& field) { field = parser.ReadUInt8(); }
+    static void ReadInto(PropertyParser& parser, std::int32_t& field) { field = parser.ReadInt32(); }
+    static void ReadInto(PropertyParser& parser, std::uint32_t& field) { field = parser.ReadUInt32(); }
+    static void ReadInto(PropertyParser& parser, std::int64_t& field) {
+        field = static_cast<std::int64_t>(parser.ReadUInt64());
+    }
+    static void ReadInto(PropertyParser& parser, std::uint64_t& field) { field = parser.ReadUInt64(); }
+    static void ReadInto(PropertyParser& parser, float& field) { field = parser.ReadFloat32(); }
+    static void ReadInto(PropertyParser& parser, std::string& field) {
+        std::string spill;
+        field.assign(parser.ReadStrView(spill));
+    }
     // 2-byte length, then that many bytes; none for length 0 or a length beyond the whole data.
     std::optional<std::string> ReadBytes();
+
+    // The next `size` bytes in place, or nothing when the data holds fewer; Skip steps over them.
+    std::string_view Peek(std::size_t size) const {
+        return Holds(size) ? std::string_view(m_Data.data() + m_Position, size) : std::string_view();
+    }
+    void Skip(std::size_t size) { m_Position += size; }
 
     std::size_t Position() const { return m_Position; }
     bool Exhausted() const { return m_Position >= m_Data.size(); }

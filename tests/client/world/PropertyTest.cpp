@@ -252,6 +252,34 @@ TEST(Property, CountBeyondTheRecordsStopsWhenTheDataIsUsedUp) {
     EXPECT_EQ(cut.Property.Score, 0x0201u);
 }
 
+// A callback that names its fields hears only of those; every record still stores its value, converted or read
+// straight into the field, strings and cut-short values included.
+TEST(Property, CallbackNamingItsFieldsHearsOnlyThoseAndEveryFieldIsStored) {
+    PawnProperty property;
+    property.Name = "a long name that has a heap buffer";
+    std::vector<std::string> heard;
+    property.RegisterChangeCallback(
+        [&heard](const std::string& field, const PropertyValue&, const PropertyValue&) { heard.push_back(field); },
+        {"Money", "State"});
+    property.UpdateData(5, Record("Name", "string", Str("b")) + Record("Money", "uint32", Bytes({3, 0, 0, 0})) +
+                               Record("GridNode", "uint8", Bytes({4})) +
+                               Record("State", "uint32", Bytes({1, 0, 0, 0})) +
+                               Record("StockID", "uint64", Bytes({5, 6})));
+    EXPECT_EQ(heard, (std::vector<std::string>{"Money", "State"}));
+    EXPECT_EQ(property.Name, "b");
+    EXPECT_EQ(property.Money, 3.0f);
+    EXPECT_EQ(property.GridNode, 4u);
+    EXPECT_EQ(property.State, 1u);
+    EXPECT_EQ(property.StockID, 0x0605u);
+
+    // Registering for every field again hears every record.
+    heard.clear();
+    property.RegisterChangeCallback(
+        [&heard](const std::string& field, const PropertyValue&, const PropertyValue&) { heard.push_back(field); });
+    property.UpdateData(1, Record("GridNode", "uint32", Bytes({9, 0, 0, 0})));
+    EXPECT_EQ(heard, std::vector<std::string>{"GridNode"});
+}
+
 TEST(Property, PropPropertyHasOnlyPropID) {
     rb::PropProperty property;
     LogCapture log;
