@@ -13,6 +13,23 @@ using rb::engine::Log;
 
 namespace {
 
+// Without a GPU render node OpenGL could only rasterise on the CPU (Mesa's llvmpipe, as under Xvfb or in a virtual
+// machine): no faster than SDL's own software renderer, and it brings LLVM (some 60 MB resident), a GL copy of
+// every texture and a thread per core. Loaded once, none of that leaves the process, so this is decided before.
+bool HasRenderNode() {
+#ifdef __EMSCRIPTEN__
+    // The page's WebGL.
+    return true;
+#endif
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool HasDisplay() {
 #ifdef __EMSCRIPTEN__
     // The page's canvas.
@@ -49,6 +66,10 @@ bool Display::Open(const Options& options) {
     const Uint32 flags = SDL_WINDOW_SHOWN;
     const bool bShrink = false;
 #else
+    if (!m_bHeadless && !HasRenderNode()) {
+        // The software frame goes to the window as it is, not through a GL texture.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     const Uint32 flags = m_bHeadless ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     const bool bShrink = !m_bHeadless;
 #endif
@@ -67,7 +88,7 @@ bool Display::Open(const Options& options) {
         Close();
         return false;
     }
-    if (!m_bHeadless) {
+    if (!m_bHeadless && HasRenderNode()) {
         m_Renderer = SDL_CreateRenderer(m_Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     }
     if (m_Renderer == nullptr) {
