@@ -55,6 +55,7 @@ bool LoadSettingsFile(const std::string& path, ServerSettings& s, std::string& e
         Take(j, "LoginConnectionTimeoutMs", s.LoginConnectionTimeoutMs);
         Take(j, "DatabaseBusyTimeoutMs", s.DatabaseBusyTimeoutMs);
         Take(j, "MaxFrameLength", s.MaxFrameLength);
+        Take(j, "LoginThreads", s.LoginThreads);
         Take(j, "GatewayIoThreads", s.GatewayIoThreads);
         Take(j, "FlushIntervalMs", s.FlushIntervalMs);
         Take(j, "GameRoundMs", s.GameRoundMs);

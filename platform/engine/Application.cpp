@@ -5,6 +5,7 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #else
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #endif
@@ -89,6 +90,7 @@ bool LaunchBrowser(const std::string& url) {
     }
     // Reaped on the side so no zombie is left behind.
     std::thread([pid] {
+        pthread_setname_np(pthread_self(), "rb-reaper");
         int status = 0;
         waitpid(pid, &status, 0);
     }).detach();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <curl/curl.h>
 #include <mutex>
+#include <pthread.h>
 
 namespace rb::engine {
 
@@ -67,6 +68,7 @@ bool HttpRequest::StartTransfer() {
 }
 
 void HttpRequest::Transfer() {
+    pthread_setname_np(pthread_self(), "rb-web");
     auto* multi = static_cast<CURLM*>(m_Multi);
     int result = CURLE_OK;
     bool bEnded = false;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <spdlog/spdlog.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -61,6 +62,7 @@ ConnectionDeadline::~ConnectionDeadline() {
 }
 
 void ConnectionDeadline::Run() {
+    pthread_setname_np(pthread_self(), "rb-deadline");
     // A tenth of the limit between scans, so a connection lives at most 10 % past it.
     const auto interval = std::chrono::milliseconds(std::clamp<int64_t>(m_LimitMs / 10, 10, 500));
     std::unique_lock lock(m_Mutex);

@@ -1,8 +1,12 @@
 #include "server/gateway/LoginService.h"
 
+#include <pthread.h>
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
+
+#include "server/gateway/NamedThreadPool.h"
 
 namespace rb::server {
 
@@ -11,7 +15,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr size_t kMaxUserKey = 128;
-constexpr size_t kThreads = 32;
 
 bool SameSecret(const std::string& a, const std::string& b) {
     unsigned diff = a.size() != b.size() ? 1u : 0u;
@@ -131,8 +134,8 @@ bool LoginService::Start(const std::string& host, uint16_t port, const std::stri
     m_Host = host;
     m_LobbyAddr = lobbyAddr;
     m_Http = std::make_unique<httplib::Server>();
-    // More threads than a handful of slow peers can hold; ConnectionDeadline frees the ones they do hold.
-    m_Http->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+    // ConnectionDeadline frees the threads slow peers hold.
+    m_Http->new_task_queue = [threads = m_Settings.LoginThreads] { return new NamedThreadPool(threads, "rb-login"); };
     m_Http->set_payload_max_length(64 * 1024);
     m_Http->set_read_timeout(2, 0);
     m_Http->set_keep_alive_max_count(1); // one request per connection, so the deadline is the request's
@@ -161,7 +164,10 @@ bool LoginService::Start(const std::string& host, uint16_t port, const std::stri
         m_Port = port;
     }
     m_Deadline = std::make_unique<ConnectionDeadline>(m_Port, m_Settings.LoginConnectionTimeoutMs);
-    m_Thread = std::thread([this] { m_Http->listen_after_bind(); });
+    m_Thread = std::thread([this] {
+        pthread_setname_np(pthread_self(), "rb-login");
+        m_Http->listen_after_bind();
+    });
     // stop() only takes effect once the loop runs, so do not hand the service out before that.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!m_Http->is_running() && std::chrono::steady_clock::now() < deadline) {

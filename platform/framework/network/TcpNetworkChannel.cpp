@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <optional>
+#include <pthread.h>
 #include <sstream>
 #include <thread>
 
@@ -146,7 +147,11 @@ void TcpNetworkChannel::Connect(const std::string& ipAddress, int port, std::any
         Push(session, Inbound::Of(Inbound::Kind::Connected));
         ReadSome(session);
     });
-    session->Thread = std::thread([session] { session->Io.run(); });
+    // Named after the channel (Linux keeps 15 characters), so that top, perf and gdb tell it apart.
+    session->Thread = std::thread([session, name = ("rb-net-" + m_Name).substr(0, 15)] {
+        pthread_setname_np(pthread_self(), name.c_str());
+        session->Io.run();
+    });
 }
 
 void TcpNetworkChannel::Send(std::shared_ptr<Packet> packet) {
