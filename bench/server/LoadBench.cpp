@@ -1,12 +1,14 @@
 // The server as its players load it: request-to-reply latency of every request kind and deliveries per second
-// at 100, 1,000 and 10,000 players, against redis-benchmark's rate on the same machine in the same run, with
-// the goals beside the figures.
-//   rb_bench_server_load [seconds per run] [players ...]     defaults 15, and 100 1000 10000
-// Every run has a fresh server on a database file and a board whose forced stops last no time, so that no
-// game rule holds a bot. All runs are offered the same load, a third of redis's rate (or 30,000 requests/s
-// when redis-server is not installed), spread evenly over the players; a last run at 1,000 players asks as
-// fast as the server answers, for the most it serves. The bots play from a child process, so that the peak
-// memory is the server's alone; the child is forked before the server starts any thread.
+// at 100, 1,000 and 10,000 players, with redis-benchmark's rate on the same machine in the same run beside them,
+// and the goals beside the figures.
+//   rb_bench_server_load [--rate=REQUESTS_PER_SECOND] [seconds per run] [players ...]
+//   defaults: 30,000 requests/s, 15 s, and 100 1000 10000
+// Every run has a fresh server, in a process of its own, on a database file and a board whose forced stops last
+// no time, so that no game rule holds a bot and no heap kept from a smaller run hides a larger one's growth. All
+// runs are offered the same fixed load, spread evenly over the players (a setting, not a share of redis's rate,
+// so that a pass or a miss does not follow the machine's noise); a last run at 1,000 players asks as fast as the
+// server answers, for the most it serves, against redis SET. The bots play from a child of the server's
+// process, so that the peak memory is the server's alone; each child is forked before any thread starts.
 #include "server/DevServer.h"
 #include "tools/loadbot/LoadBot.h"
 
@@ -43,10 +45,11 @@ using rb::server::LoadBotReport;
 
 static_assert(std::is_trivially_copyable_v<LoadBotReport>, "the report crosses a pipe as bytes");
 
-constexpr double kShareOfRedis = 1.0 / 3;   // the load offered to every run, as a share of redis's rate
-constexpr double kGoalShareOfRedis = 0.3;   // what the server must serve at 1,000 players
-constexpr double kRateWithoutRedis = 30000; // offered when there is no reference
+constexpr double kDefaultRate = 30000;      // offered to every paced run, requests/s
+constexpr double kGoalUnpacedOfRedis = 1.5; // what the server serves unpaced at 1,000 players, as redis SET's share
 constexpr double kMemoryGoalKbPerPlayer = 50;
+// A paced run that served less than this share of what it was offered stood still for a while.
+constexpr double kServedShare = 0.95;
 
 bool ReadAll(int fd, void* p, size_t n) {
     auto* out = static_cast<char*>(p);
@@ -272,6 +275,36 @@ RunResult RunAgainstFreshServer(const std::string& dir, const std::string& board
     return result;
 }
 
+// The run in a child process of its own, so that each size has a fresh server and a fresh heap.
+RunResult RunInFreshProcess(const std::string& dir, const std::string& board, int players, double rate, int seconds) {
+    static_assert(std::is_trivially_copyable_v<RunResult>, "the result crosses a pipe as bytes");
+    int fromRun[2];
+    if (pipe(fromRun) != 0) {
+        Fail("no pipe");
+    }
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) {
+        Fail("cannot fork");
+    }
+    if (child == 0) {
+        close(fromRun[0]);
+        const RunResult result = RunAgainstFreshServer(dir, board, players, rate, seconds);
+        const bool sent = write(fromRun[1], &result, sizeof result) == static_cast<ssize_t>(sizeof result);
+        _exit(sent ? 0 : 1);
+    }
+    close(fromRun[1]);
+    RunResult result;
+    const bool got = ReadAll(fromRun[0], &result, sizeof result);
+    close(fromRun[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!got) {
+        Fail("the run at " + std::to_string(players) + " players did not report");
+    }
+    return result;
+}
+
 void Print(const RunResult& r) {
     const auto& rep = r.Report;
     std::printf("\n== %d players, offered %s: %s\n", r.Players,
@@ -307,10 +340,20 @@ void Goal(bool met, const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    double rate = kDefaultRate;
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--rate=", 0) == 0) {
+            rate = std::max(1.0, std::atof(arg.c_str() + 7));
+        } else {
+            args.push_back(arg);
+        }
+    }
+    const int seconds = !args.empty() ? std::max(1, std::atoi(args[0].c_str())) : 15;
     std::vector<int> sizes;
-    for (int i = 2; i < argc; ++i) {
-        sizes.push_back(std::max(1, std::atoi(argv[i])));
+    for (size_t i = 1; i < args.size(); ++i) {
+        sizes.push_back(std::max(1, std::atoi(args[i].c_str())));
     }
     if (sizes.empty()) {
         sizes = {100, 1000, 10000};
@@ -336,9 +379,7 @@ int main(int argc, char** argv) {
     const std::string board = BoardWithoutStops(dir);
 
     const auto redis = MeasureRedis();
-    double rate = kRateWithoutRedis;
     if (redis) {
-        rate = redis->Set * kShareOfRedis;
         std::printf("reference: redis-benchmark on loopback (%d clients, %d requests each test): SET %.0f "
                     "requests/s, GET %.0f requests/s\n",
                     redis->Clients, redis->Requests, redis->Set, redis->Get);
@@ -346,16 +387,16 @@ int main(int argc, char** argv) {
         std::printf("reference: redis-server or redis-benchmark is not installed (scripts/run-benchmarks installs "
                     "them); the ratio goal is not judged\n");
     }
-    std::printf("every run is offered %.0f requests/s spread evenly over its players; %d s measured per run, after "
-                "every player is in a cell\n",
+    std::printf("every paced run is offered %.0f requests/s (--rate) spread evenly over its players; %d s measured per "
+                "run, after every player is in a cell; each run on a fresh server in a process of its own\n",
                 rate, seconds);
 
     std::vector<RunResult> runs;
     for (int players : sizes) {
-        runs.push_back(RunAgainstFreshServer(dir, board, players, rate, seconds));
+        runs.push_back(RunInFreshProcess(dir, board, players, rate, seconds));
         Print(runs.back());
     }
-    const RunResult most = RunAgainstFreshServer(dir, board, 1000, 0, seconds);
+    const RunResult most = RunInFreshProcess(dir, board, 1000, 0, seconds);
     Print(most);
     std::filesystem::remove_all(dir);
 
@@ -364,32 +405,36 @@ int main(int argc, char** argv) {
     for (const auto& r : runs) {
         noErrors = noErrors && r.Report.Errors == 0 && r.Report.Connected == r.Players;
         const auto* worst = Worst(r.Report);
-        const double limit = r.Players >= 10000 ? 50 : r.Players >= 1000 ? 10 : 0;
+        const double limit = r.Players >= 10000 ? 20 : r.Players >= 1000 ? 10 : 0;
         if (limit > 0 && worst) {
-            Goal(worst->P99Ms < limit,
-                 std::to_string(r.Players) + " players: p99 < " + std::to_string(static_cast<int>(limit)) +
-                     " ms for every request kind (slowest " + rb::server::RequestName(worst->Request) + ", " +
-                     std::to_string(worst->P99Ms) + " ms)");
+            char text[256];
+            std::snprintf(text, sizeof text,
+                          "%d players at %.0f requests/s: p99 < %.0f ms for every request kind (slowest %s, %.2f ms; "
+                          "its longest %.1f ms)",
+                          r.Players, r.OfferedRate, limit, rb::server::RequestName(worst->Request).c_str(),
+                          worst->P99Ms, worst->MaxMs);
+            Goal(worst->P99Ms < limit, text);
         }
+        char served[160];
+        std::snprintf(served, sizeof served, "%d players: served >= %.0f %% of the %.0f requests/s offered (%.0f)",
+                      r.Players, kServedShare * 100, r.OfferedRate, r.Report.RequestsPerSecond);
+        Goal(r.Report.RequestsPerSecond >= kServedShare * r.OfferedRate, served);
         if (&r != &runs.front()) {
             const double perPlayer = KbPerPlayer(runs.front(), r);
-            Goal(perPlayer < kMemoryGoalKbPerPlayer,
-                 std::to_string(r.Players) + " players: peak memory grows < 50 kB per player (" +
-                     std::to_string(perPlayer) + " kB per player from " + std::to_string(runs.front().Players) + ")");
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "%d players: a fresh server's peak grows < 50 kB per player (%.1f kB a player over %d)",
+                          r.Players, perPlayer, runs.front().Players);
+            Goal(perPlayer < kMemoryGoalKbPerPlayer, text);
         }
     }
     Goal(noErrors, "0 errors, every player connected, in every run");
     if (redis) {
-        for (const auto& r : runs) {
-            if (r.Players == 1000) {
-                const double share = r.Report.RequestsPerSecond / redis->Set;
-                Goal(share >= kGoalShareOfRedis, "1000 players: requests/s >= 0.3 x redis SET (" +
-                                                     std::to_string(static_cast<int64_t>(r.Report.RequestsPerSecond)) +
-                                                     " = " + std::to_string(share) + " x)");
-            }
-        }
-        std::printf("  (the most served at 1000 players: %.0f requests/s = %.2f x redis SET)\n",
-                    most.Report.RequestsPerSecond, most.Report.RequestsPerSecond / redis->Set);
+        char text[160];
+        std::snprintf(text, sizeof text, "1000 players unpaced: requests/s >= %.1f x redis SET (%.0f = %.2f x %.0f)",
+                      kGoalUnpacedOfRedis, most.Report.RequestsPerSecond, most.Report.RequestsPerSecond / redis->Set,
+                      redis->Set);
+        Goal(most.Report.RequestsPerSecond >= kGoalUnpacedOfRedis * redis->Set, text);
     }
     return 0;
 }
