@@ -53,9 +53,9 @@ public:
                                   const PropertyValue& oldValue);
     // Routes the property's changes to OnPropertyChange of this pawn, for the fields WatchedProperties names.
     virtual void InitPawnProperty();
-    // The property fields whose changes OnPropertyChange hears of; a plain pawn hears of none, and the records of
-    // the others are stored without building the values a callback is handed.
-    virtual std::vector<std::string> WatchedProperties() const { return {}; }
+    // The property fields whose changes OnPropertyChange hears of (a pawn shows its money's changes); the records
+    // of the others are stored without building the values a callback is handed.
+    virtual std::vector<std::string> WatchedProperties() const { return {"Money"}; }
     virtual void SetLive();
     virtual void MoveTo(std::int32_t start, std::int32_t steps);
     virtual void OnMoveDone(std::int32_t nodeID);
