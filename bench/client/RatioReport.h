@@ -4,6 +4,7 @@
 // same process, with its goal. Absolute times depend on the machine and its load; the ratios are what count.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -44,6 +45,7 @@ public:
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
                 m_Times[run.run_name.function_name] = run.GetAdjustedRealTime();
+                m_CpuTimes[run.run_name.function_name] = run.GetAdjustedCPUTime();
                 m_Seconds[run.run_name.function_name] = run.cpu_accumulated_time / static_cast<double>(run.iterations);
                 m_WallSeconds[run.run_name.function_name] =
                     run.real_accumulated_time / static_cast<double>(run.iterations);
@@ -51,11 +53,13 @@ public:
         }
     }
 
-    // Answers false when a figure could not be computed; a missed goal is printed, not failed.
+    // Answers false when a figure could not be computed; a missed goal is printed, not failed. The goal is judged on
+    // wall time; the ratio of CPU time stands beside it (the process's, for a run measured so: both threads of the
+    // receive path), as on a loaded machine the wall time is partly waiting for a core.
     bool Print(const std::vector<Ratio>& ratios) const {
         bool complete = true;
         if (!ratios.empty()) {
-            std::printf("\n%-58s %10s %10s\n", "figure", "ratio", "goal");
+            std::printf("\n%-58s %10s %10s %10s\n", "figure", "wall", "goal", "CPU");
         }
         for (const Ratio& r : ratios) {
             const auto base = m_Times.find(r.Baseline);
@@ -67,8 +71,9 @@ public:
             }
             const double ratio = base->second / measured->second;
             const bool met = r.bAtLeast ? ratio >= r.Goal : ratio <= r.Goal;
-            std::printf("%-58s %9.3fx %s%8.2fx  %s\n", r.Title.c_str(), ratio, r.bAtLeast ? ">=" : "<=", r.Goal,
-                        met ? "met" : "MISSED");
+            const double cpuRatio = m_CpuTimes.at(r.Baseline) / std::max(1e-12, m_CpuTimes.at(r.Measured));
+            std::printf("%-58s %9.3fx %s%6.2fx %9.3fx  %s\n", r.Title.c_str(), ratio, r.bAtLeast ? ">=" : "<=", r.Goal,
+                        cpuRatio, met ? "met" : "MISSED");
         }
         return complete;
     }
@@ -99,6 +104,7 @@ public:
 
 private:
     std::map<std::string, double> m_Times;
+    std::map<std::string, double> m_CpuTimes;
     // CPU and real time of one iteration in seconds, whatever unit the run is shown in.
     std::map<std::string, double> m_Seconds;
     std::map<std::string, double> m_WallSeconds;

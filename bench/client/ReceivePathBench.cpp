@@ -1,7 +1,8 @@
 // The client's receive path, from bytes waiting on the socket to the subscriber of the message event, against a
 // bare ParseFromArray of the same bodies. A loopback peer writes a batch of frames; the main thread runs the
-// channel's and the event system's updates, as the frame loop does, until every message has reached its
-// subscriber.
+// channel's and the event system's updates, as the frame loop does, and between them sleeps as the loop does
+// until the receive thread wakes it, until every message has reached its subscriber. The CPU time beside the wall
+// time is the whole process's: the receive thread's work and the main thread's together.
 #include <google/protobuf/message.h>
 
 #include <asio.hpp>
@@ -13,7 +14,9 @@
 
 #include "RatioReport.h"
 #include "cmd.pb.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/WakeSignal.h"
 #include "framework/event/EventComponent.h"
 #include "framework/network/TcpNetworkChannel.h"
 #include "game.pb.h"
@@ -76,6 +79,7 @@ public:
         acceptor.accept(m_Peer);
         while (!m_Channel->Connected()) {
             Update();
+            rb::engine::WakeSignal::Wait(rb::engine::Engine::kMaxSleepSeconds);
         }
     }
     ~Loopback() {
@@ -88,12 +92,18 @@ public:
         m_Events.FrameworkUpdate(0, 0);
     }
 
-    // Writes the batch and runs the updates until all of it has been delivered.
+    // Writes the batch and runs the updates until all of it has been delivered, waiting between them as the frame
+    // loop waits: woken by the receive thread, never spinning.
     void Deliver(const std::string& batch, int frames) {
         m_Delivered = 0;
         asio::write(m_Peer, asio::buffer(batch));
-        while (m_Delivered < frames) {
+        for (;;) {
+            rb::engine::WakeSignal::Clear();
             Update();
+            if (m_Delivered >= frames) {
+                return;
+            }
+            rb::engine::WakeSignal::Wait(rb::engine::Engine::kMaxSleepSeconds);
         }
     }
 
@@ -149,7 +159,7 @@ int main(int argc, char** argv) {
         const std::string parse = std::string("Parse/") + s.Name;
         const std::string path = std::string("ReceivePath/") + s.Name;
         benchmark::RegisterBenchmark(parse.c_str(), Parse, s);
-        benchmark::RegisterBenchmark(path.c_str(), ReceivePath, s)->UseRealTime();
+        benchmark::RegisterBenchmark(path.c_str(), ReceivePath, s)->UseRealTime()->MeasureProcessCPUTime();
         ratios.push_back({std::string("receive path vs ParseFromArray, ") + s.Name, parse, path, 0.5});
     }
     return rb::bench::RunAndReport(argc, argv, ratios);
