@@ -8,6 +8,7 @@
 
 #include "BenchWorld.h"
 #include "RatioReport.h"
+#include "app/ClientComponents.h"
 #include "board/GridMap.h"
 #include "board/GridMapData.h"
 #include "engine/Engine.h"
@@ -17,7 +18,6 @@
 #include "framework/ui/UIComponent.h"
 #include "sdl/FrontEnd.h"
 #include "shell/AssetUtility.h"
-#include "shell/ClientComponents.h"
 #include "shell/GameEntry.h"
 #include "ui/UIGame.h"
 #include "ui/UIRankBoard.h"
