@@ -15,6 +15,7 @@
 
 #include "TextFile.h"
 #include "server/DevServer.h"
+#include "support/InProcessServer.h"
 
 namespace {
 
@@ -93,16 +94,12 @@ protected:
 
     rb::server::DevServer* StartServer(const std::string& database, int fine = 0, rb::server::FaultSettings faults = {},
                                        int aiPlayers = 0) {
-        rb::server::ServerSettings settings;
+        rb::server::ServerSettings settings = rb::test::LoopbackServerSettings();
         settings.Faults = std::move(faults);
         settings.AiPlayers = aiPlayers;
-        settings.LoginPort = 0;
-        settings.GatewayPort = 0;
         settings.DatabasePath = (m_Folder / database).string();
         settings.BoardPath = WriteQuickBoard(m_Folder, fine).string();
-        auto& server = m_Servers.emplace_back(std::make_unique<rb::server::DevServer>(settings));
-        EXPECT_TRUE(server->Start()) << server->Error();
-        return server.get();
+        return m_Servers.emplace_back(rb::test::StartInProcessServer(settings)).get();
     }
 
     // Runs every pilot at once and waits for all of them; their logs stay in the build tree to be read.

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "GameFixture.h"
-#include "TestClient.h"
 #include "baseMsg.pb.h"
 #include "board/PlayerEntity.h"
 #include "board/UIFloatButton.h"
@@ -17,6 +16,7 @@
 #include "engine/ui/Text.h"
 #include "game.pb.h"
 #include "net/ClientAPI.h"
+#include "support/TestClient.h"
 
 namespace rb::test {
 namespace {

@@ -73,9 +73,7 @@ void LoginFixture::TearDown() {
 }
 
 server::ServerSettings LoginFixture::Settings() {
-    server::ServerSettings settings;
-    settings.LoginPort = 0;
-    settings.GatewayPort = 0;
+    server::ServerSettings settings = LoopbackServerSettings();
     // As the client's embedded server: the tests place pawns through debug commands.
     settings.DebugCommands = true;
     return settings;
@@ -85,8 +83,8 @@ void LoginFixture::StartServer(server::ServerSettings settings, std::shared_ptr<
     if (settings.DatabasePath == server::ServerSettings{}.DatabasePath) {
         settings.DatabasePath = (m_Folder / "server.db").string();
     }
-    m_Server = std::make_unique<server::DevServer>(settings, std::move(clock));
-    ASSERT_TRUE(m_Server->Start()) << m_Server->Error();
+    m_Server = StartInProcessServer(settings, std::move(clock));
+    ASSERT_TRUE(m_Server->Running());
     SetVersionInfo("1.0.0", m_Server->LoginAddress());
 }
 

@@ -9,6 +9,7 @@
 
 #include "framework/localization/Language.h"
 #include "server/DevServer.h"
+#include "support/InProcessServer.h"
 
 namespace rb {
 class UIMsgBox;

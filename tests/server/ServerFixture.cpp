@@ -27,8 +27,8 @@ void ServerFixture::TearDown() {
 }
 
 void ServerFixture::Start() {
-    Server = std::make_unique<DevServer>(Settings, Clock);
-    ASSERT_TRUE(Server->Start()) << Server->Error();
+    Server = rb::test::StartInProcessServer(Settings, Clock);
+    ASSERT_TRUE(Server->Running());
     LoginPort = Server->LoginPort();
     GatewayPort = Server->GatewayPort();
 }

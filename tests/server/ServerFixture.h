@@ -1,9 +1,10 @@
 #pragma once
 
-#include "TestClient.h"
 #include "server/Clock.h"
 #include "server/DevServer.h"
 #include "server/game/Board.h"
+#include "support/InProcessServer.h"
+#include "support/TestClient.h"
 
 #include "baseMsg.pb.h"
 #include "game.pb.h"

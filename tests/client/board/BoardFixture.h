@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "net/LoopbackPeer.h"
+#include "support/LoopbackPeer.h"
 #include "world/WorldFixture.h"
 
 namespace rb::engine {

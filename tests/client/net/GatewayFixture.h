@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "LoopbackPeer.h"
 #include "engine/Engine.h"
 #include "engine/Resources.h"
 #include "engine/Time.h"
@@ -22,6 +21,7 @@
 #include "net/NetworkChannelHelper.h"
 #include "shell/DeploymentSettings.h"
 #include "shell/GameEntry.h"
+#include "support/LoopbackPeer.h"
 #include "ui/ConnectionLostBox.h"
 #include "ui/UIMsgBox.h"
 
