@@ -59,9 +59,9 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 # clang-tidy (.clang-tidy) over every project source of the dev build, JOBS at a time; generated code is left out.
-# It reads the build's compile database and needs only the generated message headers, not a build.
-lint: configure
-	cmake --build --preset $(PRESET) --target rb_proto_objects -j $(JOBS)
+# It reads the build's compile database and the headers the build generates; after `make test` the build
+# step has nothing left to do.
+lint: build
 	run-clang-tidy -quiet -j $(JOBS) -p $(BUILD) -header-filter='^$(CURDIR)/(platform|client|server|tools|tests|bench|fuzz)/' \
 		'^$(CURDIR)/(platform|client|server|tools|tests|bench|fuzz)/'
 
