@@ -2,6 +2,7 @@
 
 #include "server/game/Board.h"
 #include "server/game/GameState.h"
+#include "server/game/Printable.h"
 #include "server/gateway/Gateway.h"
 #include "server/gateway/LoginService.h"
 #include "server/gateway/TokenStore.h"
@@ -68,7 +69,7 @@ bool DevServer::Start() {
     }
     auto fail = [this](const std::string& why) {
         m_Error = why;
-        spdlog::error("server: {}", why);
+        spdlog::error("server: {}", Printable(why, 1024));
         Stop();
         return false;
     };
@@ -112,7 +113,7 @@ bool DevServer::Start() {
     }
     m_Running = true;
     spdlog::info("server: login service on {}, gateway on {}, board of {} nodes, database {}", LoginAddress(),
-                 GatewayAddress(), m_Board->Size(), m_Settings.DatabasePath);
+                 GatewayAddress(), m_Board->Size(), Printable(m_Settings.DatabasePath, 1024));
     return true;
 }
 

@@ -1,5 +1,6 @@
 // ringboard-server: the development server on the command line.
 #include "server/DevServer.h"
+#include "server/game/Printable.h"
 
 #include <CLI/CLI.hpp>
 #include <atomic>
@@ -34,7 +35,7 @@ int main(int argc, char** argv) { // NOLINT(bugprone-exception-escape)
     if (!settingsFile.empty()) {
         std::string error;
         if (!rb::server::LoadSettingsFile(settingsFile, s, error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
+            std::fprintf(stderr, "%s\n", rb::server::Printable(error, 1024).c_str());
             return 2;
         }
     }
@@ -78,7 +79,7 @@ int main(int argc, char** argv) { // NOLINT(bugprone-exception-escape)
 
     rb::server::DevServer server(s);
     if (!server.Start()) {
-        std::fprintf(stderr, "ringboard-server: %s\n", server.Error().c_str());
+        std::fprintf(stderr, "ringboard-server: %s\n", rb::server::Printable(server.Error(), 1024).c_str());
         return 1;
     }
     std::printf("login %s\ngateway %s\n", server.LoginAddress().c_str(), server.GatewayAddress().c_str());

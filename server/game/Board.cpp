@@ -1,5 +1,7 @@
 #include "server/game/Board.h"
 
+#include "server/game/Printable.h"
+
 #include <algorithm>
 #include <array>
 #include <fstream>
@@ -140,7 +142,7 @@ std::optional<Board> Board::Parse(const std::string& text, const std::string& fi
             }
             if (child == nullptr) {
                 // The client cuts the ring at the first missing index; so does the server.
-                spdlog::error("{}: {} is null", fileName, wanted);
+                spdlog::error("{}: {} is null", Printable(fileName, 1024), wanted);
                 break;
             }
             BoardNode node;

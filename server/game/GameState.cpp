@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <spdlog/spdlog.h>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -19,22 +20,16 @@ namespace {
 
 constexpr int64_t kDayMs = 24LL * 3600 * 1000;
 
-// Code points of a UTF-8 name; -1 for bytes that are not UTF-8 or for control characters.
-int NameLength(const std::string& s) {
+// Characters of a UTF-8 name; -1 for bytes that are not UTF-8 or for control characters, which would let a
+// name rewrite the line it is shown or logged on.
+int NameLength(std::string_view s) {
     int count = 0;
-    for (size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (n == 0 || i + n > s.size() || c < 0x20 || c == 0x7F) {
+    for (size_t i = 0; i < s.size(); ++count) {
+        const Utf8Char ch = DecodeUtf8(s.substr(i));
+        if (ch.Length == 0 || IsControlCharacter(ch.Code)) {
             return -1;
         }
-        for (size_t k = 1; k < n; ++k) {
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
-                return -1;
-            }
-        }
-        i += n;
-        ++count;
+        i += ch.Length;
     }
     return count;
 }

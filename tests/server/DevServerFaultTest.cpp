@@ -163,12 +163,16 @@ TEST_F(ServerFaults, DebugCommandsAreRefusedUnlessTheServerTakesThem) {
     const float money = MoneyOf(p.Props);
     Debug(p, "Money");
     Debug(p, "SetPos", 5);
+    Debug(p, "\x1b]0;x\a\u009b2J\u202Eab");
     ASSERT_TRUE(p.Net->Sync());
     p.Net.reset();
     const TestPlayer again = Connect("minter");
     EXPECT_FLOAT_EQ(MoneyOf(again.Props), money);
     EXPECT_EQ(std::get<uint32_t>(again.Props.at("GridNode")), std::get<uint32_t>(p.Props.at("GridNode")));
     EXPECT_EQ(Log->Count("debug command \"Money\" refused for player " + std::to_string(p.Uid)), 1);
+    // The command is the sender's text: its line shows it escaped, so it can neither write to the operator's
+    // terminal (ESC, OSC, BEL, a C1 CSI) nor turn the line around (U+202E).
+    EXPECT_EQ(Log->Count("debug command \"\\x1b]0;x\\x07\\u009b2J\\u202eab\" refused"), 1);
 }
 
 TEST_F(ServerFaults, UnverifiedConnectionsAreClosedAndTheirFaultsLoggedAFewTimes) {

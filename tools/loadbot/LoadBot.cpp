@@ -2,6 +2,7 @@
 
 #include "server/DevServer.h"
 #include "server/game/Board.h"
+#include "server/game/Printable.h"
 #include "server/gateway/Frame.h"
 
 #include "baseMsg.pb.h"
@@ -443,7 +444,7 @@ private:
                 return;
             }
             if (self->m_Waiting != 0 && Clock::now() - self->m_SentAt > kReplyTimeout) {
-                spdlog::warn("loadbot: {} had no answer to request {} in {} s", self->m_User,
+                spdlog::warn("loadbot: {} had no answer to request {} in {} s", Printable(self->m_User),
                              RequestName(self->m_Waiting), kReplyTimeout.count());
                 if (self->m_InCell) {
                     self->Error();
@@ -579,7 +580,7 @@ private:
         default:
             break;
         }
-        spdlog::warn("loadbot: {} refused request {} with {}", m_User, RequestName(refused),
+        spdlog::warn("loadbot: {} refused request {} with {}", Printable(m_User), RequestName(refused),
                      ptm::ESrvErrCode_Name(code));
         Error();
         Throw();
@@ -798,7 +799,7 @@ LoadBotReport LoadBot::Run() {
         m_Options.BoardPath.empty() ? DevServer::DefaultAssetRoot() + "/Scenes/Main.stage" : m_Options.BoardPath;
     const auto board = Board::Load(boardPath, error);
     if (!board) {
-        spdlog::error("loadbot: {}", error);
+        spdlog::error("loadbot: {}", Printable(error, 1024));
         return report;
     }
     const int connections = std::clamp(m_Options.Connections, 1, 20000);
@@ -886,7 +887,7 @@ LoadBotReport LoadBot::Run() {
             out << r.dump() << '\n';
         }
         if (!out) {
-            spdlog::error("loadbot: cannot write {}", m_Options.RecordPath);
+            spdlog::error("loadbot: cannot write {}", Printable(m_Options.RecordPath, 1024));
             ++report.Errors;
         }
     }

@@ -282,9 +282,19 @@ TEST_F(Rules, NamesAreTwoToSixCharactersAndUnique) {
         ptm::ESrvErrCode Err;
     };
     const Case cases[] = {
-        {"a", ptm::ErrorNameLen},        {"abcdefg", ptm::ErrorNameLen}, {"七个字的名字啊", ptm::ErrorNameLen},
-        {"", ptm::ErrorNameLen},         {"a\tb", ptm::ErrorNameLen}, // control characters are not names
-        {"先来", ptm::NameAlreadyExist}, {"ab", ptm::NoneError},         {"六个字的名字", ptm::NoneError},
+        {"a", ptm::ErrorNameLen},
+        {"abcdefg", ptm::ErrorNameLen},
+        {"七个字的名字啊", ptm::ErrorNameLen},
+        {"", ptm::ErrorNameLen},
+        {"a\tb", ptm::ErrorNameLen}, // control characters are not names
+        // Nor C1 or bidirectional controls, which would act on the text around the name wherever it is shown.
+        {"a\u0085b", ptm::ErrorNameLen},
+        {"ab\u202Ecd", ptm::ErrorNameLen},
+        {"a\u2066b", ptm::ErrorNameLen},
+        {"a\u200Fb", ptm::ErrorNameLen},
+        {"先来", ptm::NameAlreadyExist},
+        {"ab", ptm::NoneError},
+        {"六个字的名字", ptm::NoneError},
     };
     for (const auto& c : cases) {
         ptm::SetNameReq req;
