@@ -60,6 +60,7 @@ void BoardRules::ThrowDice(ServerPlayer& p) {
         return;
     }
     const int steps = p.NextDice != 0 ? std::exchange(p.NextDice, 0) : RollDie();
+    p.BetOpen = false;
     const auto start = static_cast<int32_t>(p.Rec.GridNode);
     p.Rec.GridNode = static_cast<uint32_t>((start + steps) % m_Board.Size());
     p.Rec.IsIntoNode = false;
@@ -150,6 +151,7 @@ void BoardRules::IntoNode(ServerPlayer& p, int32_t nodeId) {
         break;
     case ptm::Casino:
         resp.set_event(ptm::ShowBtn);
+        p.BetOpen = true;
         break;
     default:
         break;
@@ -211,7 +213,7 @@ void BoardRules::Bet(ServerPlayer& p, bool isBig, float money) {
         m_Cells.SendError(p, ptm::RequestParamError);
         return;
     }
-    if (!m_Board.Contains(static_cast<int32_t>(p.Rec.GridNode)) ||
+    if (!p.BetOpen || !m_Board.Contains(static_cast<int32_t>(p.Rec.GridNode)) ||
         m_Board.Node(static_cast<int32_t>(p.Rec.GridNode)).Type != ptm::Casino || !p.Rec.IsIntoNode) {
         m_Cells.SendError(p, ptm::InValidRequest);
         return;
@@ -220,6 +222,7 @@ void BoardRules::Bet(ServerPlayer& p, bool isBig, float money) {
         m_Cells.SendError(p, ptm::MoneyNotEnough);
         return;
     }
+    p.BetOpen = false;
     const int die = RollDie();
     const bool win = isBig ? die >= 4 : die <= 3;
     p.Rec.Money += win ? money : -static_cast<double>(money);

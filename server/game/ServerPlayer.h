@@ -16,6 +16,9 @@ struct ServerPlayer {
     uint32_t CellId = 0;
     // The steps of the next throw, set by the debug command "Dice"; 0 = the die decides.
     int NextDice = 0;
+    // Standing on a casino node it arrived on and has not bet on yet: one bet per arrival. Not stored, so a
+    // restart between the arrival and the bet costs that bet, and never gives a second.
+    bool BetOpen = false;
 };
 
 // The pawn properties a sync carries, as a mask.

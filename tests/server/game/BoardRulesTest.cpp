@@ -182,42 +182,49 @@ TEST_F(Rules, HousePurchaseRentAndExpiry) {
     EXPECT_EQ(BuyHouse(guest, BoardData->Size()).err(), ptm::RequestParamError);
 }
 
-TEST_F(Rules, CasinoPaysBothWays) {
+// One bet per arrival: the panel sends one, and a player who could send more would play the casino until it paid.
+TEST_F(Rules, TheCasinoTakesOneBetPerArrivalAndPaysBothWays) {
     TestPlayer p = Join("A1", "赌徒");
     const int32_t casino = NodeOf(ptm::Casino);
-    Place(p, casino);
-    Into(p, casino);
+    auto again = [&](float stake) {
+        ptm::BetReq req;
+        req.set_isbignum(true);
+        req.set_money(stake);
+        p.Net->Send(ptm::Cmd_BetReq, req);
+        return AwaitError(p);
+    };
     bool won = false, lost = false;
     for (int i = 0; i < 40 && !(won && lost); ++i) {
+        Place(p, casino);
+        Into(p, casino);
         const bool big = i % 2 == 0;
         const float before = Money(p);
         const auto r = Bet(p, big, 100);
         EXPECT_GE(r.dicenum(), 1);
         EXPECT_LE(r.dicenum(), 6);
         EXPECT_EQ(r.iswin(), big ? r.dicenum() >= 4 : r.dicenum() <= 3);
+        const auto refused = again(100);
+        EXPECT_TRUE(refused && refused->errcode() == ptm::InValidRequest);
+        EXPECT_FALSE(p.Net->Has(ptm::Cmd_BetResp));
         EXPECT_FLOAT_EQ(Money(p), before + (r.iswin() ? 100 : -100));
         (r.iswin() ? won : lost) = true;
     }
     EXPECT_TRUE(won && lost);
 
-    // Stakes that are not money the player has are refused, and change nothing.
+    // Stakes that are not money the player has are refused, change nothing and leave the arrival its bet.
+    Place(p, casino);
+    Into(p, casino);
     const float money = Money(p);
     for (float stake : {0.0f, -100.0f, std::nanf(""), INFINITY, money + 1}) {
-        ptm::BetReq req;
-        req.set_isbignum(true);
-        req.set_money(stake);
-        p.Net->Send(ptm::Cmd_BetReq, req);
-        EXPECT_TRUE(AwaitError(p)) << stake;
+        EXPECT_TRUE(again(stake)) << stake;
         EXPECT_FALSE(p.Net->Has(ptm::Cmd_BetResp)) << stake;
     }
     EXPECT_FLOAT_EQ(Money(p), money);
+    Bet(p, true, 100);
     const int32_t away = NodeOf(ptm::Build);
     Place(p, away);
     Into(p, away);
-    ptm::BetReq req;
-    req.set_money(100);
-    p.Net->Send(ptm::Cmd_BetReq, req);
-    const auto err = AwaitError(p);
+    const auto err = again(100);
     EXPECT_TRUE(err && err->errcode() == ptm::InValidRequest);
 }
 
@@ -256,9 +263,9 @@ TEST_F(Rules, BankruptcyOnlyWhenBrokeAndStartsAgain) {
     Into(p, house);
     ASSERT_EQ(BuyHouse(p, house).err(), ptm::NoneError);
     const int32_t casino = NodeOf(ptm::Casino);
-    Place(p, casino);
-    Into(p, casino);
     for (int i = 0; i < 30 && Money(p) > 0; ++i) {
+        Place(p, casino);
+        Into(p, casino);
         Bet(p, true, Money(p));
     }
     ASSERT_FLOAT_EQ(Money(p), 0);
