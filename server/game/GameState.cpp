@@ -54,6 +54,8 @@ GameState::GameState(const ServerSettings& settings, const Board& board, Storage
         }
     }
     m_LastAiTurnMs = m_Clock.NowMs();
+    // Stocks of players who gave up before their holders were paid out on it.
+    m_Market.SettleBroken();
 }
 
 // ---- players and connections ----
@@ -341,7 +343,7 @@ void GameState::Broken(ServerPlayer& p) {
     p.Rec.StopUntilMs = 0;
     m_Storage.SavePlayer(p.Rec);
     m_Rules.FreeHouses(p.Rec.Id);
-    m_Market.MarkBroken(p.Rec.Id);
+    m_Market.GiveUp(p);
     m_Cells.Send(p, ptm::Cmd_BrokenNotify, ptm::BrokenNotify());
     m_Cells.SyncProps(p, PMoney | PGridNode | PIntoNode);
 }

@@ -45,6 +45,12 @@ void RankIndex::Reprice(uint64_t id, double oldPrice, double newPrice) {
     AddPieces(pieces, {newPrice, id});
 }
 
+void RankIndex::Remove(uint64_t id, double price) {
+    if (m_All.erase({price, id}) != 0) {
+        ErasePieces(PiecesOf(m_Names.NameOf(id)), {price, id});
+    }
+}
+
 void RankIndex::Rename(uint64_t id, double price, const std::string& oldName) {
     if (!Contains(id, price)) {
         Add(id, price);

@@ -26,6 +26,7 @@ public:
     // The player's name is read from the roster: it must be set before Add and stay until Rename.
     void Add(uint64_t id, double price);
     void Reprice(uint64_t id, double oldPrice, double newPrice);
+    void Remove(uint64_t id, double price);
     // The roster holds the new name already; the old one says which pieces the player leaves.
     void Rename(uint64_t id, double price, const std::string& oldName);
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace rb::server {
 
@@ -51,7 +52,7 @@ void StockMarket::List(StockRecord s) {
 
 void StockMarket::Named(uint64_t pid, const std::string& oldName) {
     auto it = m_Stocks.find(pid);
-    if (m_BoardBuilt && it != m_Stocks.end()) {
+    if (m_BoardBuilt && it != m_Stocks.end() && !it->second.Broken) {
         m_Board.Rename(pid, it->second.Price, oldName);
     }
 }
@@ -59,7 +60,7 @@ void StockMarket::Named(uint64_t pid, const std::string& oldName) {
 const RankIndex& StockMarket::Board() {
     if (!m_BoardBuilt) {
         for (const auto& [id, s] : m_Stocks) {
-            if (!m_Roster.NameOf(id).empty()) {
+            if (!s.Broken && !m_Roster.NameOf(id).empty()) {
                 m_Board.Add(id, s.Price);
             }
         }
@@ -68,10 +69,89 @@ const RankIndex& StockMarket::Board() {
     return m_Board;
 }
 
-void StockMarket::MarkBroken(uint64_t pid) {
-    if (auto it = m_Stocks.find(pid); it != m_Stocks.end()) {
-        it->second.Broken = true;
-        m_Storage.SaveStock(it->second);
+void StockMarket::GiveUp(const ServerPlayer& p) {
+    const uint64_t pid = p.Rec.Id;
+    for (auto it = m_Holdings.lower_bound({pid, 0}); it != m_Holdings.end() && it->first.first == pid;) {
+        HoldingRecord& h = it->second;
+        if (auto sit = m_Stocks.find(h.Stock); sit != m_Stocks.end() && !sit->second.Broken) {
+            double price = 0;
+            SaleProceeds(sit->second, h.Count, price);
+            MovePrice(sit->second, price);
+        }
+        h.Count = 0;
+        m_Storage.SaveHolding(h);
+        it = m_Holdings.erase(it);
+    }
+    if (auto sit = m_Stocks.find(pid); sit != m_Stocks.end() && !sit->second.Broken) {
+        Settle(sit->second);
+    }
+}
+
+void StockMarket::SettleBroken() {
+    std::vector<uint64_t> held;
+    for (const auto& [key, h] : m_Holdings) {
+        if (const StockRecord* s = Find(key.second); s != nullptr && s->Broken) {
+            held.push_back(key.second);
+        }
+    }
+    if (held.empty()) {
+        return;
+    }
+    Storage::Transaction tx(m_Storage);
+    if (!tx.Ok()) {
+        return; // the next start pays them
+    }
+    std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end()), held.end());
+    for (uint64_t id : held) {
+        Settle(m_Stocks.at(id));
+    }
+}
+
+void StockMarket::Settle(StockRecord& s) {
+    std::vector<HoldingRecord> holders;
+    int64_t shares = 0;
+    for (auto it = m_Holdings.begin(); it != m_Holdings.end();) {
+        if (it->first.second == s.Id) {
+            holders.push_back(it->second);
+            shares += it->second.Count;
+            it = m_Holdings.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // The whole float sold at once, so that what the holders get together is what the market would have paid
+    // them together, whoever would have sold first.
+    double price = s.Price;
+    const double value = SaleProceeds(s, shares, price) * (1 - m_Settings.SellFee);
+    if (m_BoardBuilt) {
+        m_Board.Remove(s.Id, s.Price);
+    }
+    s.Broken = true;
+    MovePrice(s, price);
+    for (HoldingRecord& h : holders) {
+        const int32_t count = std::exchange(h.Count, 0);
+        m_Storage.SaveHolding(h);
+        ServerPlayer* holder = m_Roster.Find(h.Player);
+        if (holder == nullptr) {
+            continue;
+        }
+        holder->Rec.Money += value * static_cast<double>(count) / static_cast<double>(shares);
+        m_Storage.SavePlayer(holder->Rec);
+        if (!holder->Online) {
+            continue;
+        }
+        // The holder's portfolio as it now is, with the settled stock as a bankrupt row of no shares.
+        ptm::PlayerStockResp portfolio;
+        for (auto it = m_Holdings.lower_bound({h.Player, 0}); it != m_Holdings.end() && it->first.first == h.Player;
+             ++it) {
+            FillStockItem(h.Player, it->first.second, *portfolio.add_items());
+        }
+        ptm::PlayerStockItem& settled = *portfolio.add_items();
+        FillStockItem(h.Player, s.Id, settled);
+        settled.set_buyprice(static_cast<float>(h.BuyPrice));
+        m_Cells.Send(*holder, ptm::Cmd_PlayerStockResp, portfolio);
+        m_Cells.SyncProps(*holder, PMoney);
     }
 }
 
@@ -89,6 +169,24 @@ void StockMarket::MovePrice(StockRecord& s, double newPrice) {
     s.Hours[static_cast<size_t>(hour)] = static_cast<float>(newPrice);
     m_Storage.SaveStock(s);
     m_Storage.SaveHourPrice(s.Id, hour, static_cast<float>(newPrice));
+}
+
+double StockMarket::SaleProceeds(const StockRecord& s, int64_t count, double& priceAfter) const {
+    const double floor = s.BasePrice * 0.01;
+    priceAfter = s.Price;
+    if (m_Settings.PriceStep <= 0) {
+        return s.Price * static_cast<double>(count);
+    }
+    double proceeds = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        priceAfter = std::max(floor, priceAfter / (1 + m_Settings.PriceStep));
+        if (priceAfter == floor) {
+            // Every further share fetches the floor: a whole float costs no more steps than the way down.
+            return proceeds + floor * static_cast<double>(count - i);
+        }
+        proceeds += priceAfter;
+    }
+    return proceeds;
 }
 
 void StockMarket::Prices(const ServerPlayer& p, const std::vector<uint64_t>& ids) {
@@ -272,14 +370,8 @@ void StockMarket::Sell(ServerPlayer& p, uint64_t stockId, int32_t count) {
         return fail(ptm::ErrorCount);
     }
     StockRecord& s = *stock;
-    const double floor = s.BasePrice * 0.01;
-    double price = s.Price;
-    double proceeds = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        price = std::max(floor, price / (1 + m_Settings.PriceStep));
-        proceeds += price;
-    }
-    proceeds *= 1 - m_Settings.SellFee;
+    double price = 0;
+    const double proceeds = SaleProceeds(s, count, price) * (1 - m_Settings.SellFee);
     Storage::Transaction tx(m_Storage);
     p.Rec.Money += proceeds;
     m_Storage.SavePlayer(p.Rec);

@@ -30,8 +30,13 @@ public:
     // A new player's stock at the base price, stored (inside the caller's transaction) but not yet listed.
     StockRecord Issue(uint64_t pid);
     void List(StockRecord s);
-    // A player who gives up: the stock can no longer be traded.
-    void MarkBroken(uint64_t pid);
+    // A player who gives up: its shares go for nothing, as its houses do, and its own stock is settled for its
+    // holders and leaves the market, the rank board and the search. Both move the price as selling those
+    // shares would, so buying a player who then gives up pays nobody more than selling would have.
+    void GiveUp(const ServerPlayer& p);
+    // Settles every stock of a player who gave up that still has holders: a database of a server that kept
+    // them. Once the roster is loaded.
+    void SettleBroken();
     // A player was named or renamed (`oldName` empty for the first name): from now on its stock stands on the
     // rank board under the name the roster holds.
     void Named(uint64_t pid, const std::string& oldName);
@@ -53,6 +58,11 @@ public:
 private:
     const StockRecord* Find(uint64_t id) const;
     void MovePrice(StockRecord& s, double newPrice);
+    // What selling count shares of s fetches before the fee, one step down each and never below the floor,
+    // and the price after them.
+    double SaleProceeds(const StockRecord& s, int64_t count, double& priceAfter) const;
+    // The stock of a player who gave up, paid out to each holder in proportion to the shares held.
+    void Settle(StockRecord& s);
     // Built on first use: the roster that names the players is loaded after the market.
     const RankIndex& Board();
     void FillRankItem(const StockRecord& s, uint32_t index, ptm::RankBoardItem& item) const;

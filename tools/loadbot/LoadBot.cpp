@@ -265,7 +265,7 @@ private:
 
     // A request that changes what the player owns had no answer (the connection was lost, or the run ended):
     // the server may have stored it or not, so the record says which counts may be one off, or forgets the
-    // houses that giving up may have freed. The next answer that tells a count clears the doubt.
+    // houses and shares that giving up may have taken. The next answer that tells a count clears the doubt.
     void Doubt() {
         switch (m_Waiting) {
         case ptm::Cmd_BuyStockReq:
@@ -278,11 +278,18 @@ private:
             m_AdDoubt = true;
             break;
         case ptm::Cmd_BrokenReq:
-            m_Houses.clear();
+            ForgetOwnings();
             break;
         default:
             break;
         }
+    }
+
+    // Giving up frees every house of the player and gives up every share it holds.
+    void ForgetOwnings() {
+        m_Houses.clear();
+        m_Holdings.clear();
+        m_HoldingDoubt.clear();
     }
 
     // The bot counts as settled for the start of measuring once in a cell, or once it gave up.
@@ -678,8 +685,7 @@ private:
             return AfterTurn();
         }
         case ptm::Cmd_BrokenReq:
-            // Giving up frees every house of the player.
-            m_Houses.clear();
+            ForgetOwnings();
             return Throw();
         case ptm::Cmd_BuyStockReq:
         case ptm::Cmd_SellStockReq: {

@@ -199,6 +199,110 @@ TEST_F(StockMarketHistory, AnUnknownStockHasAnEmptyHistory) {
     EXPECT_TRUE(Hours(a, 999).empty());
 }
 
+// Giving up takes the player's shares as it takes its houses, and settles its own stock for its holders. Both
+// walk the prices down as selling those shares would have, so that neither a holder of a stock the player
+// bought nor a holder of the player's own stock gets more than the market would have paid: otherwise a player
+// spends everything on a stock, gives up for the start money and sells again, or two players cash a pumped
+// stock at its top.
+TEST_F(StockMarketHistory, GivingUpTakesTheSharesAndPaysTheHoldersWhatSellingWouldHave) {
+    const uint64_t broke = Join("G", true), first = Join("H1", true), second = Join("H2", true),
+                   other = Join("O", true);
+    for (const auto& [pid, n] :
+         std::map<uint64_t, std::string>{{broke, "破产者"}, {first, "股东一"}, {second, "股东二"}, {other, "别人"}}) {
+        ptm::SetNameReq req;
+        req.set_playername(n);
+        ASSERT_TRUE(Game->Handle(pid, ptm::Cmd_SetNameReq, req));
+    }
+    auto money = [&](uint64_t pid) {
+        for (const auto& p : Db.LoadPlayers()) {
+            if (p.Id == pid) {
+                return p.Money;
+            }
+        }
+        return -1.0;
+    };
+    auto deal = [&](uint64_t pid, uint64_t stock, int32_t count, bool buy) {
+        ptm::BuyStockReq bought;
+        bought.set_stockid(stock);
+        bought.set_count(count);
+        ptm::SellStockReq sold;
+        sold.set_stockid(stock);
+        sold.set_count(count);
+        EXPECT_TRUE(buy ? Game->Handle(pid, ptm::Cmd_BuyStockReq, bought)
+                        : Game->Handle(pid, ptm::Cmd_SellStockReq, sold));
+        return Sink.Last<ptm::DealStockResp>(pid, ptm::Cmd_DealStockResp).value_or(ptm::DealStockResp()).err();
+    };
+    Buy(first, broke, 60);
+    Buy(second, broke, 40);
+    const double paidIn = 2 * Settings.StartMoney - money(first) - money(second);
+    const double firstBefore = money(first), secondBefore = money(second);
+    const float otherPrice = Price(broke, other);
+    for (int32_t n = 512; n > 0 && money(broke) >= Settings.MinDiceMoney;) {
+        if (deal(broke, other, n, true) != ptm::NoneError) {
+            n /= 2;
+        }
+    }
+    ASSERT_GT(Price(broke, other), otherPrice * 2);
+
+    ASSERT_TRUE(Game->Handle(broke, ptm::Cmd_BrokenReq, ptm::BrokenReq()));
+    ASSERT_TRUE(Sink.Last<ptm::BrokenNotify>(broke, ptm::Cmd_BrokenNotify));
+    EXPECT_DOUBLE_EQ(money(broke), Settings.StartMoney);
+    // The shares are gone, and so is what buying them did to the price.
+    EXPECT_EQ(deal(broke, other, 1, false), ptm::NoStock);
+    EXPECT_NEAR(Price(broke, other), otherPrice, 1e-4);
+    // The holders get together what selling all of it would have fetched, each by the shares held.
+    const double value = paidIn * (1 - Settings.SellFee);
+    EXPECT_NEAR(money(first) - firstBefore, value * 0.6, 1e-6);
+    EXPECT_NEAR(money(second) - secondBefore, value * 0.4, 1e-6);
+    const auto told = Sink.Last<ptm::PlayerStockResp>(first, ptm::Cmd_PlayerStockResp);
+    ASSERT_TRUE(told);
+    ASSERT_EQ(told->items_size(), 1);
+    EXPECT_EQ(told->items(0).stockid(), broke);
+    EXPECT_EQ(told->items(0).count(), 0);
+    EXPECT_TRUE(told->items(0).isbroken());
+
+    // The stock trades no more and is shown nowhere, also after a restart.
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(deal(first, broke, 1, true), ptm::NoStock);
+        for (const auto& h : Db.LoadHoldings()) {
+            EXPECT_NE(h.Player, broke);
+            EXPECT_NE(h.Stock, broke);
+        }
+        ptm::RankBoardReq page;
+        page.set_page(1);
+        ASSERT_TRUE(Game->Handle(first, ptm::Cmd_RankBoardReq, page));
+        const auto board = Sink.Last<ptm::RankBoardResp>(first, ptm::Cmd_RankBoardResp);
+        ASSERT_TRUE(board);
+        EXPECT_EQ(board->items_size(), 3);
+        for (const auto& item : board->items()) {
+            EXPECT_NE(item.dbid(), broke);
+        }
+        ptm::SearchReq search;
+        search.set_key("破产");
+        ASSERT_TRUE(Game->Handle(first, ptm::Cmd_SearchReq, search));
+        EXPECT_EQ(Sink.Last<ptm::SearchResp>(first, ptm::Cmd_SearchResp).value_or(ptm::SearchResp()).items_size(), 0);
+        Restart();
+        for (uint64_t pid : {broke, first}) {
+            Game->Connect(pid, 1);
+        }
+    }
+}
+
+// A database of a server that let a bankrupt stock be kept: its holders are paid at the next start.
+TEST_F(StockMarketHistory, AStockGivenUpBeforeItsHoldersWerePaidIsSettledAtTheNextStart) {
+    const uint64_t broke = Join("G", true), holder = Join("H", true);
+    Buy(holder, broke, 10);
+    const double before = Db.LoadPlayers()[1].Money;
+    Game.reset();
+    for (StockRecord s : Db.LoadStocks()) {
+        s.Broken = s.Id == broke;
+        Db.SaveStock(s);
+    }
+    Restart();
+    EXPECT_TRUE(Db.LoadHoldings().empty());
+    EXPECT_GT(Db.LoadPlayers()[1].Money, before + 90);
+}
+
 // The board is kept in order as prices move rather than sorted per request; checked against a sort of the
 // prices the market answers, after each trade, with a player named late and one never named.
 TEST_F(StockMarketHistory, TheRankBoardFollowsEveryPriceMoveAndNamedPlayersOnly) {
