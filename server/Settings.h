@@ -43,7 +43,9 @@ struct ServerSettings {
     int64_t VerifyTimeoutMs = 10 * 1000;    // a connection that has not verified by then is closed
     // A login-service connection open longer than this is closed, however slowly it is still sending.
     int64_t LoginConnectionTimeoutMs = 5 * 1000;
-    int DatabaseBusyTimeoutMs = 2000;    // how long a write waits for another connection's lock
+    // How long a write waits for another connection's lock. The game waits it out once per round, and every
+    // player waits with it, so it is short: past it the round's writes are refused and its reads answered.
+    int DatabaseBusyTimeoutMs = 100;
     uint32_t MaxFrameLength = 64 * 1024; // requests are tiny; anything larger is garbage
     size_t MaxPendingSendBytes = 16 * 1024 * 1024;
     // Threads of the login service: more than a handful of slow peers can hold at once.

@@ -418,7 +418,18 @@ void GameState::DebugAoi(ServerPlayer& p) {
 // ---- time ----
 
 void GameState::Tick() {
-    m_Group.Join(0);
+    // Every timed rule looks at the clock, not at what it did last, so one that did not run now runs at the
+    // next tick; run without a transaction it would change memory alone, and a restart would undo it.
+    if (!m_Group.Join(0)) {
+        m_Group.Leave();
+        if (!std::exchange(m_TickStalled, true)) {
+            spdlog::warn("timed rules wait: the database cannot be written");
+        }
+        return;
+    }
+    if (std::exchange(m_TickStalled, false)) {
+        spdlog::info("timed rules run again");
+    }
     m_Rules.Tick();
     m_Market.Tick();
     const int64_t now = m_Clock.NowMs();

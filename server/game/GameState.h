@@ -91,6 +91,7 @@ private:
     std::vector<uint64_t> m_Ai;
     uint64_t m_NextEntityId = 0x100000000ULL;
     int64_t m_LastAiTurnMs = 0;
+    bool m_TickStalled = false; // the last tick found the database locked
 };
 
 } // namespace rb::server

@@ -66,7 +66,7 @@ public:
     // A "postgresql://" (or "postgres://") address opens that database, anything else a SQLite file; path
     // ":memory:" keeps everything in memory (tests). Another connection's lock is waited for up to
     // busyTimeoutMs before a statement fails.
-    bool Open(const std::string& path, std::string& error, int busyTimeoutMs = 2000);
+    bool Open(const std::string& path, std::string& error, int busyTimeoutMs = 100);
     static bool IsServerAddress(const std::string& path);
 
     // The database's disk work that no reply should wait for, for an owner that calls it between rounds of

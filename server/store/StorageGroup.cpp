@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <spdlog/spdlog.h>
+#include <utility>
 
 namespace rb::server {
 
@@ -17,14 +18,20 @@ StorageGroup::~StorageGroup() {
 
 bool StorageGroup::Join(uint64_t requester) {
     ++m_Calls;
-    if (!m_Open) {
+    if (!m_Open && !m_Locked) {
         m_Storage.Begin();
-        m_Open = true;
+        if (m_Storage.Ok()) {
+            m_Open = true;
+        } else {
+            m_Storage.Commit(); // nothing began, so nothing is held: each call tells its requester itself
+            m_Locked = true;
+        }
     }
-    if (requester != 0 && std::find(m_Requesters.begin(), m_Requesters.end(), requester) == m_Requesters.end()) {
+    if (m_Open && requester != 0 &&
+        std::find(m_Requesters.begin(), m_Requesters.end(), requester) == m_Requesters.end()) {
         m_Requesters.push_back(requester);
     }
-    return m_Storage.Ok();
+    return m_Open && m_Storage.Ok();
 }
 
 void StorageGroup::Leave() {
@@ -36,7 +43,7 @@ void StorageGroup::Leave() {
 bool StorageGroup::Commit() {
     m_Holding = false;
     if (!m_Open) {
-        return true;
+        return !std::exchange(m_Locked, false);
     }
     m_Open = false;
     auto frames = std::move(m_Frames);

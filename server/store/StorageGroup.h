@@ -27,7 +27,9 @@ public:
 
     // A call begins: opens the transaction unless it is open. requester (0 for none) is told when the group
     // is not stored. False when the transaction cannot begin or has failed already: the call must then
-    // change nothing. Calls nest; each Join has its Leave.
+    // change nothing. A transaction that could not begin is not tried again until the next Commit, so a
+    // locked database costs a group one wait, and the frames of the group's queries go out meanwhile. Calls
+    // nest; each Join has its Leave.
     bool Join(uint64_t requester);
     // A call ends: the outermost one commits unless calls are held together.
     void Leave();
@@ -44,6 +46,7 @@ private:
     IMessageSink& m_Out;
     bool m_Holding = false;
     bool m_Open = false;
+    bool m_Locked = false; // the transaction could not begin; until the next Commit
     int m_Calls = 0;
     std::vector<std::pair<uint64_t, Frame::Bytes>> m_Frames;
     std::vector<uint64_t> m_Requesters;

@@ -141,10 +141,13 @@ TEST_F(StorageGroupTest, AGroupThatCannotBeStoredTellsItsRequestersOnceAndNobody
     Game->HoldCommits();
     ASSERT_TRUE(Game->Handle(a, ptm::Cmd_AdRewardReq, ptm::AdRewardReq()));
     ASSERT_TRUE(Game->Handle(b, ptm::Cmd_ThrowDiceReq, ptm::ThrowDiceReq()));
+    // A query of the group stores nothing and is answered: the database being locked stalls no reader.
+    ASSERT_TRUE(Game->Handle(a, ptm::Cmd_RankBoardReq, ptm::RankBoardReq()));
     EXPECT_FALSE(Game->Commit());
     Read->Unlock();
+    EXPECT_EQ(FrameIds(Sink.Frames, a), (std::vector<uint16_t>{ptm::Cmd_ServerError, ptm::Cmd_RankBoardResp}));
+    EXPECT_EQ(FrameIds(Sink.Frames, b), std::vector<uint16_t>{ptm::Cmd_ServerError});
     for (const uint64_t pid : {a, b}) {
-        EXPECT_EQ(FrameIds(Sink.Frames, pid), std::vector<uint16_t>{ptm::Cmd_ServerError}) << "player " << pid;
         const auto err = Sink.Frames.Last<ptm::ServerError>(pid, ptm::Cmd_ServerError);
         ASSERT_TRUE(err);
         EXPECT_EQ(err->errcode(), ptm::UnkownError);
