@@ -55,7 +55,6 @@ bool LoadSettingsFile(const std::string& path, ServerSettings& s, std::string& e
         Take(j, "LoginConnectionTimeoutMs", s.LoginConnectionTimeoutMs);
         Take(j, "DatabaseBusyTimeoutMs", s.DatabaseBusyTimeoutMs);
         Take(j, "MaxFrameLength", s.MaxFrameLength);
-        Take(j, "LoginThreads", s.LoginThreads);
         Take(j, "GatewayIoThreads", s.GatewayIoThreads);
         Take(j, "FlushIntervalMs", s.FlushIntervalMs);
         Take(j, "GameRoundMs", s.GameRoundMs);

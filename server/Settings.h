@@ -48,8 +48,6 @@ struct ServerSettings {
     int DatabaseBusyTimeoutMs = 100;
     uint32_t MaxFrameLength = 64 * 1024; // requests are tiny; anything larger is garbage
     size_t MaxPendingSendBytes = 16 * 1024 * 1024;
-    // Threads of the login service: more than a handful of slow peers can hold at once.
-    unsigned LoginThreads = 32;
     // Threads the gateway spreads its connections over; 0: one per core.
     unsigned GatewayIoThreads = 0;
     // How long the frames for one connection gather before they go out in one write; 0 writes at once.

@@ -168,10 +168,8 @@ bool ClientApp::StartServer() {
     settings.LoginPort = 0;
     settings.GatewayPort = 0;
     settings.AiPlayers = m_Options.AiPlayers;
-    // One player on the player's own machine: a thread per core would only add idle wake-ups, and the login
-    // service answers one player's requests, one or two at a time.
+    // One player on the player's own machine: a thread per core would only add idle wake-ups.
     settings.GatewayIoThreads = 1;
-    settings.LoginThreads = 2;
     // Offline play on the player's own machine: the debug commands of the client's menu may change it.
     settings.DebugCommands = true;
     // Beside the client's settings, so a player keeps the name and money of the last run.

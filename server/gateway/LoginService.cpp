@@ -1,12 +1,7 @@
 #include "server/gateway/LoginService.h"
 
-#include <pthread.h>
-
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
-
-#include "server/gateway/NamedThreadPool.h"
 
 namespace rb::server {
 
@@ -133,57 +128,20 @@ int LoginService::Login(const std::string& body, std::string& reply) {
 bool LoginService::Start(const std::string& host, uint16_t port, const std::string& lobbyAddr, std::string& error) {
     m_Host = host;
     m_LobbyAddr = lobbyAddr;
-    m_Http = std::make_unique<httplib::Server>();
-    // ConnectionDeadline frees the threads slow peers hold.
-    m_Http->new_task_queue = [threads = m_Settings.LoginThreads] { return new NamedThreadPool(threads, "rb-login"); };
-    m_Http->set_payload_max_length(64 * 1024);
-    m_Http->set_read_timeout(2, 0);
-    m_Http->set_keep_alive_max_count(1); // one request per connection, so the deadline is the request's
-    m_Http->set_tcp_nodelay(true);       // replies are small; do not hold them for an acknowledgement
-    auto route = [this](auto handler) {
-        return [this, handler](const httplib::Request& req, httplib::Response& res) {
-            std::string reply;
-            res.status = (this->*handler)(req.body, reply);
-            res.set_content(reply, "application/json");
-        };
-    };
-    m_Http->Post("/srvinfo", route(&LoginService::SrvInfo));
-    m_Http->Post("/login", route(&LoginService::Login));
-    if (port == 0) {
-        const int bound = m_Http->bind_to_any_port(host);
-        if (bound <= 0) {
-            error = "login service cannot bind " + host;
-            return false;
-        }
-        m_Port = static_cast<uint16_t>(bound);
-    } else {
-        if (!m_Http->bind_to_port(host, port)) {
-            error = "login service cannot bind " + host + ":" + std::to_string(port);
-            return false;
-        }
-        m_Port = port;
+    HttpServer::Limits limits;
+    limits.DeadlineMs = m_Settings.LoginConnectionTimeoutMs;
+    m_Http = std::make_unique<HttpServer>(limits);
+    m_Http->Post("/srvinfo", [this](const std::string& body, std::string& reply) { return SrvInfo(body, reply); });
+    m_Http->Post("/login", [this](const std::string& body, std::string& reply) { return Login(body, reply); });
+    if (!m_Http->Start(host, port, error)) {
+        m_Http.reset();
+        return false;
     }
-    m_Deadline = std::make_unique<ConnectionDeadline>(m_Port, m_Settings.LoginConnectionTimeoutMs);
-    m_Thread = std::thread([this] {
-        pthread_setname_np(pthread_self(), "rb-login");
-        m_Http->listen_after_bind();
-    });
-    // stop() only takes effect once the loop runs, so do not hand the service out before that.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!m_Http->is_running() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::yield();
-    }
+    m_Port = m_Http->Port();
     return true;
 }
 
 void LoginService::Stop() {
-    if (m_Http) {
-        m_Http->stop();
-    }
-    if (m_Thread.joinable()) {
-        m_Thread.join();
-    }
-    m_Deadline.reset();
     m_Http.reset();
 }
 

@@ -2,17 +2,12 @@
 
 #include "server/Settings.h"
 #include "server/game/GameState.h"
-#include "server/gateway/ConnectionDeadline.h"
+#include "server/gateway/HttpServer.h"
 #include "server/gateway/TokenStore.h"
 
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
-
-namespace httplib {
-class Server;
-}
 
 namespace rb::server {
 
@@ -24,7 +19,8 @@ public:
     ~LoginService();
 
     // Binds host:port (0 picks a free port) and serves on its own thread; lobbyAddr is the gateway address
-    // handed to clients as "ip:port".
+    // handed to clients as "ip:port". A connection that has not sent its whole request and read its answer
+    // within LoginConnectionTimeoutMs is closed.
     bool Start(const std::string& host, uint16_t port, const std::string& lobbyAddr, std::string& error);
     void Stop();
     uint16_t Port() const { return m_Port; }
@@ -39,9 +35,7 @@ private:
     GameState& m_Game;
     std::mutex& m_GameMutex;
     TokenStore& m_Tokens;
-    std::unique_ptr<httplib::Server> m_Http;
-    std::unique_ptr<ConnectionDeadline> m_Deadline;
-    std::thread m_Thread;
+    std::unique_ptr<HttpServer> m_Http;
     uint16_t m_Port = 0;
     std::string m_Host;
     std::string m_LobbyAddr;

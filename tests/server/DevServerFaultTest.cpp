@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <netinet/in.h>
 #include <spdlog/sinks/ringbuffer_sink.h>
@@ -191,21 +192,38 @@ TEST_F(ServerFaults, UnverifiedConnectionsAreClosedAndTheirFaultsLoggedAFewTimes
     EXPECT_EQ(Log->Count("further warnings are dropped"), 1);
 }
 
-// A raw connection to the login service that sends its request a byte at a time.
+// A raw connection to the login service that sends its request a byte at a time, and connects again when cut.
 struct SlowPeer {
-    int Fd = -1;
-    explicit SlowPeer(uint16_t port) {
+    explicit SlowPeer(uint16_t port) : Port(port) { Open(); }
+    ~SlowPeer() { ::close(Fd); }
+    void Open() {
         Fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
-        addr.sin_port = htons(port);
+        addr.sin_port = htons(Port);
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         EXPECT_EQ(::connect(Fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        At = 0;
     }
-    ~SlowPeer() { ::close(Fd); }
+    void Trickle(const std::string& request) {
+        char c = 0;
+        const ssize_t got = ::recv(Fd, &c, 1, MSG_DONTWAIT);
+        const bool cut = got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        if (cut || ::send(Fd, request.data() + At % request.size(), 1, MSG_NOSIGNAL) != 1) {
+            ::close(Fd);
+            Open();
+            return;
+        }
+        ++At;
+    }
+    uint16_t Port;
+    int Fd = -1;
+    size_t At = 0;
 };
 
-TEST_F(ServerFaults, LoginsAreServedWhilePeersTrickleBytes) {
+// Each peer holds a connection for as long as the deadline lets it and is back at once: a service that gave
+// each connection a thread of a fixed pool had every thread held, and logins waited their turn behind them.
+TEST_F(ServerFaults, LoginsGoOnWhile200PeersFromOneAddressTrickleBytesAndReconnect) {
     Stop();
     Settings.LoginConnectionTimeoutMs = 1000;
     Start();
@@ -214,23 +232,27 @@ TEST_F(ServerFaults, LoginsAreServedWhilePeersTrickleBytes) {
         const std::string request =
             "POST /login HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n" + std::string(100000, 'x');
         std::vector<std::unique_ptr<SlowPeer>> peers;
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 200; ++i) {
             peers.push_back(std::make_unique<SlowPeer>(LoginPort));
         }
-        for (size_t at = 0; !done && at < request.size(); ++at) {
+        while (!done) {
             for (auto& peer : peers) {
-                ::send(peer->Fd, request.data() + at, 1, MSG_NOSIGNAL);
+                peer->Trickle(request);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    int status = 0;
-    const auto reply = PostLogin("patient", Settings.LoginPassword, "1.0.0", status);
+    // Past the deadline, so that peers are being cut and are coming back.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    int served = 0;
+    for (int i = 0; i < 36; ++i) {
+        int status = 0;
+        const auto reply = PostLogin("patient" + std::to_string(i), Settings.LoginPassword, "1.0.0", status);
+        served += status == 200 && !reply.value("Token", std::string()).empty() ? 1 : 0;
+    }
     done = true;
     trickle.join();
-    ASSERT_EQ(status, 200);
-    EXPECT_FALSE(reply.value("Token", std::string()).empty());
+    EXPECT_EQ(served, 36);
 }
 
 TEST_F(ServerFaults, OutOfDescriptorsTheGatewayWaitsAndLogsOnceThenAcceptsAgain) {
