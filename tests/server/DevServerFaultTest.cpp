@@ -310,6 +310,7 @@ TEST_F(ServerFaults, TheLoadBotCountsTheConnectionsItLoses) {
     const auto report = LoadBot(o).Run();
     EXPECT_EQ(report.Connected, 3) << report.Text();
     EXPECT_GE(report.Errors, 3) << report.Text();
+    EXPECT_EQ(report.ExitStatus(), 1) << "a run that reports errors fails";
 }
 
 } // namespace

@@ -54,6 +54,7 @@ TEST_F(LoadBotRun, BotsPlayTurnsAndMakeEveryOtherRequestWithoutErrors) {
     EXPECT_EQ(report.Connected, 3) << report.Text();
     EXPECT_GT(report.Turns, 0) << report.Text();
     EXPECT_EQ(report.Errors, 0) << report.Text();
+    EXPECT_EQ(report.ExitStatus(), 0);
     EXPECT_GT(report.Deliveries, report.Replies) << "replies, and the others' news";
     EXPECT_LE(report.P50Ms, report.P99Ms);
     EXPECT_GT(report.PeakMemoryKb, 0);

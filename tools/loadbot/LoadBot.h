@@ -65,6 +65,9 @@ struct LoadBotReport {
     size_t KindCount = 0;
 
     std::string Text() const;
+    // The tool's exit status: 0 only when some bot played and nothing went wrong, so that a script sees a run
+    // that reported errors as failed.
+    int ExitStatus() const { return Connected > 0 && Errors == 0 ? 0 : 1; }
 };
 
 // Protocol-level players: each logs in over HTTP, verifies on the gateway, names itself, enters the cell and

@@ -24,5 +24,5 @@ int main(int argc, char** argv) { // NOLINT(bugprone-exception-escape)
     CLI11_PARSE(app, argc, argv);
     const auto report = rb::server::LoadBot(o).Run();
     std::printf("%s\n", report.Text().c_str());
-    return report.Connected > 0 ? 0 : 1;
+    return report.ExitStatus();
 }
