@@ -1,6 +1,7 @@
 #include "server/gateway/Gateway.h"
 
 #include "server/gateway/GatewaySession.h"
+#include "server/gateway/Listen.h"
 
 #include "baseMsg.pb.h"
 #include "cmd.pb.h"
@@ -48,23 +49,7 @@ bool Gateway::Start(const std::string& host, uint16_t port, std::string& error) 
     if (!m_Faults.Configure(m_Settings.Faults, error)) {
         return false;
     }
-    std::error_code ec;
-    const auto address = asio::ip::make_address(host == "localhost" ? "127.0.0.1" : host, ec);
-    if (ec) {
-        error = "gateway host is not an IP address: " + host;
-        return false;
-    }
-    const asio::ip::tcp::endpoint endpoint(address, port);
-    m_Acceptor.open(endpoint.protocol(), ec);
-    if (!ec) {
-        m_Acceptor.set_option(asio::socket_base::reuse_address(true), ec);
-        m_Acceptor.bind(endpoint, ec);
-    }
-    if (!ec) {
-        m_Acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    }
-    if (ec) {
-        error = "gateway cannot listen on " + host + ":" + std::to_string(port) + ": " + ec.message();
+    if (!Listen(m_Acceptor, "gateway", host, port, error)) {
         return false;
     }
     m_Port = m_Acceptor.local_endpoint().port();

@@ -1,5 +1,7 @@
 #include "server/gateway/HttpServer.h"
 
+#include "server/gateway/Listen.h"
+
 #include <algorithm>
 #include <cctype>
 #include <memory>
@@ -240,24 +242,7 @@ HttpServer::~HttpServer() {
 }
 
 bool HttpServer::Start(const std::string& host, uint16_t port, std::string& error) {
-    std::error_code ec;
-    const auto address = asio::ip::make_address(host == "localhost" ? "127.0.0.1" : host, ec);
-    if (ec) {
-        error = "login service host is not an IP address: " + host;
-        return false;
-    }
-    const asio::ip::tcp::endpoint endpoint(address, port);
-    m_Acceptor.open(endpoint.protocol(), ec);
-    if (!ec) {
-        m_Acceptor.set_option(asio::socket_base::reuse_address(true), ec);
-        m_Acceptor.bind(endpoint, ec);
-    }
-    if (!ec) {
-        m_Acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    }
-    if (ec) {
-        error = "login service cannot listen on " + host + ":" + std::to_string(port) + ": " + ec.message();
-        m_Acceptor.close(ec);
+    if (!Listen(m_Acceptor, "login service", host, port, error)) {
         return false;
     }
     m_Port = m_Acceptor.local_endpoint().port();
