@@ -3,7 +3,7 @@ PRESET ?= dev
 JOBS ?= $(shell nproc)
 BUILD := build/$(PRESET)
 
-.PHONY: all deps configure build run test bench fuzz format lint clean web run-web
+.PHONY: all deps configure build run test test-web bench fuzz format lint clean web run-web
 
 all: build
 
@@ -29,8 +29,12 @@ run: build
 		echo "make run: the ringboard client is not built yet; 'make test' runs what exists."; \
 	fi
 
-# The browser tests need the page: make test builds it too, and tells the tests it must be there.
-test: build web
+# The browser tests run when the page is built (make web, or make test-web); without it they are skipped. The
+# page's libraries are built from Debian's sources, which has not yet been timed inside CI's budget.
+test: build
+	ctest --preset $(PRESET) -j $(JOBS)
+
+test-web: build web
 	RB_REQUIRE_WEB=1 ctest --preset $(PRESET) -j $(JOBS)
 
 # The client for the browser: its libraries once from Debian's sources (scripts/build-web-deps), then the page.
