@@ -20,6 +20,8 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 # The cluster: PostgreSQL storage and NATS between processes.
 pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
+# Its CMake file names a static library the package does not ship.
+pkg_check_modules(LIBNATS REQUIRED IMPORTED_TARGET libnats)
 
 # Asio ships no CMake or pkg-config file.
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)

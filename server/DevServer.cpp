@@ -46,6 +46,10 @@ std::string DevServer::DefaultAssetRoot() {
     return RB_DEFAULT_ASSET_ROOT;
 }
 
+std::vector<std::string> DevServer::DefaultVersions() {
+    return VersionsOfResource(DefaultAssetRoot() + "/Resources/VersionInfo");
+}
+
 DevServer::DevServer(ServerSettings settings, std::shared_ptr<const IClock> clock)
     : m_Settings(std::move(settings)), m_Clock(clock ? std::move(clock) : std::make_shared<SystemClock>()),
       m_GameMutex(std::make_unique<std::mutex>()) {}
@@ -65,7 +69,7 @@ bool DevServer::Start() {
         m_Settings.BoardPath = DefaultAssetRoot() + "/Scenes/Main.stage";
     }
     if (m_Settings.Versions.empty()) {
-        m_Settings.Versions = VersionsOfResource(DefaultAssetRoot() + "/Resources/VersionInfo");
+        m_Settings.Versions = DefaultVersions();
     }
     auto fail = [this](const std::string& why) {
         m_Error = why;

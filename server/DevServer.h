@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace rb::server {
 
@@ -56,6 +57,8 @@ public:
 
     // The asset root the server was built with (the checkout's Assets/).
     static std::string DefaultAssetRoot();
+    // The client versions the shipped version resource lists.
+    static std::vector<std::string> DefaultVersions();
 
 private:
     bool StartWebDoor(std::string& error);

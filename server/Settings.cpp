@@ -64,6 +64,11 @@ bool LoadSettingsFile(const std::string& path, ServerSettings& s, std::string& e
         Take(j, "AdRewardLimit", s.AdRewardLimit);
         Take(j, "HouseOwnershipMs", s.HouseOwnershipMs);
         Take(j, "AiTurnIntervalMs", s.AiTurnIntervalMs);
+        Take(j, "ClusterRole", s.ClusterRole);
+        Take(j, "ClusterNode", s.ClusterNode);
+        Take(j, "ClusterNodes", s.ClusterNodes);
+        Take(j, "NatsUrl", s.NatsUrl);
+        Take(j, "NodeSilenceMs", s.NodeSilenceMs);
         Take(j, "FaultDelayMs", s.Faults.DelayMs);
         Take(j, "FaultDropMessage", s.Faults.DropMessage);
         Take(j, "FaultDropAt", s.Faults.DropAt);

@@ -69,6 +69,16 @@ struct ServerSettings {
     uint32_t RankPageSize = 10;
     int64_t AiTurnIntervalMs = 3000;
 
+    // The cluster (docs/server-scaling.md): empty for the one process of the development server; "game" for a
+    // game process owning the cells of its index in the shard map, "gateway" for the processes' one door. Both
+    // need DatabasePath on PostgreSQL and NatsUrl.
+    std::string ClusterRole;
+    int ClusterNode = 0;  // this game process's index, from 0
+    int ClusterNodes = 1; // game processes in the shard map
+    std::string NatsUrl;  // "nats://[token@]host:port"; holds the token, so it is read from a settings file
+    // How long a game process may be silent before the gateway takes it for dead and drops its players.
+    int64_t NodeSilenceMs = 1500;
+
     FaultSettings Faults; // off unless a developer asks for them
 };
 

@@ -1,12 +1,15 @@
 // ringboard-server: the development server on the command line.
 #include "server/DevServer.h"
 #include "server/game/Printable.h"
+#include "server/cluster/GameNode.h"
+#include "server/cluster/GatewayNode.h"
 
 #include <CLI/CLI.hpp>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <spdlog/spdlog.h>
 #include <thread>
 
@@ -47,7 +50,14 @@ int main(int argc, char** argv) { // NOLINT(bugprone-exception-escape)
     opts.add_flag("--web", s.Web, "open the web door: the page, its login service and its WebSocket, one port");
     opts.add_option("--web-port", s.WebPort, "web door port, 0 picks a free one");
     opts.add_option("--web-root", s.WebRoot, "the page's folder (build/web/page)");
-    opts.add_option("--db", s.DatabasePath, "SQLite database file, or :memory:");
+    opts.add_option("--db", s.DatabasePath,
+                    "SQLite database file, :memory:, or a PostgreSQL database as postgresql://... (a cluster's)");
+    opts.add_option("--cluster-role", s.ClusterRole,
+                    "game or gateway: a process of a cluster (docs/server-scaling.md); its NATS address (NatsUrl) "
+                    "comes from the settings file")
+        ->check(CLI::IsMember({"", "game", "gateway"}));
+    opts.add_option("--node", s.ClusterNode, "with --cluster-role game: this process's index in the shard map");
+    opts.add_option("--nodes", s.ClusterNodes, "game processes in the shard map");
     opts.add_option("--seed", s.Seed, "seed of the dice and every other random rule");
     opts.add_option("--ai-players", s.AiPlayers, "computer players that take turns");
     opts.add_option("--board", s.BoardPath, "scene file holding the board");
@@ -77,14 +87,33 @@ int main(int argc, char** argv) { // NOLINT(bugprone-exception-escape)
         return opts.exit(e);
     }
 
-    rb::server::DevServer server(s);
-    if (!server.Start()) {
-        std::fprintf(stderr, "ringboard-server: %s\n", rb::server::Printable(server.Error(), 1024).c_str());
-        return 1;
-    }
-    std::printf("login %s\ngateway %s\n", server.LoginAddress().c_str(), server.GatewayAddress().c_str());
-    if (s.Web) {
-        std::printf("web http://%s/\n", server.WebAddress().c_str());
+    std::unique_ptr<rb::server::DevServer> server;
+    std::unique_ptr<rb::server::GameNode> node;
+    std::unique_ptr<rb::server::GatewayNode> door;
+    if (s.ClusterRole == "game") {
+        node = std::make_unique<rb::server::GameNode>(s);
+        if (!node->Start()) {
+            std::fprintf(stderr, "ringboard-server: %s\n", node->Error().c_str());
+            return 1;
+        }
+        std::printf("game node %d ready\n", s.ClusterNode);
+    } else if (s.ClusterRole == "gateway") {
+        door = std::make_unique<rb::server::GatewayNode>(s);
+        if (!door->Start()) {
+            std::fprintf(stderr, "ringboard-server: %s\n", door->Error().c_str());
+            return 1;
+        }
+        std::printf("login %s\ngateway %s\n", door->LoginAddress().c_str(), door->GatewayAddress().c_str());
+    } else {
+        server = std::make_unique<rb::server::DevServer>(s);
+        if (!server->Start()) {
+            std::fprintf(stderr, "ringboard-server: %s\n", rb::server::Printable(server->Error(), 1024).c_str());
+            return 1;
+        }
+        std::printf("login %s\ngateway %s\n", server->LoginAddress().c_str(), server->GatewayAddress().c_str());
+        if (s.Web) {
+            std::printf("web http://%s/\n", server->WebAddress().c_str());
+        }
     }
     std::fflush(stdout);
     std::signal(SIGINT, OnSignal);
@@ -92,6 +121,5 @@ int main(int argc, char** argv) { // NOLINT(bugprone-exception-escape)
     while (!g_Stop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    server.Stop();
-    return 0;
+    return 0; // each stops as it goes
 }

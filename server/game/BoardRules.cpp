@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace rb::server {
@@ -19,9 +20,9 @@ constexpr const char* kRewardText = "恭喜你获得奖励{0}";
 } // namespace
 
 BoardRules::BoardRules(const ServerSettings& settings, const Board& board, Storage& storage, const IClock& clock,
-                       Roster& roster, Cells& cells)
+                       Roster& roster, Cells& cells, SharedChanges* shared)
     : m_Settings(settings), m_Board(board), m_Storage(storage), m_Clock(clock), m_Roster(roster), m_Cells(cells),
-      m_Rng(settings.Seed) {
+      m_Shared(shared), m_Rng(settings.Seed) {
     m_Houses.resize(static_cast<size_t>(m_Board.Size()));
     for (int32_t i = 0; i < m_Board.Size(); ++i) {
         m_Houses[static_cast<size_t>(i)].Node = i;
@@ -96,7 +97,7 @@ void BoardRules::IntoNode(ServerPlayer& p, int32_t nodeId) {
     resp.set_nodetype(static_cast<ptm::EMapNode>(node.Type));
     resp.set_event(ptm::NoneNodeEvent);
     uint32_t changed = PIntoNode;
-    ServerPlayer* paidOwner = nullptr;
+    uint64_t paidOwner = 0;
     double paid = 0;
 
     switch (node.Type) {
@@ -119,7 +120,7 @@ void BoardRules::IntoNode(ServerPlayer& p, int32_t nodeId) {
         p.Rec.Money -= paid;
         changed |= PMoney;
         resp.set_paymoney(static_cast<float>(paid));
-        paidOwner = m_Roster.Find(h.Owner);
+        paidOwner = h.Owner;
         break;
     }
     case ptm::Trap:
@@ -157,24 +158,36 @@ void BoardRules::IntoNode(ServerPlayer& p, int32_t nodeId) {
         break;
     }
     m_Storage.SavePlayer(p.Rec);
-    if (paidOwner != nullptr) {
-        // Away owners collect later through the rent request; computer players collect at once.
-        if (paidOwner->Online || paidOwner->Rec.IsAi) {
-            paidOwner->Rec.Money += paid;
-        } else {
-            paidOwner->Rec.PendingRent += paid;
-        }
-        m_Storage.SavePlayer(paidOwner->Rec);
-    }
+    const bool tellOwner = paidOwner != 0 && Credit(paidOwner, paid, p.Rec.Name);
     m_Cells.Send(p, ptm::Cmd_IntoNodeResp, resp);
     m_Cells.SyncProps(p, changed);
-    if (paidOwner != nullptr && paidOwner->Online) {
+    if (tellOwner) {
+        ServerPlayer& owner = *m_Roster.Find(paidOwner);
         ptm::MoneyFromOtherNotify note;
         note.set_othername(p.Rec.Name);
         note.set_money(static_cast<float>(paid));
-        m_Cells.Send(*paidOwner, ptm::Cmd_MoneyFromOtherNotify, note);
-        m_Cells.SyncProps(*paidOwner, PMoney);
+        m_Cells.Send(owner, ptm::Cmd_MoneyFromOtherNotify, note);
+        m_Cells.SyncProps(owner, PMoney);
     }
+}
+
+bool BoardRules::Credit(uint64_t ownerId, double paid, const std::string& payer) {
+    ServerPlayer* owner = m_Roster.Find(ownerId);
+    if (owner != nullptr && owner->Hosted && (owner->Online || owner->Rec.IsAi)) {
+        owner->Rec.Money += paid;
+        m_Storage.SavePlayer(owner->Rec);
+        return owner->Online;
+    }
+    // Away owners collect later through the rent request. Added, never written whole: in a cluster another
+    // process may add to it too, and the one that holds the owner moves it to the owner's money when told.
+    if (owner != nullptr && owner->Hosted) {
+        owner->Rec.PendingRent += paid;
+    }
+    m_Storage.AddPendingRent(ownerId, paid);
+    if (m_Shared != nullptr && (owner == nullptr || !owner->Hosted)) {
+        m_Shared->Rents.push_back({ownerId, paid, payer});
+    }
+    return false;
 }
 
 void BoardRules::BuyHouse(ServerPlayer& p, int32_t nodeId) {
@@ -195,12 +208,18 @@ void BoardRules::BuyHouse(ServerPlayer& p, int32_t nodeId) {
         return fail(ptm::MoneyNotEnough);
     }
     Storage::Transaction tx(m_Storage);
+    const int64_t now = m_Clock.NowMs();
+    const HouseRecord claim{nodeId, p.Rec.Id, now + m_Settings.HouseOwnershipMs};
+    // The database decides between two processes buying the same house at once.
+    if (!m_Storage.ClaimHouse(claim, now)) {
+        return fail(tx.Ok() ? ptm::InValidRequest : ptm::UnkownError);
+    }
     p.Rec.Money -= node.Price;
     m_Storage.SavePlayer(p.Rec);
-    HouseRecord& h = m_Houses[static_cast<size_t>(nodeId)];
-    h.Owner = p.Rec.Id;
-    h.ExpiryMs = m_Clock.NowMs() + m_Settings.HouseOwnershipMs;
-    m_Storage.SaveHouse(h);
+    m_Houses[static_cast<size_t>(nodeId)] = claim;
+    if (m_Shared != nullptr) {
+        m_Shared->Houses.push_back({claim.Node, claim.Owner, claim.ExpiryMs});
+    }
     resp.set_err(ptm::NoneError);
     resp.set_ownername(p.Rec.Name);
     resp.set_rent(node.Rent);
@@ -238,25 +257,35 @@ void BoardRules::Bet(ServerPlayer& p, bool isBig, float money) {
 void BoardRules::FreeHouses(uint64_t pid) {
     for (auto& h : m_Houses) {
         if (h.Owner == pid) {
+            m_Storage.ReleaseHouse(h.Node, pid, std::numeric_limits<int64_t>::max());
             h.Owner = 0;
             h.ExpiryMs = 0;
-            m_Storage.SaveHouse(h);
+            if (m_Shared != nullptr) {
+                m_Shared->Houses.push_back({h.Node, 0, 0});
+            }
         }
+    }
+}
+
+void BoardRules::Learn(const SharedChanges::House& h) {
+    if (m_Board.Contains(h.Node)) {
+        m_Houses[static_cast<size_t>(h.Node)] = {h.Node, h.Owner, h.ExpiryMs};
     }
 }
 
 void BoardRules::Tick() {
     const int64_t now = m_Clock.NowMs();
     for (auto& [pid, p] : m_Roster.All()) {
-        if (p.Rec.StopUntilMs != 0 && p.Rec.StopUntilMs <= now) {
+        if (p.Hosted && p.Rec.StopUntilMs != 0 && p.Rec.StopUntilMs <= now) {
             ReleaseStop(p);
         }
     }
     for (auto& h : m_Houses) {
         if (h.Owner != 0 && h.ExpiryMs <= now) {
+            // Every process expires its copy on its clock; the row goes unless another process's claim is in it.
+            m_Storage.ReleaseHouse(h.Node, h.Owner, now);
             h.Owner = 0;
             h.ExpiryMs = 0;
-            m_Storage.SaveHouse(h);
         }
     }
 }

@@ -24,8 +24,10 @@ ptm::PVector3 NodePos(const Board& b, uint32_t node) {
 
 } // namespace
 
-Cells::Cells(const Board& board, const IClock& clock, IMessageSink& sink, size_t capacity)
-    : m_Board(board), m_Clock(clock), m_Sink(sink), m_Capacity(std::max<size_t>(1, capacity)) {}
+Cells::Cells(const Board& board, const IClock& clock, IMessageSink& sink, size_t capacity, uint32_t firstId,
+             uint32_t stride)
+    : m_Board(board), m_Clock(clock), m_Sink(sink), m_Capacity(std::max<size_t>(1, capacity)),
+      m_FirstId(std::max<uint32_t>(1, firstId)), m_Stride(std::max<uint32_t>(1, stride)) {}
 
 void Cells::Send(const ServerPlayer& p, uint16_t id, const google::protobuf::Message& msg) {
     if (p.Online) {
@@ -138,12 +140,12 @@ size_t Cells::Population(const ServerPlayer& p) const {
 Cells::Members& Cells::Admit(ServerPlayer& p) {
     auto last = m_Cells.find(p.CellId);
     if (last == m_Cells.end() || last->second.size() >= m_Capacity) {
-        uint32_t id = 1;
+        uint32_t id = m_FirstId;
         for (const auto& [cellId, members] : m_Cells) {
             if (members.size() < m_Capacity || cellId != id) {
                 break; // this one has room, or id is a gap left by a cell that emptied
             }
-            ++id;
+            id += m_Stride;
         }
         p.CellId = id;
     }

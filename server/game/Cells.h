@@ -21,7 +21,10 @@ namespace rb::server {
 // roster; offline members (computer players) are never sent to.
 class Cells {
 public:
-    Cells(const Board& board, const IClock& clock, IMessageSink& sink, size_t capacity);
+    // The cells are numbered firstId, firstId + stride, ...: in a cluster each game process numbers its own
+    // (docs/server-scaling.md, the shard map).
+    Cells(const Board& board, const IClock& clock, IMessageSink& sink, size_t capacity, uint32_t firstId = 1,
+          uint32_t stride = 1);
 
     void Send(const ServerPlayer& p, uint16_t id, const google::protobuf::Message& msg);
     void SendError(const ServerPlayer& p, int32_t code);
@@ -55,6 +58,8 @@ private:
     const IClock& m_Clock;
     IMessageSink& m_Sink;
     size_t m_Capacity;
+    uint32_t m_FirstId;
+    uint32_t m_Stride;
     std::map<uint32_t, Members> m_Cells; // by cell id from 1; a cell that empties goes
 };
 

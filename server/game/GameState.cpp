@@ -39,15 +39,19 @@ int NameLength(std::string_view s) {
 GameState::GameState(const ServerSettings& settings, const Board& board, Storage& storage, const IClock& clock,
                      IMessageSink& sink)
     : m_Settings(settings), m_Board(board), m_Storage(storage), m_Clock(clock), m_Group(storage, sink),
-      m_Cells(board, clock, m_Group, settings.CellCapacity),
-      m_Rules(settings, board, storage, clock, m_Roster, m_Cells),
-      m_Market(settings, storage, clock, m_Roster, m_Cells) {
+      m_Cluster(settings.ClusterRole == "game"),
+      // The shard map: game process k of n numbers its cells k + 1, k + 1 + n, ...
+      m_Cells(board, clock, m_Group, settings.CellCapacity, m_Cluster ? settings.ClusterNode + 1 : 1,
+              m_Cluster ? settings.ClusterNodes : 1),
+      m_Rules(settings, board, storage, clock, m_Roster, m_Cells, m_Cluster ? &m_Shared : nullptr),
+      m_Market(settings, storage, clock, m_Roster, m_Cells, m_Cluster ? &m_Shared : nullptr) {
     for (auto& rec : m_Storage.LoadPlayers()) {
         ServerPlayer p;
         p.Rec = std::move(rec);
+        p.Hosted = !m_Cluster;
         ServerPlayer& added = m_Roster.Add(std::move(p));
         // A board edited between runs may have fewer nodes; nobody may stand off the ring.
-        if (!m_Board.Contains(static_cast<int32_t>(added.Rec.GridNode))) {
+        if (added.Hosted && !m_Board.Contains(static_cast<int32_t>(added.Rec.GridNode))) {
             added.Rec.GridNode = 0;
             added.Rec.IsIntoNode = true;
             m_Storage.SavePlayer(added.Rec);
@@ -70,12 +74,17 @@ uint64_t GameState::NewPlayer(const std::string& userKey, bool ai) {
     p.Rec.UserKey = userKey;
     p.Rec.IsAi = ai;
     p.Rec.Money = m_Settings.StartMoney;
+    // In a cluster the player connects to whichever game process the gateway picks.
+    p.Hosted = ai || !m_Cluster;
     m_Storage.SavePlayer(p.Rec);
     StockRecord stock = m_Market.Issue(p.Rec.Id);
     if (!tx.Ok()) {
         return 0; // rolled back whole: a player without a row would lose everything on the next start
     }
     m_Market.List(std::move(stock));
+    if (m_Cluster) {
+        m_Shared.Players.push_back(p.Rec.Id);
+    }
     return m_Roster.Add(std::move(p)).Rec.Id;
 }
 
@@ -126,19 +135,64 @@ void GameState::AddAiPlayers(int count) {
             }
         }
         p.EntityId = m_NextEntityId++;
+        p.Hosted = true;
         m_Cells.Place(p);
     }
     m_Group.Leave();
 }
 
+bool GameState::HasPlayer(uint64_t playerId) {
+    return Know(playerId) != nullptr;
+}
+
+ServerPlayer* GameState::Know(uint64_t playerId) {
+    if (ServerPlayer* p = m_Roster.Find(playerId); p != nullptr || !m_Cluster) {
+        return p;
+    }
+    // A player another process made since this one loaded the roster.
+    auto rec = m_Storage.LoadPlayer(playerId);
+    if (!rec) {
+        return nullptr;
+    }
+    ServerPlayer p;
+    p.Rec = std::move(*rec);
+    StockRecord stock;
+    stock.Id = playerId;
+    stock.BasePrice = stock.Price = m_Settings.StockBasePrice;
+    stock.Hours.fill(static_cast<float>(stock.Price));
+    m_Market.List(std::move(stock));
+    ServerPlayer& added = m_Roster.Add(std::move(p));
+    if (!added.Rec.Name.empty()) {
+        m_Market.Named(playerId, "");
+    }
+    return &added;
+}
+
+void GameState::Host(ServerPlayer& p) {
+    // Its row as stored: another process held it until now, or pays it rent while it is away.
+    if (auto rec = m_Storage.LoadPlayer(p.Rec.Id)) {
+        if (rec->Name != p.Rec.Name) {
+            const std::string old = p.Rec.Name;
+            m_Roster.Rename(p, rec->Name);
+            m_Market.Named(p.Rec.Id, old);
+        }
+        p.Rec = std::move(*rec);
+    }
+    m_Market.Reload(p.Rec.Id, m_Storage.LoadHoldingsOf(p.Rec.Id));
+    p.Hosted = true;
+}
+
 uint64_t GameState::Connect(uint64_t playerId, uint32_t source) {
-    ServerPlayer* p = m_Roster.Find(playerId);
+    ServerPlayer* p = Know(playerId);
     if (p == nullptr || p->Rec.IsAi) {
         return 0;
     }
     m_Group.Join(playerId);
     // A connection replacing another takes the pawn out of the cell first, so nobody keeps a stale pawn.
     Disconnect(playerId);
+    if (m_Cluster) {
+        Host(*p);
+    }
     p->Online = true;
     p->EntityId = m_NextEntityId++;
     RefreshAdDay(*p);
@@ -175,6 +229,9 @@ void GameState::Disconnect(uint64_t playerId) {
         m_Group.Leave();
     }
     p->Online = false;
+    if (m_Cluster) {
+        p->Hosted = false; // the gateway may place it in another process next
+    }
 }
 
 // ---- dispatch ----
@@ -300,6 +357,9 @@ void GameState::Rename(ServerPlayer& p, const std::string& name) {
     m_Roster.Rename(p, name);
     m_Market.Named(p.Rec.Id, old);
     m_Storage.SaveName(p.Rec);
+    if (m_Cluster) {
+        m_Shared.Names.push_back({p.Rec.Id, name});
+    }
 }
 
 // ---- money from outside the board ----
@@ -353,6 +413,9 @@ void GameState::PlayerRent(ServerPlayer& p) {
     p.Rec.Money += rent;
     p.Rec.PendingRent = 0;
     m_Storage.SavePlayer(p.Rec);
+    if (rent != 0) {
+        m_Storage.AddPendingRent(p.Rec.Id, -rent);
+    }
     ptm::PlayerRentResp resp;
     resp.set_money(static_cast<float>(rent));
     m_Cells.Send(p, ptm::Cmd_PlayerRentResp, resp);
@@ -431,7 +494,8 @@ void GameState::Tick() {
         spdlog::info("timed rules run again");
     }
     m_Rules.Tick();
-    m_Market.Tick();
+    // In a cluster the first game process stores the hours; every process rolls its copy over.
+    m_Market.Tick(!m_Cluster || m_Settings.ClusterNode == 0);
     const int64_t now = m_Clock.NowMs();
     if (!m_Ai.empty() && now - m_LastAiTurnMs >= m_Settings.AiTurnIntervalMs) {
         m_LastAiTurnMs = now;
@@ -461,6 +525,62 @@ void GameState::AiTurn(ServerPlayer& p) {
         m_Rules.BuyHouse(p, node.Id);
     }
     m_Market.AiTrade(p);
+}
+
+// ---- the other processes of a cluster ----
+
+bool GameState::Commit() {
+    const bool stored = m_Group.Commit();
+    if (!stored) {
+        m_Shared.Clear(); // nothing of it happened
+    }
+    return stored;
+}
+
+SharedChanges GameState::TakeShared() {
+    SharedChanges out = std::move(m_Shared);
+    m_Shared.Clear();
+    return out;
+}
+
+void GameState::Learn(const SharedChanges& c) {
+    m_Group.Join(0);
+    for (uint64_t id : c.Players) {
+        Know(id);
+    }
+    for (const auto& n : c.Names) {
+        if (ServerPlayer* p = Know(n.Player); p != nullptr && !p->Hosted && p->Rec.Name != n.Text) {
+            const std::string old = p->Rec.Name;
+            m_Roster.Rename(*p, n.Text);
+            m_Market.Named(p->Rec.Id, old);
+        }
+    }
+    for (const auto& t : c.Trades) {
+        if (Know(t.Stock) != nullptr) {
+            m_Market.Learn(t);
+        }
+    }
+    for (uint64_t id : c.Broken) {
+        m_Market.LearnBroken(id);
+    }
+    for (const auto& h : c.Houses) {
+        m_Rules.Learn(h);
+    }
+    for (const auto& r : c.Rents) {
+        ServerPlayer* owner = m_Roster.Find(r.Owner);
+        // Only the process holding the owner takes the rent, and only once: the row's pending rent decides.
+        if (owner == nullptr || !owner->Hosted || !owner->Online || !m_Storage.TakePendingRent(r.Owner, r.Amount)) {
+            continue;
+        }
+        owner->Rec.Money += r.Amount;
+        m_Storage.SavePlayer(owner->Rec);
+        ptm::MoneyFromOtherNotify note;
+        note.set_othername(r.Payer);
+        note.set_money(static_cast<float>(r.Amount));
+        m_Cells.Send(*owner, ptm::Cmd_MoneyFromOtherNotify, note);
+        m_Cells.SyncProps(*owner, PMoney);
+    }
+    m_Group.Leave();
 }
 
 } // namespace rb::server

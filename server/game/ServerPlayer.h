@@ -12,6 +12,9 @@ struct ServerPlayer {
     uint64_t EntityId = 0;
     bool Online = false;
     bool InCell = false;
+    // This process writes the player's row: every player of the one-process server; in a cluster, the players
+    // connected here and this process's computer players. Another process's players are only shown here.
+    bool Hosted = false;
     // The cell the pawn is in, or was in last; 0 = none yet.
     uint32_t CellId = 0;
     // The steps of the next throw, set by the debug command "Dice"; 0 = the die decides.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 #include <utility>
+#include <optional>
 
 namespace rb::server {
 
@@ -21,8 +22,8 @@ constexpr size_t kMaxSearchKey = 64;
 } // namespace
 
 StockMarket::StockMarket(const ServerSettings& settings, Storage& storage, const IClock& clock, Roster& roster,
-                         Cells& cells)
-    : m_Settings(settings), m_Storage(storage), m_Clock(clock), m_Roster(roster), m_Cells(cells),
+                         Cells& cells, SharedChanges* shared)
+    : m_Settings(settings), m_Storage(storage), m_Clock(clock), m_Roster(roster), m_Cells(cells), m_Shared(shared),
       m_AiTrader(settings.Seed + 1), m_Board(roster) {
     for (auto& s : m_Storage.LoadStocks()) {
         if (s.Days.size() > kMaxDays) {
@@ -128,6 +129,10 @@ void StockMarket::Settle(StockRecord& s) {
         m_Board.Remove(s.Id, s.Price);
     }
     s.Broken = true;
+    m_Storage.MarkStockBroken(s.Id);
+    if (m_Shared != nullptr) {
+        m_Shared->Broken.push_back(s.Id);
+    }
     MovePrice(s, price);
     for (HoldingRecord& h : holders) {
         const int32_t count = std::exchange(h.Count, 0);
@@ -160,15 +165,49 @@ const StockRecord* StockMarket::Find(uint64_t id) const {
     return it == m_Stocks.end() ? nullptr : &it->second;
 }
 
-void StockMarket::MovePrice(StockRecord& s, double newPrice) {
+void StockMarket::Reprice(StockRecord& s, double newPrice) {
     if (m_BoardBuilt) {
         m_Board.Reprice(s.Id, s.Price, newPrice);
     }
     s.Price = newPrice;
     const int hour = static_cast<int>((m_Clock.NowMs() / kHourMs) % 24);
     s.Hours[static_cast<size_t>(hour)] = static_cast<float>(newPrice);
-    m_Storage.SaveStock(s);
-    m_Storage.SaveHourPrice(s.Id, hour, static_cast<float>(newPrice));
+}
+
+void StockMarket::MovePrice(StockRecord& s, double newPrice) {
+    const double from = s.Price;
+    Reprice(s, newPrice);
+    const int hour = static_cast<int>((m_Clock.NowMs() / kHourMs) % 24);
+    m_Storage.MoveStockPrice(s.Id, from, newPrice, s.BasePrice * 0.01, s.BasePrice * 1000, hour);
+    if (m_Shared != nullptr) {
+        m_Shared->Trades.push_back({s.Id, from, newPrice});
+    }
+}
+
+void StockMarket::Learn(const SharedChanges::Trade& t) {
+    auto it = m_Stocks.find(t.Stock);
+    if (it == m_Stocks.end() || t.From <= 0) {
+        return;
+    }
+    StockRecord& s = it->second;
+    // As the database applies it: the same move when this copy stood where the trade began, else its ratio.
+    // Each process applies every trade once, so the copies meet the stored price whatever the order.
+    const double to =
+        s.Price == t.From ? t.To : std::clamp(s.Price * (t.To / t.From), s.BasePrice * 0.01, s.BasePrice * 1000);
+    Reprice(s, to);
+}
+
+void StockMarket::LearnBroken(uint64_t pid) {
+    if (auto it = m_Stocks.find(pid); it != m_Stocks.end()) {
+        it->second.Broken = true;
+    }
+}
+
+void StockMarket::Reload(uint64_t pid, const std::vector<HoldingRecord>& holdings) {
+    m_Holdings.erase(m_Holdings.lower_bound({pid, 0}), m_Holdings.upper_bound({pid, UINT64_MAX}));
+    for (const auto& h : holdings) {
+        m_Holdings[{h.Player, h.Stock}] = h;
+    }
 }
 
 double StockMarket::SaleProceeds(const StockRecord& s, int64_t count, double& priceAfter) const {
@@ -403,12 +442,15 @@ void StockMarket::AiTrade(ServerPlayer& p) {
     }
 }
 
-void StockMarket::Tick() {
+void StockMarket::Tick(bool store) {
     const int64_t hour = m_Clock.NowMs() / kHourMs;
     if (hour == m_LastHour) {
         return;
     }
-    Storage::Transaction tx(m_Storage);
+    std::optional<Storage::Transaction> tx;
+    if (store) {
+        tx.emplace(m_Storage);
+    }
     const bool newDay = m_LastHour >= 0 && hour / 24 != m_LastHour / 24;
     for (auto& [id, s] : m_Stocks) {
         if (newDay) {
@@ -416,13 +458,19 @@ void StockMarket::Tick() {
             if (s.Days.size() > kMaxDays) {
                 s.Days.erase(s.Days.begin());
             }
-            m_Storage.SaveDayPrice(id, m_LastHour / 24, static_cast<float>(s.Price));
+            if (store) {
+                m_Storage.SaveDayPrice(id, m_LastHour / 24, static_cast<float>(s.Price));
+            }
         }
         s.Hours[static_cast<size_t>(hour % 24)] = static_cast<float>(s.Price);
-        m_Storage.SaveHourPrice(id, static_cast<int>(hour % 24), static_cast<float>(s.Price));
+        if (store) {
+            m_Storage.SaveHourPrice(id, static_cast<int>(hour % 24), static_cast<float>(s.Price));
+        }
     }
     m_LastHour = hour;
-    m_Storage.SaveMeta("last_hour", hour);
+    if (store) {
+        m_Storage.SaveMeta("last_hour", hour);
+    }
 }
 
 } // namespace rb::server

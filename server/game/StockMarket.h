@@ -6,6 +6,7 @@
 #include "server/game/Cells.h"
 #include "server/game/RankIndex.h"
 #include "server/game/Roster.h"
+#include "server/game/SharedChanges.h"
 #include "server/store/Storage.h"
 
 #include <cstdint>
@@ -25,7 +26,9 @@ namespace rb::server {
 // rank board and the trades. Prices move one step per share traded; hours and days roll over on the clock.
 class StockMarket {
 public:
-    StockMarket(const ServerSettings& settings, Storage& storage, const IClock& clock, Roster& roster, Cells& cells);
+    // shared: where a cluster's game process records what the others must learn; null for one process.
+    StockMarket(const ServerSettings& settings, Storage& storage, const IClock& clock, Roster& roster, Cells& cells,
+                SharedChanges* shared = nullptr);
 
     // A new player's stock at the base price, stored (inside the caller's transaction) but not yet listed.
     StockRecord Issue(uint64_t pid);
@@ -52,8 +55,15 @@ public:
     void Sell(ServerPlayer& p, uint64_t stockId, int32_t count);
     // A computer player's trades of its turn, as the trader decides them.
     void AiTrade(ServerPlayer& p);
-    // The hour's prices and, on a new day, the closing prices of the day that ended.
-    void Tick();
+    // The hour's prices and, on a new day, the closing prices of the day that ended; stored unless another
+    // process stores them (the cluster's first game process does).
+    void Tick(bool store = true);
+
+    // Another process's trade or broken stock, in this process's copy.
+    void Learn(const SharedChanges::Trade& t);
+    void LearnBroken(uint64_t pid);
+    // The player's holdings as stored: it traded in another process since this one loaded them.
+    void Reload(uint64_t pid, const std::vector<HoldingRecord>& holdings);
 
 private:
     const StockRecord* Find(uint64_t id) const;
@@ -63,6 +73,7 @@ private:
     double SaleProceeds(const StockRecord& s, int64_t count, double& priceAfter) const;
     // The stock of a player who gave up, paid out to each holder in proportion to the shares held.
     void Settle(StockRecord& s);
+    void Reprice(StockRecord& s, double newPrice);
     // Built on first use: the roster that names the players is loaded after the market.
     const RankIndex& Board();
     void FillRankItem(const StockRecord& s, uint32_t index, ptm::RankBoardItem& item) const;
@@ -78,6 +89,7 @@ private:
     const IClock& m_Clock;
     Roster& m_Roster;
     Cells& m_Cells;
+    SharedChanges* m_Shared;
     AiTrader m_AiTrader;
     std::map<uint64_t, StockRecord> m_Stocks;
     std::map<std::pair<uint64_t, uint64_t>, HoldingRecord> m_Holdings; // by (holder, stock)

@@ -35,7 +35,7 @@ std::vector<std::unique_ptr<Gateway::IoThread>> Gateway::MakeThreads(unsigned wa
     return out;
 }
 
-Gateway::Gateway(const ServerSettings& settings, GameState& game, std::mutex& gameMutex, TokenStore& tokens,
+Gateway::Gateway(const ServerSettings& settings, IGame& game, std::mutex& gameMutex, TokenStore& tokens,
                  const IClock& clock)
     : m_Settings(settings), m_Game(game), m_GameMutex(gameMutex), m_Tokens(tokens), m_Clock(clock),
       m_Threads(MakeThreads(settings.GatewayIoThreads)), m_Acceptor(m_Threads.front()->Io),
@@ -396,6 +396,15 @@ void Gateway::Verify(const std::shared_ptr<GatewaySession>& s, const ptm::Client
     to.KeptIn = kKeptByTable;
     m_ByPlayer[uid] = std::move(to);
     m_Game.Connect(uid, req.source());
+}
+
+void Gateway::Drop(uint64_t playerId) {
+    if (m_ByPlayer.count(playerId) == 0) {
+        return;
+    }
+    Route gone = Unlist(playerId);
+    gone.Session->SetPlayerId(0); // its close must not tell the game of a departure
+    Post(gone, nullptr);
 }
 
 void Gateway::OnClosed(const std::shared_ptr<GatewaySession>& s) {

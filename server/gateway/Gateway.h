@@ -49,7 +49,7 @@ class GatewaySession;
 // Locks are taken in that order (game, then a thread's mail), never the other way.
 class Gateway final : public IMessageSink {
 public:
-    Gateway(const ServerSettings& settings, GameState& game, std::mutex& gameMutex, TokenStore& tokens,
+    Gateway(const ServerSettings& settings, IGame& game, std::mutex& gameMutex, TokenStore& tokens,
             const IClock& clock);
     ~Gateway() override;
 
@@ -62,6 +62,11 @@ public:
 
     // Under the game mutex: on the game thread, or the login service's.
     void Deliver(uint64_t playerId, const Frame::Bytes& frame) override;
+    // Under the game mutex: closes the player's connection once what it was sent is written, without telling
+    // the game (a cluster's game process that died holds it no more).
+    void Drop(uint64_t playerId);
+    // Any thread: work for the game thread, run in a batch after the work handed over before it.
+    void RunOnGame(std::function<void()> work) { ToGame(std::move(work)); }
 
 private:
     friend class GatewaySession;
@@ -141,7 +146,7 @@ private:
     void OnClosed(const std::shared_ptr<GatewaySession>& s);
 
     const ServerSettings& m_Settings;
-    GameState& m_Game;
+    IGame& m_Game;
     std::mutex& m_GameMutex;
     TokenStore& m_Tokens;
     const IClock& m_Clock;

@@ -26,7 +26,7 @@ std::string StringOr(const Json& j, const char* key) {
 
 } // namespace
 
-LoginService::LoginService(const ServerSettings& settings, GameState& game, std::mutex& gameMutex, TokenStore& tokens)
+LoginService::LoginService(const ServerSettings& settings, IGame& game, std::mutex& gameMutex, TokenStore& tokens)
     : m_Settings(settings), m_Game(game), m_GameMutex(gameMutex), m_Tokens(tokens) {}
 
 LoginService::~LoginService() {

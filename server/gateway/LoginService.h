@@ -1,7 +1,7 @@
 #pragma once
 
 #include "server/Settings.h"
-#include "server/game/GameState.h"
+#include "server/game/IGame.h"
 #include "server/gateway/HttpServer.h"
 #include "server/gateway/TokenStore.h"
 
@@ -15,7 +15,7 @@ namespace rb::server {
 // and version, gives the user identifier its stable player id and issues a gateway token.
 class LoginService {
 public:
-    LoginService(const ServerSettings& settings, GameState& game, std::mutex& gameMutex, TokenStore& tokens);
+    LoginService(const ServerSettings& settings, IGame& game, std::mutex& gameMutex, TokenStore& tokens);
     ~LoginService();
 
     // Binds host:port (0 picks a free port) and serves on its own thread; lobbyAddr is the gateway address
@@ -32,7 +32,7 @@ public:
 
 private:
     const ServerSettings& m_Settings;
-    GameState& m_Game;
+    IGame& m_Game;
     std::mutex& m_GameMutex;
     TokenStore& m_Tokens;
     std::unique_ptr<HttpServer> m_Http;

@@ -319,34 +319,65 @@ void PostgresEngine::Rollback() {
     }
 }
 
-std::vector<PlayerRecord> PostgresEngine::LoadPlayers() {
-    std::vector<PlayerRecord> out;
-    auto r = Fetch("SELECT id, user_key, name, is_ai, money, grid_node, into_node, ad_times, last_ad_time, "
-                   "role_id, score, state, pending_rent, stop_until FROM players ORDER BY id",
-                   {});
-    if (!r) {
-        return out;
-    }
-    const pg_result* res = r->get();
+namespace {
+
+constexpr const char* kPlayerColumns = "SELECT id, user_key, name, is_ai, money, grid_node, into_node, ad_times, "
+                                       "last_ad_time, role_id, score, state, pending_rent, stop_until FROM players";
+
+PlayerRecord PlayerRow(const pg_result* res, int i) {
+    PlayerRecord p;
+    p.Id = static_cast<uint64_t>(I64(res, i, 0));
+    p.UserKey = Text(res, i, 1);
+    p.Name = Text(res, i, 2);
+    p.IsAi = I64(res, i, 3) != 0;
+    p.Money = F64(res, i, 4);
+    p.GridNode = static_cast<uint32_t>(I64(res, i, 5));
+    p.IsIntoNode = I64(res, i, 6) != 0;
+    p.AdRewardTimes = static_cast<uint32_t>(I64(res, i, 7));
+    p.LastAdRewardTime = I64(res, i, 8);
+    p.RoleId = static_cast<uint32_t>(I64(res, i, 9));
+    p.Score = static_cast<uint32_t>(I64(res, i, 10));
+    p.State = static_cast<uint32_t>(I64(res, i, 11));
+    p.PendingRent = F64(res, i, 12);
+    p.StopUntilMs = I64(res, i, 13);
+    return p;
+}
+
+std::vector<HoldingRecord> HoldingRows(const pg_result* res) {
+    std::vector<HoldingRecord> out;
     for (int i = 0; i < PQntuples(res); ++i) {
-        PlayerRecord p;
-        p.Id = static_cast<uint64_t>(I64(res, i, 0));
-        p.UserKey = Text(res, i, 1);
-        p.Name = Text(res, i, 2);
-        p.IsAi = I64(res, i, 3) != 0;
-        p.Money = F64(res, i, 4);
-        p.GridNode = static_cast<uint32_t>(I64(res, i, 5));
-        p.IsIntoNode = I64(res, i, 6) != 0;
-        p.AdRewardTimes = static_cast<uint32_t>(I64(res, i, 7));
-        p.LastAdRewardTime = I64(res, i, 8);
-        p.RoleId = static_cast<uint32_t>(I64(res, i, 9));
-        p.Score = static_cast<uint32_t>(I64(res, i, 10));
-        p.State = static_cast<uint32_t>(I64(res, i, 11));
-        p.PendingRent = F64(res, i, 12);
-        p.StopUntilMs = I64(res, i, 13);
-        out.push_back(std::move(p));
+        out.push_back({static_cast<uint64_t>(I64(res, i, 0)), static_cast<uint64_t>(I64(res, i, 1)),
+                       static_cast<int32_t>(I64(res, i, 2)), F64(res, i, 3)});
     }
     return out;
+}
+
+} // namespace
+
+std::vector<PlayerRecord> PostgresEngine::LoadPlayers() {
+    static const std::string sql = std::string(kPlayerColumns) + " ORDER BY id";
+    std::vector<PlayerRecord> out;
+    if (auto r = Fetch(sql.c_str(), {})) {
+        for (int i = 0; i < PQntuples(r->get()); ++i) {
+            out.push_back(PlayerRow(r->get(), i));
+        }
+    }
+    return out;
+}
+
+std::optional<PlayerRecord> PostgresEngine::LoadPlayer(uint64_t id) {
+    static const std::string sql = std::string(kPlayerColumns) + " WHERE id = $1";
+    auto r = Fetch(sql.c_str(), {Int(static_cast<int64_t>(id))});
+    if (!r || PQntuples(r->get()) != 1) {
+        return std::nullopt;
+    }
+    return PlayerRow(r->get(), 0);
+}
+
+std::vector<HoldingRecord> PostgresEngine::LoadHoldingsOf(uint64_t player) {
+    auto r = Fetch("SELECT player, stock, count, buy_price FROM holdings WHERE player = $1",
+                   {Int(static_cast<int64_t>(player))});
+    return r ? HoldingRows(r->get()) : std::vector<HoldingRecord>();
 }
 
 std::vector<StockRecord> PostgresEngine::LoadStocks() {
@@ -402,15 +433,8 @@ std::vector<HouseRecord> PostgresEngine::LoadHouses() {
 }
 
 std::vector<HoldingRecord> PostgresEngine::LoadHoldings() {
-    std::vector<HoldingRecord> out;
-    if (auto r = Fetch("SELECT player, stock, count, buy_price FROM holdings", {})) {
-        const pg_result* res = r->get();
-        for (int i = 0; i < PQntuples(res); ++i) {
-            out.push_back({static_cast<uint64_t>(I64(res, i, 0)), static_cast<uint64_t>(I64(res, i, 1)),
-                           static_cast<int32_t>(I64(res, i, 2)), F64(res, i, 3)});
-        }
-    }
-    return out;
+    auto r = Fetch("SELECT player, stock, count, buy_price FROM holdings", {});
+    return r ? HoldingRows(r->get()) : std::vector<HoldingRecord>();
 }
 
 int64_t PostgresEngine::LoadMeta(const std::string& key, int64_t fallback) {
@@ -425,11 +449,10 @@ uint64_t PostgresEngine::InsertPlayer(const std::string& userKey) {
 
 bool PostgresEngine::SavePlayer(const PlayerRecord& p) {
     return Send("UPDATE players SET is_ai = $2, money = $3, grid_node = $4, into_node = $5, ad_times = $6, "
-                "last_ad_time = $7, role_id = $8, score = $9, state = $10, pending_rent = $11, "
-                "stop_until = $12 WHERE id = $1",
+                "last_ad_time = $7, role_id = $8, score = $9, state = $10, stop_until = $11 WHERE id = $1",
                 {Int(static_cast<int64_t>(p.Id)), Int(p.IsAi ? 1 : 0), Real(p.Money), Int(p.GridNode),
                  Int(p.IsIntoNode ? 1 : 0), Int(p.AdRewardTimes), Int(p.LastAdRewardTime), Int(p.RoleId), Int(p.Score),
-                 Int(p.State), Real(p.PendingRent), Int(p.StopUntilMs)});
+                 Int(p.State), Int(p.StopUntilMs)});
 }
 
 bool PostgresEngine::SaveName(const PlayerRecord& p) {
@@ -479,6 +502,46 @@ bool PostgresEngine::SaveHolding(const HoldingRecord& h) {
 bool PostgresEngine::SaveMeta(const std::string& key, int64_t value) {
     return Send("INSERT INTO meta (key, value) VALUES ($1, $2) ON CONFLICT (key) DO UPDATE SET value = $2",
                 {key, Int(value)});
+}
+
+bool PostgresEngine::AddPendingRent(uint64_t player, double amount) {
+    return Send("UPDATE players SET pending_rent = pending_rent + $2 WHERE id = $1",
+                {Int(static_cast<int64_t>(player)), Real(amount)});
+}
+
+std::optional<bool> PostgresEngine::TakePendingRent(uint64_t player, double amount) {
+    // A sum of amounts may sit a rounding below one of them. The row's lock orders two processes' takes.
+    auto r = Fetch("UPDATE players SET pending_rent = pending_rent - $2 "
+                   "WHERE id = $1 AND pending_rent >= $2 - 1e-6 RETURNING id",
+                   {Int(static_cast<int64_t>(player)), Real(amount)});
+    return r ? std::optional(PQntuples(r->get()) == 1) : std::nullopt;
+}
+
+std::optional<bool> PostgresEngine::ClaimHouse(const HouseRecord& h, int64_t nowMs) {
+    // Another process's claim of the same node waits for this one's commit, then finds it held.
+    auto r = Fetch("INSERT INTO houses (node, owner, expiry) VALUES ($1, $2, $3) ON CONFLICT (node) DO UPDATE "
+                   "SET owner = excluded.owner, expiry = excluded.expiry WHERE houses.expiry <= $4 RETURNING node",
+                   {Int(h.Node), Int(static_cast<int64_t>(h.Owner)), Int(h.ExpiryMs), Int(nowMs)});
+    return r ? std::optional(PQntuples(r->get()) == 1) : std::nullopt;
+}
+
+bool PostgresEngine::ReleaseHouse(int32_t node, uint64_t owner, int64_t expiredBy) {
+    return Send("DELETE FROM houses WHERE node = $1 AND owner = $2 AND expiry <= $3",
+                {Int(node), Int(static_cast<int64_t>(owner)), Int(expiredBy)});
+}
+
+bool PostgresEngine::MoveStockPrice(uint64_t stock, double from, double to, double floor, double cap, int hour) {
+    const std::string id = Int(static_cast<int64_t>(stock));
+    return Send("UPDATE stocks SET price = CASE WHEN price = $2 THEN $3::float8 "
+                "ELSE LEAST($5, GREATEST($4, price * ($3::float8 / $2::float8))) END WHERE id = $1",
+                {id, Real(from), Real(to), Real(floor), Real(cap)}) &&
+           Send("INSERT INTO stock_hours (stock, hour, price) SELECT id, $2::bigint, price FROM stocks WHERE id = $1 "
+                "ON CONFLICT (stock, hour) DO UPDATE SET price = excluded.price",
+                {id, Int(hour)});
+}
+
+bool PostgresEngine::MarkStockBroken(uint64_t stock) {
+    return Send("UPDATE stocks SET broken = 1 WHERE id = $1", {Int(static_cast<int64_t>(stock))});
 }
 
 } // namespace rb::server

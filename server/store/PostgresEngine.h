@@ -29,6 +29,8 @@ public:
     std::vector<HouseRecord> LoadHouses() override;
     std::vector<HoldingRecord> LoadHoldings() override;
     int64_t LoadMeta(const std::string& key, int64_t fallback) override;
+    std::optional<PlayerRecord> LoadPlayer(uint64_t id) override;
+    std::vector<HoldingRecord> LoadHoldingsOf(uint64_t player) override;
 
     uint64_t InsertPlayer(const std::string& userKey) override;
     bool SavePlayer(const PlayerRecord& p) override;
@@ -39,6 +41,12 @@ public:
     bool SaveHouse(const HouseRecord& h) override;
     bool SaveHolding(const HoldingRecord& h) override;
     bool SaveMeta(const std::string& key, int64_t value) override;
+    bool AddPendingRent(uint64_t player, double amount) override;
+    std::optional<bool> TakePendingRent(uint64_t player, double amount) override;
+    std::optional<bool> ClaimHouse(const HouseRecord& h, int64_t nowMs) override;
+    bool ReleaseHouse(int32_t node, uint64_t owner, int64_t expiredBy) override;
+    bool MoveStockPrice(uint64_t stock, double from, double to, double floor, double cap, int hour) override;
+    bool MarkStockBroken(uint64_t stock) override;
 
     bool Begin() override;
     bool Commit() override;

@@ -217,28 +217,66 @@ void SqliteEngine::Rollback() {
     }
 }
 
+namespace {
+
+constexpr const char* kPlayerColumns = "SELECT id, user_key, name, is_ai, money, grid_node, into_node, ad_times, "
+                                       "last_ad_time, role_id, score, state, pending_rent, stop_until FROM players";
+
+PlayerRecord PlayerRow(sqlite3_stmt* st) {
+    PlayerRecord p;
+    p.Id = static_cast<uint64_t>(I64(st, 0));
+    p.UserKey = Text(st, 1);
+    p.Name = Text(st, 2);
+    p.IsAi = I64(st, 3) != 0;
+    p.Money = sqlite3_column_double(st, 4);
+    p.GridNode = static_cast<uint32_t>(I64(st, 5));
+    p.IsIntoNode = I64(st, 6) != 0;
+    p.AdRewardTimes = static_cast<uint32_t>(I64(st, 7));
+    p.LastAdRewardTime = I64(st, 8);
+    p.RoleId = static_cast<uint32_t>(I64(st, 9));
+    p.Score = static_cast<uint32_t>(I64(st, 10));
+    p.State = static_cast<uint32_t>(I64(st, 11));
+    p.PendingRent = sqlite3_column_double(st, 12);
+    p.StopUntilMs = I64(st, 13);
+    return p;
+}
+
+HoldingRecord HoldingRow(sqlite3_stmt* st) {
+    return {static_cast<uint64_t>(I64(st, 0)), static_cast<uint64_t>(I64(st, 1)), static_cast<int32_t>(I64(st, 2)),
+            sqlite3_column_double(st, 3)};
+}
+
+} // namespace
+
 std::vector<PlayerRecord> SqliteEngine::LoadPlayers() {
-    auto* st = Prepare("SELECT id, user_key, name, is_ai, money, grid_node, into_node, ad_times, last_ad_time, "
-                       "role_id, score, state, pending_rent, stop_until FROM players ORDER BY id");
+    static const std::string sql = std::string(kPlayerColumns) + " ORDER BY id";
+    auto* st = Prepare(sql.c_str());
     Reset r{st};
     std::vector<PlayerRecord> out;
     while (sqlite3_step(st) == SQLITE_ROW) {
-        PlayerRecord p;
-        p.Id = static_cast<uint64_t>(I64(st, 0));
-        p.UserKey = Text(st, 1);
-        p.Name = Text(st, 2);
-        p.IsAi = I64(st, 3) != 0;
-        p.Money = sqlite3_column_double(st, 4);
-        p.GridNode = static_cast<uint32_t>(I64(st, 5));
-        p.IsIntoNode = I64(st, 6) != 0;
-        p.AdRewardTimes = static_cast<uint32_t>(I64(st, 7));
-        p.LastAdRewardTime = I64(st, 8);
-        p.RoleId = static_cast<uint32_t>(I64(st, 9));
-        p.Score = static_cast<uint32_t>(I64(st, 10));
-        p.State = static_cast<uint32_t>(I64(st, 11));
-        p.PendingRent = sqlite3_column_double(st, 12);
-        p.StopUntilMs = I64(st, 13);
-        out.push_back(std::move(p));
+        out.push_back(PlayerRow(st));
+    }
+    return out;
+}
+
+std::optional<PlayerRecord> SqliteEngine::LoadPlayer(uint64_t id) {
+    static const std::string sql = std::string(kPlayerColumns) + " WHERE id = ?1";
+    auto* st = Prepare(sql.c_str());
+    Reset r{st};
+    sqlite3_bind_int64(st, 1, static_cast<int64_t>(id));
+    if (sqlite3_step(st) != SQLITE_ROW) {
+        return std::nullopt;
+    }
+    return PlayerRow(st);
+}
+
+std::vector<HoldingRecord> SqliteEngine::LoadHoldingsOf(uint64_t player) {
+    auto* st = Prepare("SELECT player, stock, count, buy_price FROM holdings WHERE player = ?1");
+    Reset r{st};
+    sqlite3_bind_int64(st, 1, static_cast<int64_t>(player));
+    std::vector<HoldingRecord> out;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        out.push_back(HoldingRow(st));
     }
     return out;
 }
@@ -301,8 +339,7 @@ std::vector<HoldingRecord> SqliteEngine::LoadHoldings() {
     Reset r{st};
     std::vector<HoldingRecord> out;
     while (sqlite3_step(st) == SQLITE_ROW) {
-        out.push_back({static_cast<uint64_t>(I64(st, 0)), static_cast<uint64_t>(I64(st, 1)),
-                       static_cast<int32_t>(I64(st, 2)), sqlite3_column_double(st, 3)});
+        out.push_back(HoldingRow(st));
     }
     return out;
 }
@@ -323,8 +360,7 @@ uint64_t SqliteEngine::InsertPlayer(const std::string& userKey) {
 
 bool SqliteEngine::SavePlayer(const PlayerRecord& p) {
     auto* st = Prepare("UPDATE players SET is_ai = ?2, money = ?3, grid_node = ?4, into_node = ?5, ad_times = ?6, "
-                       "last_ad_time = ?7, role_id = ?8, score = ?9, state = ?10, pending_rent = ?11, "
-                       "stop_until = ?12 WHERE id = ?1");
+                       "last_ad_time = ?7, role_id = ?8, score = ?9, state = ?10, stop_until = ?11 WHERE id = ?1");
     sqlite3_bind_int64(st, 1, static_cast<int64_t>(p.Id));
     sqlite3_bind_int(st, 2, p.IsAi ? 1 : 0);
     sqlite3_bind_double(st, 3, p.Money);
@@ -335,8 +371,7 @@ bool SqliteEngine::SavePlayer(const PlayerRecord& p) {
     sqlite3_bind_int64(st, 8, p.RoleId);
     sqlite3_bind_int64(st, 9, p.Score);
     sqlite3_bind_int64(st, 10, p.State);
-    sqlite3_bind_double(st, 11, p.PendingRent);
-    sqlite3_bind_int64(st, 12, p.StopUntilMs);
+    sqlite3_bind_int64(st, 11, p.StopUntilMs);
     return Step(st);
 }
 
@@ -414,6 +449,79 @@ bool SqliteEngine::SaveMeta(const std::string& key, int64_t value) {
     auto* st = Prepare("INSERT INTO meta (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2");
     sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int64(st, 2, value);
+    return Step(st);
+}
+
+bool SqliteEngine::AddPendingRent(uint64_t player, double amount) {
+    auto* st = Prepare("UPDATE players SET pending_rent = pending_rent + ?2 WHERE id = ?1");
+    sqlite3_bind_int64(st, 1, static_cast<int64_t>(player));
+    sqlite3_bind_double(st, 2, amount);
+    return Step(st);
+}
+
+// Whether a statement with RETURNING touched a row; none when it failed.
+std::optional<bool> SqliteEngine::StepReturning(sqlite3_stmt* st) {
+    Reset r{st};
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        // The statement's change is made once it has run to its end.
+        return sqlite3_step(st) == SQLITE_DONE ? std::optional(true) : std::nullopt;
+    }
+    if (rc != SQLITE_DONE) {
+        spdlog::error("sqlite: {}", sqlite3_errmsg(m_Db));
+        return std::nullopt;
+    }
+    return false;
+}
+
+std::optional<bool> SqliteEngine::TakePendingRent(uint64_t player, double amount) {
+    // A sum of amounts may sit a rounding below one of them.
+    auto* st = Prepare("UPDATE players SET pending_rent = pending_rent - ?2 "
+                       "WHERE id = ?1 AND pending_rent >= ?2 - 1e-6 RETURNING id");
+    sqlite3_bind_int64(st, 1, static_cast<int64_t>(player));
+    sqlite3_bind_double(st, 2, amount);
+    return StepReturning(st);
+}
+
+std::optional<bool> SqliteEngine::ClaimHouse(const HouseRecord& h, int64_t nowMs) {
+    auto* st = Prepare("INSERT INTO houses (node, owner, expiry) VALUES (?1, ?2, ?3) ON CONFLICT(node) DO UPDATE "
+                       "SET owner = excluded.owner, expiry = excluded.expiry WHERE houses.expiry <= ?4 RETURNING node");
+    sqlite3_bind_int(st, 1, h.Node);
+    sqlite3_bind_int64(st, 2, static_cast<int64_t>(h.Owner));
+    sqlite3_bind_int64(st, 3, h.ExpiryMs);
+    sqlite3_bind_int64(st, 4, nowMs);
+    return StepReturning(st);
+}
+
+bool SqliteEngine::ReleaseHouse(int32_t node, uint64_t owner, int64_t expiredBy) {
+    auto* st = Prepare("DELETE FROM houses WHERE node = ?1 AND owner = ?2 AND expiry <= ?3");
+    sqlite3_bind_int(st, 1, node);
+    sqlite3_bind_int64(st, 2, static_cast<int64_t>(owner));
+    sqlite3_bind_int64(st, 3, expiredBy);
+    return Step(st);
+}
+
+bool SqliteEngine::MoveStockPrice(uint64_t stock, double from, double to, double floor, double cap, int hour) {
+    auto* st = Prepare("UPDATE stocks SET price = CASE WHEN price = ?2 THEN ?3 "
+                       "ELSE min(?5, max(?4, price * (?3 / ?2))) END WHERE id = ?1");
+    sqlite3_bind_int64(st, 1, static_cast<int64_t>(stock));
+    sqlite3_bind_double(st, 2, from);
+    sqlite3_bind_double(st, 3, to);
+    sqlite3_bind_double(st, 4, floor);
+    sqlite3_bind_double(st, 5, cap);
+    if (!Step(st)) {
+        return false;
+    }
+    auto* hours = Prepare("INSERT INTO stock_hours (stock, hour, price) SELECT id, ?2, price FROM stocks "
+                          "WHERE id = ?1 ON CONFLICT(stock, hour) DO UPDATE SET price = excluded.price");
+    sqlite3_bind_int64(hours, 1, static_cast<int64_t>(stock));
+    sqlite3_bind_int(hours, 2, hour);
+    return Step(hours);
+}
+
+bool SqliteEngine::MarkStockBroken(uint64_t stock) {
+    auto* st = Prepare("UPDATE stocks SET broken = 1 WHERE id = ?1");
+    sqlite3_bind_int64(st, 1, static_cast<int64_t>(stock));
     return Step(st);
 }
 

@@ -49,6 +49,14 @@ int64_t Storage::LoadMeta(const std::string& key, int64_t fallback) {
     return m_Engine->LoadMeta(key, fallback);
 }
 
+std::optional<PlayerRecord> Storage::LoadPlayer(uint64_t id) {
+    return m_Engine->LoadPlayer(id);
+}
+
+std::vector<HoldingRecord> Storage::LoadHoldingsOf(uint64_t player) {
+    return m_Engine->LoadHoldingsOf(player);
+}
+
 void Storage::Wrote(bool ok) {
     if (!ok && m_Depth > 0) {
         m_Failed = true;
@@ -109,6 +117,48 @@ void Storage::SaveHolding(const HoldingRecord& h) {
 void Storage::SaveMeta(const std::string& key, int64_t value) {
     if (MayWrite()) {
         Wrote(m_Engine->SaveMeta(key, value));
+    }
+}
+
+void Storage::AddPendingRent(uint64_t player, double amount) {
+    if (MayWrite()) {
+        Wrote(m_Engine->AddPendingRent(player, amount));
+    }
+}
+
+bool Storage::TakePendingRent(uint64_t player, double amount) {
+    if (!MayWrite()) {
+        return false;
+    }
+    const auto taken = m_Engine->TakePendingRent(player, amount);
+    Wrote(taken.has_value());
+    return taken.value_or(false);
+}
+
+bool Storage::ClaimHouse(const HouseRecord& h, int64_t nowMs) {
+    if (!MayWrite()) {
+        return false;
+    }
+    const auto claimed = m_Engine->ClaimHouse(h, nowMs);
+    Wrote(claimed.has_value());
+    return claimed.value_or(false);
+}
+
+void Storage::ReleaseHouse(int32_t node, uint64_t owner, int64_t expiredBy) {
+    if (MayWrite()) {
+        Wrote(m_Engine->ReleaseHouse(node, owner, expiredBy));
+    }
+}
+
+void Storage::MoveStockPrice(uint64_t stock, double from, double to, double floor, double cap, int hour) {
+    if (MayWrite()) {
+        Wrote(m_Engine->MoveStockPrice(stock, from, to, floor, cap, hour));
+    }
+}
+
+void Storage::MarkStockBroken(uint64_t stock) {
+    if (MayWrite()) {
+        Wrote(m_Engine->MarkStockBroken(stock));
     }
 }
 

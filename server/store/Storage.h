@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,11 +79,15 @@ public:
     std::vector<HouseRecord> LoadHouses();
     std::vector<HoldingRecord> LoadHoldings();
     int64_t LoadMeta(const std::string& key, int64_t fallback);
+    // One player's row and holdings as they are now: another process may have written them.
+    std::optional<PlayerRecord> LoadPlayer(uint64_t id);
+    std::vector<HoldingRecord> LoadHoldingsOf(uint64_t player);
 
     // A new player row for the user key; its id is the player's database id, 0 when the row was not stored.
     uint64_t InsertPlayer(const std::string& userKey);
-    // Every column but the name, which only SaveName writes: writing it would rewrite its unique index's entry
-    // with every move of the pawn.
+    // Every column but the name, which only SaveName writes (writing it would rewrite its unique index's entry
+    // with every move of the pawn), and the pending rent, which only moves by amounts: other processes add to
+    // it while this one holds the player.
     void SavePlayer(const PlayerRecord& p);
     void SaveName(const PlayerRecord& p);
     void SaveStock(const StockRecord& s);
@@ -91,6 +96,21 @@ public:
     void SaveHouse(const HouseRecord& h);
     void SaveHolding(const HoldingRecord& h); // a count of 0 removes the row
     void SaveMeta(const std::string& key, int64_t value);
+
+    // Rent waiting for the player, added to (a payer's) or taken from (its collection) by an amount.
+    void AddPendingRent(uint64_t player, double amount);
+    // Moves the amount out of the pending rent when at least that much waits; false when it does not (another
+    // process took it already) or the write failed.
+    bool TakePendingRent(uint64_t player, double amount);
+    // The house for its new owner unless somebody holds it at nowMs; false when held, or when the write failed.
+    bool ClaimHouse(const HouseRecord& h, int64_t nowMs);
+    // The house off the owner's hands if it still is, and its expiry is at most expiredBy (a later claim by
+    // another process stands).
+    void ReleaseHouse(int32_t node, uint64_t owner, int64_t expiredBy);
+    // A trade's move of the price from `from` to `to`, and the hour's price with it. When the stored price is
+    // no longer `from` (another process traded meanwhile) the move applies as a ratio, within [floor, cap].
+    void MoveStockPrice(uint64_t stock, double from, double to, double floor, double cap, int hour);
+    void MarkStockBroken(uint64_t stock);
 
     void Begin();
     // Commits, or rolls back when anything of the outermost transaction failed; false then.

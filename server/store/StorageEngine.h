@@ -3,6 +3,7 @@
 #include "server/store/Storage.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ public:
     virtual std::vector<HouseRecord> LoadHouses() = 0;
     virtual std::vector<HoldingRecord> LoadHoldings() = 0;
     virtual int64_t LoadMeta(const std::string& key, int64_t fallback) = 0;
+    virtual std::optional<PlayerRecord> LoadPlayer(uint64_t id) = 0;
+    virtual std::vector<HoldingRecord> LoadHoldingsOf(uint64_t player) = 0;
 
     // 0 when the row was not stored.
     virtual uint64_t InsertPlayer(const std::string& userKey) = 0;
@@ -34,6 +37,13 @@ public:
     virtual bool SaveHouse(const HouseRecord& h) = 0;
     virtual bool SaveHolding(const HoldingRecord& h) = 0;
     virtual bool SaveMeta(const std::string& key, int64_t value) = 0;
+    virtual bool AddPendingRent(uint64_t player, double amount) = 0;
+    // Whether the rows' condition held; none when the statement failed.
+    virtual std::optional<bool> TakePendingRent(uint64_t player, double amount) = 0;
+    virtual std::optional<bool> ClaimHouse(const HouseRecord& h, int64_t nowMs) = 0;
+    virtual bool ReleaseHouse(int32_t node, uint64_t owner, int64_t expiredBy) = 0;
+    virtual bool MoveStockPrice(uint64_t stock, double from, double to, double floor, double cap, int hour) = 0;
+    virtual bool MarkStockBroken(uint64_t stock) = 0;
 
     virtual bool Begin() = 0;
     // False when the transaction was not stored; it is rolled back then.

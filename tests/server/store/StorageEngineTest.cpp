@@ -68,9 +68,10 @@ TEST_F(StorageEngineTest, EveryTableReadsBackAsWrittenAfterReopening) {
         a.RoleId = 2;
         a.Score = 9;
         a.State = 2;
-        a.PendingRent = 0.25;
         a.StopUntilMs = 1'700'000'000'123;
         Db->SavePlayer(a);
+        Db->AddPendingRent(a.Id, 0.5);
+        Db->AddPendingRent(a.Id, -0.25);
         StockRecord s{a.Id, 10, 12.5, true, {}, {}};
         Db->SaveStock(s);
         Db->SaveHourPrice(a.Id, 5, 11.5f);
@@ -132,6 +133,50 @@ TEST_F(StorageEngineTest, EveryTableReadsBackAsWrittenAfterReopening) {
 
     EXPECT_EQ(Db->LoadMeta("last_hour", -1), 43);
     EXPECT_EQ(Db->LoadMeta("nothing", -1), -1);
+}
+
+// Two processes on one database: each its own connection. What they both write is decided by the database,
+// so that neither's change is lost and nothing happens twice.
+TEST_F(StorageEngineTest, TwoWritersShareHousesRentAndPricesWithoutLosingEitherOnesChange) {
+    PlayerRecord a = AddPlayer("user-a", "");
+    PlayerRecord b = AddPlayer("user-b", "");
+    Db->SaveStock({a.Id, 10, 10, false, {}, {}});
+    auto other = Open();
+
+    // A house goes to the first claim; the second finds it held until it expires.
+    EXPECT_TRUE(Db->ClaimHouse({5, a.Id, 1000}, 0));
+    EXPECT_FALSE(other->ClaimHouse({5, b.Id, 2000}, 999));
+    EXPECT_TRUE(other->Ok()); // held is an answer, not a failure
+    EXPECT_TRUE(other->ClaimHouse({5, b.Id, 2000}, 1000));
+    // A release by the old owner's process, which has not learnt of the new claim, leaves it standing.
+    Db->ReleaseHouse(5, a.Id, 1000);
+    other->ReleaseHouse(5, b.Id, 1999); // not expired by then: stays too
+    ASSERT_EQ(Db->LoadHouses().size(), 1u);
+    EXPECT_EQ(Db->LoadHouses()[0].Owner, b.Id);
+    other->ReleaseHouse(5, b.Id, 2000);
+    EXPECT_TRUE(Db->LoadHouses().empty());
+
+    // Rent paid by two processes adds up; taking an amount moves it once, whoever asks first.
+    Db->AddPendingRent(b.Id, 30);
+    other->AddPendingRent(b.Id, 12.5);
+    EXPECT_TRUE(Db->TakePendingRent(b.Id, 12.5));
+    EXPECT_FALSE(other->TakePendingRent(b.Id, 40));
+    EXPECT_TRUE(other->TakePendingRent(b.Id, 30));
+    EXPECT_FALSE(Db->TakePendingRent(b.Id, 30));
+    EXPECT_DOUBLE_EQ(Db->LoadPlayer(b.Id)->PendingRent, 0);
+
+    // Each process moves the price from what it last saw: the stored price takes both moves.
+    Db->MoveStockPrice(a.Id, 10, 12, 0.1, 10000, 3);    // 10 -> 12
+    other->MoveStockPrice(a.Id, 10, 15, 0.1, 10000, 3); // also from 10: x1.5 of the stored 12
+    EXPECT_DOUBLE_EQ(Db->LoadStocks()[0].Price, 18);
+    other->MoveStockPrice(a.Id, 17, 1e9, 0.1, 100, 3); // from elsewhere again: the ratio, held at the cap
+    const auto stocks = Db->LoadStocks();
+    ASSERT_EQ(stocks.size(), 1u);
+    EXPECT_DOUBLE_EQ(stocks[0].Price, 100);
+    EXPECT_EQ(stocks[0].Hours[3], 100.0f);
+    other->MarkStockBroken(a.Id);
+    EXPECT_TRUE(Db->LoadStocks()[0].Broken);
+    EXPECT_EQ(Db->LoadStocks()[0].Price, 100); // marking leaves the price
 }
 
 // A write that fails (a name another player holds) takes the whole transaction with it, whenever the engine
