@@ -110,7 +110,6 @@ void GameNode::Stop() {
         m_Stopping = true;
         m_TickTimer.cancel();
         m_AliveTimer.cancel();
-        m_RoundTimer.cancel();
     });
     m_Work.reset();
     m_Thread.join();
@@ -165,40 +164,14 @@ void GameNode::OnBatch(std::string_view data) {
 }
 
 void GameNode::ToGame(std::function<void()> work) {
-    bool post = false;
-    {
-        std::lock_guard lock(m_InboxMutex);
-        m_Inbox.push_back(std::move(work));
-        post = !m_RunPosted;
-        m_RunPosted = true;
-    }
-    if (post) {
-        asio::post(m_Io, [this] { StartRound(); });
-    }
+    m_Rounds.Push(std::move(work));
 }
 
-void GameNode::StartRound() {
-    const auto due = m_LastRound + std::chrono::milliseconds(m_Settings.GameRoundMs);
-    if (m_Settings.GameRoundMs <= 0 || std::chrono::steady_clock::now() >= due) {
-        RunRound();
-        return;
-    }
-    m_RoundTimer.expires_at(due);
-    m_RoundTimer.async_wait([this](std::error_code) { RunRound(); });
-}
-
-void GameNode::RunRound() {
-    m_LastRound = std::chrono::steady_clock::now();
-    {
-        std::lock_guard lock(m_InboxMutex);
-        m_Running.swap(m_Inbox);
-        m_RunPosted = false;
-    }
+void GameNode::RunRound(std::vector<std::function<void()>>& round) {
     m_Game->HoldCommits();
-    for (auto& work : m_Running) {
+    for (auto& work : round) {
         work();
     }
-    m_Running.clear();
     const bool stored = m_Game->Commit();
     Ship();
     if (stored) {

@@ -4,6 +4,7 @@
 #include "server/Settings.h"
 #include "server/cluster/NatsLink.h"
 #include "server/cluster/RouteBatch.h"
+#include "server/game/GameRounds.h"
 #include "server/game/IMessageSink.h"
 
 #include <asio.hpp>
@@ -44,8 +45,7 @@ public:
 private:
     // Any thread: work for the game thread, in the order handed over.
     void ToGame(std::function<void()> work);
-    void StartRound();
-    void RunRound();
+    void RunRound(std::vector<std::function<void()>>& round);
     void OnBatch(std::string_view data);
     void Every(asio::steady_timer& timer, int ms, std::function<void()> work);
     void Ship();
@@ -60,17 +60,12 @@ private:
 
     asio::io_context m_Io;
     asio::executor_work_guard<asio::io_context::executor_type> m_Work{m_Io.get_executor()};
-    asio::steady_timer m_RoundTimer{m_Io};
     asio::steady_timer m_TickTimer{m_Io};
     asio::steady_timer m_AliveTimer{m_Io};
-    std::chrono::steady_clock::time_point m_LastRound{};
     std::thread m_Thread;
     bool m_Stopping = false; // game thread
 
-    std::mutex m_InboxMutex;
-    std::vector<std::function<void()>> m_Inbox; // under m_InboxMutex
-    bool m_RunPosted = false;                   // under m_InboxMutex
-    std::vector<std::function<void()>> m_Running;
+    GameRounds m_Rounds{m_Io, m_Settings.GameRoundMs, [this](auto& round) { RunRound(round); }};
 
     RouteBatch m_ToGateway; // game thread
 };

@@ -183,49 +183,23 @@ void Gateway::Sweep(IoThread& t) {
 }
 
 void Gateway::ToGame(std::function<void()> work) {
-    bool post = false;
-    {
-        std::lock_guard lock(m_InboxMutex);
-        m_Inbox.push_back(std::move(work));
-        post = !m_RunPosted;
-        m_RunPosted = true;
-    }
-    if (post) {
-        asio::post(m_GameIo, [this] { StartRound(); });
-    }
+    m_Rounds.Push(std::move(work));
 }
 
-void Gateway::StartRound() {
-    const auto due = m_LastRound + std::chrono::milliseconds(m_Settings.GameRoundMs);
-    if (m_Settings.GameRoundMs <= 0 || std::chrono::steady_clock::now() >= due) {
-        RunGame();
-        return;
-    }
-    m_RoundTimer.expires_at(due);
-    m_RoundTimer.async_wait([this](std::error_code) { RunGame(); });
-}
-
-void Gateway::RunGame() {
-    m_LastRound = std::chrono::steady_clock::now();
-    {
-        std::lock_guard lock(m_InboxMutex);
-        m_Running.swap(m_Inbox);
-        m_RunPosted = false;
-    }
-    for (size_t begin = 0; begin < m_Running.size(); begin += kMaxBatch) {
-        const size_t end = std::min(m_Running.size(), begin + kMaxBatch);
+void Gateway::RunGame(std::vector<std::function<void()>>& round) {
+    for (size_t begin = 0; begin < round.size(); begin += kMaxBatch) {
+        const size_t end = std::min(round.size(), begin + kMaxBatch);
         std::lock_guard lock(m_GameMutex);
         m_InBatch = true;
         m_Game.HoldCommits();
         for (size_t i = begin; i < end; ++i) {
-            m_Running[i]();
+            round[i]();
         }
         m_Game.Commit();
         ShipMail();
         m_InBatch = false;
         m_Game.Upkeep();
     }
-    m_Running.clear();
 }
 
 Gateway::Route Gateway::RouteTo(const std::shared_ptr<GatewaySession>& s) {

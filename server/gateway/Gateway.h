@@ -2,6 +2,7 @@
 
 #include "server/Clock.h"
 #include "server/Settings.h"
+#include "server/game/GameRounds.h"
 #include "server/game/GameState.h"
 #include "server/game/IMessageSink.h"
 #include "server/gateway/FaultInjection.h"
@@ -113,10 +114,8 @@ private:
     void Sweep(IoThread& t);
     // Any thread: work for the game thread, run after the work handed to it before.
     void ToGame(std::function<void()> work);
-    // Game thread: a round of the work handed over, once GameRoundMs have passed since the last one.
-    void StartRound();
-    // Game thread: the work handed over so far, a batch (one commit) at a time.
-    void RunGame();
+    // Game thread: a round of the work handed over, a batch (one commit) at a time.
+    void RunGame(std::vector<std::function<void()>>& round);
     // Game thread: a connection's verification; the answer, or the refusal and its close.
     void Verify(const std::shared_ptr<GatewaySession>& s, const ptm::ClientVertifyReq& req);
     // A player's connection, with what posting to it needs at hand (the lookup is on every frame's path).
@@ -167,12 +166,8 @@ private:
     asio::io_context m_GameIo;
     asio::executor_work_guard<asio::io_context::executor_type> m_GameWork{m_GameIo.get_executor()};
     std::thread m_GameThread;
-    asio::steady_timer m_RoundTimer{m_GameIo};
-    std::chrono::steady_clock::time_point m_LastRound{}; // game thread
-    std::mutex m_InboxMutex;
-    std::vector<std::function<void()>> m_Inbox;   // under m_InboxMutex
-    bool m_RunPosted = false;                     // under m_InboxMutex
-    std::vector<std::function<void()>> m_Running; // game thread only
+    // Rounds of GameRoundMs.
+    GameRounds m_Rounds{m_GameIo, m_Settings.GameRoundMs, [this](auto& round) { RunGame(round); }};
 
     // under the game mutex
     std::unordered_map<uint64_t, Route> m_ByPlayer;
