@@ -227,7 +227,8 @@ void Print(const std::string& setup, int players, double rate, const LoadBotRepo
 
 } // namespace
 
-int main(int argc, char** argv) {
+// An exception that escapes ends the bench with its message, which is all a bench can do.
+int main(int argc, char** argv) { // NOLINT(bugprone-exception-escape)
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const double rate = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 30000;
     std::vector<int> sizes;

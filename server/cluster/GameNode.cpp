@@ -89,15 +89,18 @@ bool GameNode::Start() {
     if (!subscribed) {
         return fail(error);
     }
+    // Its own thread: a long round (thousands of arrivals at once) must not look like a dead process.
+    m_AliveThread = std::thread([this] {
+        std::unique_lock lock(m_AliveMutex);
+        while (!m_AliveCv.wait_for(lock, std::chrono::milliseconds(kAliveMs), [this] { return m_AliveStop; })) {
+            m_Nats.Publish(ClusterSubjects::kAlive, std::to_string(m_Settings.ClusterNode));
+        }
+    });
     m_Thread = std::thread([this] {
         pthread_setname_np(pthread_self(), "rb-game");
         m_Io.run();
     });
-    asio::post(m_Io, [this] {
-        Every(m_TickTimer, kTickMs, [this] { ToGame([this] { m_Game->Tick(); }); });
-        Every(m_AliveTimer, kAliveMs,
-              [this] { m_Nats.Publish(ClusterSubjects::kAlive, std::to_string(m_Settings.ClusterNode)); });
-    });
+    asio::post(m_Io, [this] { Every(m_TickTimer, kTickMs, [this] { ToGame([this] { m_Game->Tick(); }); }); });
     spdlog::info("game node {} of {} serving", m_Settings.ClusterNode, m_Settings.ClusterNodes);
     return true;
 }
@@ -109,10 +112,15 @@ void GameNode::Stop() {
     asio::post(m_Io, [this] {
         m_Stopping = true;
         m_TickTimer.cancel();
-        m_AliveTimer.cancel();
     });
     m_Work.reset();
     m_Thread.join();
+    {
+        std::lock_guard lock(m_AliveMutex);
+        m_AliveStop = true;
+    }
+    m_AliveCv.notify_all();
+    m_AliveThread.join();
     m_Nats.Close();
     m_Game.reset();
     m_Storage.reset();

@@ -8,6 +8,7 @@
 #include "server/game/IMessageSink.h"
 
 #include <asio.hpp>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,9 +26,9 @@ class Storage;
 // owning the cells the shard map gives its index, behind the gateway. Over NATS it takes, on its own subject,
 // the gateway's batches of arrivals, departures and requests, and new users to register (shared with the
 // other game processes, one answering each); it sends each round's frames to the gateway, the round's shared
-// changes to the other game processes, and a sign of life every kAliveMs. Everything that reaches the game
-// runs on one game thread, in rounds as the gateway runs them: each round is one commit before its frames and
-// changes go out, so a kill -9 loses nothing that anyone was told.
+// changes to the other game processes, and a sign of life every kAliveMs (from a thread of its own). Everything that
+// reaches the game runs on one game thread, in rounds as the gateway runs them: each round is one commit before its
+// frames and changes go out, so a kill -9 loses nothing that anyone was told.
 class GameNode final : public IMessageSink {
 public:
     explicit GameNode(ServerSettings settings, std::shared_ptr<const IClock> clock = nullptr);
@@ -61,9 +62,12 @@ private:
     asio::io_context m_Io;
     asio::executor_work_guard<asio::io_context::executor_type> m_Work{m_Io.get_executor()};
     asio::steady_timer m_TickTimer{m_Io};
-    asio::steady_timer m_AliveTimer{m_Io};
     std::thread m_Thread;
-    bool m_Stopping = false; // game thread
+    std::thread m_AliveThread; // the signs of life
+    std::mutex m_AliveMutex;
+    std::condition_variable m_AliveCv;
+    bool m_AliveStop = false; // under m_AliveMutex
+    bool m_Stopping = false;  // game thread
 
     GameRounds m_Rounds{m_Io, m_Settings.GameRoundMs, [this](auto& round) { RunRound(round); }};
 
