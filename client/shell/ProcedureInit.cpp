@@ -29,6 +29,7 @@ void ProcedureInit::OnEnter(framework::ProcedureManager& procedureOwner) {
         GameEntry::Sound->AddSoundGroup(Constant::SoundGroup::Space, true, false, 1.0f, 30);
     }
     SoundConfigs::Init();
+    SoundConfigs::ApplyStoredVolumes();
     if (GameEntry::UI != nullptr) {
         GameEntry::UI->AddUIGroup("Dialog", 9);
         GameEntry::UI->AddUIGroup("Main", 10);

@@ -46,7 +46,8 @@ int SoundComponentExt::PlaySound(framework::SoundComponent* comp, const std::str
 }
 
 int SoundComponentExt::PlayBgm(framework::SoundComponent* comp) {
-    return Play(comp, "bgm.mp3", Constant::SoundGroup::UI, SoundConfigs::BgmParam, std::nullopt);
+    BgmSerialId = Play(comp, "bgm.mp3", Constant::SoundGroup::UI, SoundConfigs::BgmParam, std::nullopt);
+    return BgmSerialId;
 }
 
 void SoundComponentExt::DisableAllListeners(framework::SoundComponent*) {

@@ -29,6 +29,8 @@ public:
     static int PlaySound(framework::SoundComponent* comp, const std::string& soundAsset, const glm::vec3& position);
     // The looping background music "bgm.mp3" in group "UI".
     static int PlayBgm(framework::SoundComponent* comp);
+    // The serial id of the music last started, so a volume change reaches it while it plays.
+    inline static int BgmSerialId = 0;
     // Disables every audio listener in the loaded scenes.
     static void DisableAllListeners(framework::SoundComponent* comp);
 };

@@ -1,5 +1,13 @@
 #include "shell/SoundConfigs.h"
 
+#include <algorithm>
+
+#include "framework/setting/SettingComponent.h"
+#include "framework/sound/SoundComponent.h"
+#include "shell/Constant.h"
+#include "shell/GameEntry.h"
+#include "shell/SoundComponentExt.h"
+
 namespace rb {
 
 void SoundConfigs::Init() {
@@ -12,7 +20,7 @@ void SoundConfigs::InitBgmParam() {
     BgmParam = {};
     BgmParam.Loop = true;
     BgmParam.SpatialBlend = 0.0f;
-    BgmParam.VolumeInSoundGroup = 0.3f;
+    BgmParam.VolumeInSoundGroup = BgmVolume;
 }
 
 void SoundConfigs::InitUISoundParam() {
@@ -27,6 +35,25 @@ void SoundConfigs::InitSpaceSoundParam() {
     SpaceSoundParam.SpatialBlend = 1.0f;
     SpaceSoundParam.MaxDistance = 15.0f;
     SpaceSoundParam.Priority = 100;
+}
+
+void SoundConfigs::ApplyVolumes(float music, float effects) {
+    music = std::clamp(music, 0.0f, 1.0f);
+    effects = std::clamp(effects, 0.0f, 1.0f);
+    BgmParam.VolumeInSoundGroup = BgmVolume * music;
+    UISoundParam.VolumeInSoundGroup = effects;
+    SpaceSoundParam.VolumeInSoundGroup = effects;
+    if (GameEntry::Sound != nullptr && SoundComponentExt::BgmSerialId != 0) {
+        GameEntry::Sound->SetVolumeInSoundGroup(SoundComponentExt::BgmSerialId, BgmParam.VolumeInSoundGroup);
+    }
+}
+
+void SoundConfigs::ApplyStoredVolumes() {
+    if (GameEntry::Setting == nullptr) {
+        return;
+    }
+    ApplyVolumes(GameEntry::Setting->GetFloat(Constant::Setting::MusicVolume, 1.0f),
+                 GameEntry::Setting->GetFloat(Constant::Setting::SoundVolume, 1.0f));
 }
 
 } // namespace rb

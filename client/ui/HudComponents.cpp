@@ -12,6 +12,7 @@
 #include "ui/UIGame.h"
 #include "ui/UIPawnTop.h"
 #include "ui/UIRingMap.h"
+#include "ui/UISettings.h"
 #include "ui/UIStopCountdown.h"
 
 namespace rb {
@@ -44,6 +45,13 @@ void RegisterHudComponents() {
         .Field("resultLab", &UICasino::resultLab);
     ComponentRegistry::Register<UIStopCountdown>("UIStopCountdown").Field("secondsLab", &UIStopCountdown::secondsLab);
     ComponentRegistry::Register<UIDiceRoll>("UIDiceRoll").Field("faces", &UIDiceRoll::faces);
+    ComponentRegistry::Register<UISettings>("UISettings")
+        .Field("root", &UISettings::root)
+        .Field("openBtn", &UISettings::openBtn)
+        .Field("closeBtn", &UISettings::closeBtn)
+        .Field("languageBtns", &UISettings::languageBtns)
+        .Field("musicSlider", &UISettings::musicSlider)
+        .Field("soundSlider", &UISettings::soundSlider);
     ComponentRegistry::Register<UIRingMap>("UIRingMap")
         .Field("area", &UIRingMap::area)
         .Field("toggleBtn", &UIRingMap::toggleBtn)

@@ -19,6 +19,7 @@
 #include "ui/UIRankBoard.h"
 #include "ui/UIRankBoardItem.h"
 #include "ui/UIRingMap.h"
+#include "ui/UISettings.h"
 #include "world/PawnLook.h"
 
 namespace rb::test {
@@ -97,6 +98,15 @@ TEST_F(ViewE2E, AWalkAPurchaseTheOwnedHouseTheRingMapAndTheMarketInEnglish) {
     Screenshot("view-overview.png");
     ASSERT_TRUE(engine::PointerDriver::Click(*map->toggleBtn->GetGameObject()));
     EXPECT_FALSE(map->Large());
+
+    // The settings panel: the four languages, music and effect volumes.
+    auto* settings = hud.GetComponentInChildren<UISettings>(true);
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(engine::PointerDriver::Click(*settings->openBtn->GetGameObject()));
+    EXPECT_TRUE(settings->root->ActiveInHierarchy());
+    RunUntil([] { return false; }, 0.1);
+    Screenshot("view-settings.png");
+    ASSERT_TRUE(engine::PointerDriver::Click(*settings->closeBtn->GetGameObject()));
 
     // The market's own labels in English.
     ASSERT_TRUE(engine::PointerDriver::Click(*hud.rankBoardBtn->GetGameObject()));

@@ -64,6 +64,19 @@ void SoundComponent::RefreshGroupVolume(const std::string& soundGroupName) {
     }
 }
 
+bool SoundComponent::SetVolumeInSoundGroup(int serialId, float volume) {
+    for (auto& [groupName, agents] : m_Agents) {
+        for (Agent& agent : agents) {
+            if (agent.SerialId == serialId) {
+                agent.VolumeInGroup = volume;
+                RefreshGroupVolume(groupName);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 int SoundComponent::PlaySound(const std::string& soundAssetName, const std::string& soundGroupName, int priority,
                               const PlaySoundParams& playSoundParams, std::optional<glm::vec3> worldPosition,
                               std::any userData) {

@@ -52,6 +52,8 @@ public:
                   const PlaySoundParams& playSoundParams = {}, std::optional<glm::vec3> worldPosition = std::nullopt,
                   std::any userData = {});
     bool StopSound(int serialId);
+    // The volume of a playing sound within its group; false when no agent plays it.
+    bool SetVolumeInSoundGroup(int serialId, float volume);
     void StopAllLoadingSounds();
     void StopAllLoadedSounds();
     bool IsLoadingSound(int serialId) const { return m_Loading.count(serialId) != 0; }

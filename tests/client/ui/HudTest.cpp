@@ -5,25 +5,33 @@
 
 #include "HudFixture.h"
 #include "baseMsg.pb.h"
+#include "engine/GameObject.h"
+#include "engine/StageLoader.h"
 #include "engine/anim/Animator.h"
 #include "engine/input/Input.h"
-#include "engine/StageLoader.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerDriver.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "framework/setting/SettingComponent.h"
 #include "game.pb.h"
 #include "login/PlayerData.h"
 #include "net/EventDef.h"
+#include "shell/Constant.h"
 #include "shell/DeploymentSettings.h"
+#include "shell/GameEntry.h"
+#include "shell/SoundComponentExt.h"
+#include "shell/SoundConfigs.h"
 #include "ui/MessageBox.h"
 #include "ui/UICasino.h"
 #include "ui/UIGame.h"
 #include "ui/UIMsgBox.h"
 #include "ui/UIRankBoard.h"
 #include "ui/UIRankBoardItem.h"
+#include "ui/UISettings.h"
 #include "ui/UIStockDetail.h"
 
 namespace rb::test {
@@ -407,6 +415,37 @@ TEST_F(HudTest, EveryControlIsOnScreenAndReachableInPortraitAndLandscape) {
         }
         m_Hud->casino->Hide();
     }
+}
+
+// The settings panel opens from the HUD; a language is stored for the next start, a volume is stored and
+// reaches the music already playing.
+TEST_F(HudTest, TheSettingsPanelStoresTheLanguageAndTheVolumes) {
+    auto* settings = engine::GameObject::Create("Settings")->AddComponent<framework::SettingComponent>();
+    // Nothing from an earlier run: the sliders open at full volume.
+    settings->RemoveAllSettings();
+    GameEntry::Setting = settings;
+    OpenForm();
+    auto* panel = m_Form->GetComponentInChildren<UISettings>(true);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->root->ActiveSelf());
+    Click("SettingsButton");
+    EXPECT_TRUE(panel->root->ActiveSelf());
+    ASSERT_EQ(panel->languageBtns.size(), 4u);
+    Click("UISettings/Root/Panel/LangKo");
+    EXPECT_EQ(settings->GetString(Constant::Setting::Language), "Korean");
+
+    SoundComponentExt::PlayBgm(m_Sound);
+    engine::Engine::RunFrames(2);
+    panel->musicSlider->SetValue(0.5f);
+    panel->soundSlider->SetValue(0.25f);
+    EXPECT_FLOAT_EQ(settings->GetFloat(Constant::Setting::MusicVolume), 0.5f);
+    EXPECT_FLOAT_EQ(settings->GetFloat(Constant::Setting::SoundVolume), 0.25f);
+    EXPECT_FLOAT_EQ(SoundConfigs::BgmParam.VolumeInSoundGroup, 0.15f);
+    EXPECT_FLOAT_EQ(SoundConfigs::UISoundParam.VolumeInSoundGroup, 0.25f);
+    Click("UISettings/Root/Panel/CloseButton");
+    EXPECT_FALSE(panel->root->ActiveSelf());
+    GameEntry::Setting = nullptr;
+    SoundConfigs::Init();
 }
 
 } // namespace
