@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -135,14 +136,19 @@ bool ClientApp::OpenLogFile() {
         std::filesystem::create_directories(parent, error);
     }
     m_LogFile.open(m_Options.LogFile, std::ios::out | std::ios::trunc);
+    m_LogFileOpened = std::chrono::steady_clock::now();
     if (!m_LogFile) {
         std::fprintf(stderr, "ringboard: cannot write the log file %s\n", m_Options.LogFile.c_str());
         return false;
     }
+    // The engine's lines as the console has them: a flood of one line is a few lines a second and a count.
     m_LogSink = Log::AddSink([this](LogLevel level, const std::string& text) {
         std::lock_guard lock(g_FileMutex);
-        m_LogFile << LevelName(level) << ": " << text << '\n';
-        m_LogFile.flush();
+        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_LogFileOpened).count();
+        m_FileRepeats.Offer(std::string(LevelName(level)) + ": " + text, now, [this](const std::string& line) {
+            m_LogFile << line << '\n';
+            m_LogFile.flush();
+        });
     });
     m_PlayLog.AddWriter([this](const std::string& line) {
         std::lock_guard lock(g_FileMutex);
@@ -441,6 +447,9 @@ void ClientApp::Stop() {
     if (m_LogSink != 0) {
         Log::RemoveSink(m_LogSink);
         m_LogSink = 0;
+        // What was counted and not yet told is told now.
+        std::lock_guard lock(g_FileMutex);
+        m_FileRepeats.Flush(-1.0, [this](const std::string& line) { m_LogFile << line << '\n'; });
     }
     if (m_LogFile.is_open()) {
         m_LogFile.close();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "app/PlayLog.h"
 #include "bot/BotPersona.h"
+#include "engine/RepeatFilter.h"
 
 namespace rb::engine {
 class Clock;
@@ -129,6 +131,9 @@ private:
     // Only in a window with the debug setting on.
     std::unique_ptr<ProtocolInspector> m_Inspector;
     std::ofstream m_LogFile;
+    // The engine's lines to the file (any thread, under the file's lock).
+    engine::RepeatFilter m_FileRepeats;
+    std::chrono::steady_clock::time_point m_LogFileOpened;
     int m_LogSink = 0;
     int m_QuitHook = 0;
     // Tells the play log when the requested screenshot was saved.

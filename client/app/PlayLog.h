@@ -6,8 +6,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "app/RepeatFilter.h"
 #include "engine/Ref.h"
+#include "engine/RepeatFilter.h"
 #include "game.pb.h"
 
 namespace rb::engine {
@@ -75,7 +75,7 @@ private:
 
     std::vector<Writer> m_Writers;
     std::vector<std::string> m_Lines;
-    RepeatFilter m_Repeats;
+    engine::RepeatFilter m_Repeats;
     int m_Hook = 0;
     framework::EventComponent* m_Events = nullptr;
     int m_WebSuccess = 0;

@@ -3,7 +3,11 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <array>
+#include <chrono>
 #include <map>
+
+#include "engine/RepeatFilter.h"
 
 namespace rb::engine {
 
@@ -14,6 +18,10 @@ struct LogState {
     std::map<int, Log::Sink> Sinks;
     int NextHandle = 1;
     std::shared_ptr<spdlog::logger> Console = spdlog::stderr_color_mt("engine");
+    // One per level: a peer that floods the client with frames it cannot read would otherwise print two lines a
+    // frame without end.
+    std::array<RepeatFilter, 3> ConsoleRepeats;
+    std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();
 };
 
 LogState& State() {
@@ -115,8 +123,12 @@ void Log::Error(std::string_view text) {
 void Log::Write(LogLevel level, std::string_view text) {
     auto& state = State();
     std::lock_guard lock(state.Mutex);
-    state.Console->log(ToSpd(level), "{}", text);
     const std::string line(text);
+    if (state.Console->should_log(ToSpd(level))) {
+        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - state.Started).count();
+        state.ConsoleRepeats[static_cast<size_t>(level)].Offer(
+            line, now, [&](const std::string& out) { state.Console->log(ToSpd(level), "{}", out); });
+    }
     for (const auto& [handle, sink] : state.Sinks) {
         sink(level, line);
     }

@@ -25,7 +25,8 @@ public:
     static int AddSink(Sink sink);
     static void RemoveSink(int handle);
 
-    // Lines below this level are not printed to the console; sinks still receive them.
+    // Lines below this level are not printed to the console; sinks still receive them. The console prints a few
+    // of identical lines a second and then counts them (RepeatFilter); sinks receive every one.
     static void SetConsoleLevel(LogLevel level);
 
     // Text from a peer or a file made safe inside one line: C0 control bytes, DEL and bytes that are not UTF-8

@@ -95,10 +95,10 @@ TEST_F(PlayLogTest, AFloodOfLinesCostsAFewLinesASecondAndAKeptTail) {
     engine::Engine::RunFor(1.1);
     m_Log.Write(heartbeat);
     std::vector<std::string> flood;
-    for (int i = 0; i < RepeatFilter::Burst; ++i) {
+    for (int i = 0; i < engine::RepeatFilter::Burst; ++i) {
         flood.insert(flood.end(), {heartbeat, casino});
     }
-    const std::string more = std::to_string(100000 - RepeatFilter::Burst);
+    const std::string more = std::to_string(100000 - engine::RepeatFilter::Burst);
     flood.insert(flood.end(), {"repeated " + more + " more times within 1 s: " + heartbeat,
                                "repeated " + more + " more times within 1 s: " + casino, heartbeat});
     EXPECT_EQ(written, flood);

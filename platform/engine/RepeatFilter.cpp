@@ -1,6 +1,6 @@
-#include "app/RepeatFilter.h"
+#include "engine/RepeatFilter.h"
 
-namespace rb {
+namespace rb::engine {
 
 std::string RepeatFilter::CountLine(int count, const std::string& text) {
     return "repeated " + std::to_string(count) + (count == 1 ? " more time" : " more times") + " within 1 s: " + text;
@@ -38,4 +38,4 @@ void RepeatFilter::Offer(const std::string& text, double now, const Emit& emit) 
     }
 }
 
-} // namespace rb
+} // namespace rb::engine

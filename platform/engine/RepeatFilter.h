@@ -6,12 +6,12 @@
 #include <string>
 #include <unordered_map>
 
-namespace rb {
+namespace rb::engine {
 
-// Keeps a flood of one line from costing a line each: of identical lines within a window the first few are
-// written (play sped up repeats a line a few times a second), the rest are counted, and once the window has
-// closed the count is written as one line of its own ("repeated 523 more times within 1 s: recv HeartBeat (10003)
-// on main").
+// Keeps a flood of one line from costing a line each (a log's output, the client's play log): of identical lines within
+// a window the first few are written (play sped up repeats a line a few times a second), the rest are counted, and once
+// the window has closed the count is written as one line of its own ("repeated 523 more times within 1 s: recv
+// HeartBeat (10003) on main").
 class RepeatFilter {
 public:
     using Emit = std::function<void(const std::string& line)>;
@@ -41,4 +41,4 @@ private:
     std::deque<std::string> m_Order;
 };
 
-} // namespace rb
+} // namespace rb::engine
